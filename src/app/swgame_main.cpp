@@ -1,0 +1,7 @@
+// swgame: the software-rendered program.
+#include <cstdio>
+
+int main() {
+  std::puts("swgame");
+  return 0;
+}

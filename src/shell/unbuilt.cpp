@@ -1,0 +1,34 @@
+// Entry points whose subsystems are not built yet.
+//
+// Every routine here is declared in the header of the subsystem that will own
+// it and does the least its callers need (a game mode with nothing behind it
+// returns to the title). When the real routine is written, delete its stub
+// from this file: a routine defined twice does not link.
+//
+// This file is the list of what is still missing; keep it short and sorted by
+// subsystem.
+
+#include "render/raster_tables.h"
+#include "shell/font_table.h"
+
+// --- language resource file and text drawing -----------------------------
+const char* font_find(const char*) { return nullptr; }
+const char* font_find_quiet(const char*) { return nullptr; }
+const char* font_find_or(const char*, const char* fallback) { return fallback; }
+bool font_table_loaded() { return false; }
+void font_select() {}
+void draw_glyph8(int, int, int, int) {}
+void draw_debug_text(int, int, int, const char*) {}
+int text_width_big(const char*) { return 0; }
+int text_width_small(const char*) { return 0; }
+void draw_text_big(int, int, int, const char*) {}
+void draw_text_small(int, int, int, const char*) {}
+void draw_text_centred(int, int, const char*) {}
+void draw_text_small_centred(int, int, const char*) {}
+void draw_text_big_scaled(int, int, int, const char*, f32) {}
+void draw_text_big_centred_scaled(int, int, const char*, f32) {}
+void draw_flash_frame(int, int, int, int) {}
+
+// --- rasteriser tables ----------------------------------------------------
+void RasterInit() {}
+void RasterShutdown() {}

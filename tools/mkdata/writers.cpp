@@ -1,0 +1,2 @@
+// Shared pieces of the sample-data writers.
+#include "mkdata/writers.h"
