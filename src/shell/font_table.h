@@ -25,3 +25,8 @@ void draw_text_small_centred(int highlight, int y, const char* text);
 void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 scale);
 void draw_text_big_centred_scaled(int highlight, int y, const char* text, f32 scale);
 void draw_flash_frame(int left, int top, int right, int bottom);
+
+// Loads the language resource file whole (a hard-disk copy first) into game
+// memory. A missing file stops the program with "Error opening %s - check
+// manual" and exit code 1, since no text can be shown yet.
+void font_table_load(const char* path);

@@ -9,7 +9,9 @@
 // subsystem.
 
 #include "render/raster_tables.h"
+#include "shell/data_paths.h"
 #include "shell/font_table.h"
+#include "shell/frame_clock.h"
 
 // --- language resource file and text drawing -----------------------------
 const char* font_find(const char*) { return nullptr; }
@@ -28,6 +30,26 @@ void draw_text_small_centred(int, int, const char*) {}
 void draw_text_big_scaled(int, int, int, const char*, f32) {}
 void draw_text_big_centred_scaled(int, int, const char*, f32) {}
 void draw_flash_frame(int, int, int, int) {}
+void font_table_load(const char*) {}
+
+// --- data paths --------------------------------------------------------------
+std::string save_dir_path(std::string_view name) { return "SAVES/" + std::string(name); }
+void copy_level_files(int) {}
+void scratch_clean() {}
+
+// --- frame clock -------------------------------------------------------------
+FrameClock main_clock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0};
+FrameClock demo_clock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0};
+i32 DrawFrameFlag = 1;
+void frame_clock_reset(FrameClock& clock) { clock = FrameClock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0}; }
+void frame_clock_step() {}
+void frame_clock_step_menu() {}
+u32 read_cycle_counter() { return 0; }
+u32* cycle_counter_alloc(const char*) {
+  static u32 slot;
+  return &slot;
+}
+void timing_line_draw(int, int, int) {}
 
 // --- rasteriser tables ----------------------------------------------------
 void RasterInit() {}
