@@ -8,7 +8,10 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include "platform/display.h"
+#include "platform/palette.h"
 #include "render/raster_tables.h"
+#include "render/span_fill.h"
 #include "shell/data_paths.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
@@ -54,3 +57,21 @@ void timing_line_draw(int, int, int) {}
 // --- rasteriser tables ----------------------------------------------------
 void RasterInit() {}
 void RasterShutdown() {}
+void SelectSpanFillers(int) {}
+
+// --- display and palette -----------------------------------------------------
+void palette_set(int, int, const u8*) {}
+void palette_store(int, int, const u8*) {}
+void palette_mark(int, int, const u8*) {}
+void palette_flush() {}
+void palette_brighten(int, int) {}
+void palette_read(u8* out) {
+  for (int i = 0; i < 768; ++i) out[i] = 0;
+}
+void wait_vblank() {}
+void present_frame() {}
+void present_frame_at(int, int, int, int) {}
+void present_fullscreen(const u8*) {}
+void display_clear() {}
+void pump_messages() {}
+u32 clock_ms() { return 0; }
