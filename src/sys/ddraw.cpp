@@ -1,0 +1,408 @@
+// Display object, surfaces, palettes and clipper held in memory.
+#include "sys/ddraw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "sys/host.h"
+
+DirectDrawState ddraw_state{};
+
+namespace {
+
+constexpr DWORD kVideoMemory = 4u * 1024 * 1024;
+
+bool full_screen(const IDirectDraw* dd) { return (dd->cooperation & DDSCL_EXCLUSIVE) != 0; }
+
+IDirectDrawSurface* new_surface(DWORD caps, int width, int height, int bits) {
+  auto* s = new IDirectDrawSurface{};
+  s->refs = 1;
+  s->caps = caps;
+  s->width = width;
+  s->height = height;
+  s->bits = bits;
+  s->pitch = width * (bits / 8);
+  s->pixels.assign(size_t(s->pitch) * size_t(height), 0);
+  ++ddraw_state.live_objects;
+  return s;
+}
+
+IDirectDrawSurface* primary_of(IDirectDrawSurface* s) { return s->front ? s->front : s; }
+
+// The colours of the system's own palette, shown for entries that refer to it.
+void system_colour(int index, u8* rgb) {
+  u8 v = u8(index);
+  rgb[0] = rgb[1] = rgb[2] = v;
+}
+
+void present(IDirectDrawSurface* primary) {
+  u8 rgb[768];
+  ddraw_primary_colours(primary, rgb);
+  HostFrame frame{primary->pixels.data(), primary->width, primary->height, primary->pitch, primary->bits, rgb};
+  host().show_frame(frame);
+  ++ddraw_state.frames_presented;
+  if (host_frame_fault_fires(SysFrameFault::surface_lost, ddraw_state.frames_presented)) {
+    primary->lost = true;
+    if (primary->back) primary->back->lost = true;
+  }
+}
+
+// A write to a primary without a back buffer is on screen at once.
+void shown_if_single(IDirectDrawSurface* s) {
+  if ((s->caps & DDSCAPS_PRIMARYSURFACE) && !s->back) present(s);
+}
+
+struct Rect {
+  int x0, y0, x1, y1;
+};
+
+Rect clip_to(const RECT* r, const IDirectDrawSurface* s) {
+  Rect c{0, 0, s->width, s->height};
+  if (r) c = Rect{std::max(0, int(r->left)), std::max(0, int(r->top)), std::min(s->width, int(r->right)),
+                  std::min(s->height, int(r->bottom))};
+  return c;
+}
+
+}  // namespace
+
+void ddraw_reset() { ddraw_state = DirectDrawState{}; }
+
+void ddraw_primary_colours(const IDirectDrawSurface* primary, u8* rgb) {
+  for (int i = 0; i < 256; ++i) {
+    u8* out = rgb + 3 * i;
+    const IDirectDrawPalette* p = primary ? primary->palette : nullptr;
+    if (!p) {
+      system_colour(i, out);
+      continue;
+    }
+    const PALETTEENTRY& e = p->entries[i];
+    if (e.peFlags & PC_EXPLICIT) {
+      system_colour(e.peRed, out);
+    } else {
+      out[0] = e.peRed;
+      out[1] = e.peGreen;
+      out[2] = e.peBlue;
+    }
+  }
+}
+
+HRESULT DirectDrawCreate(GUID*, IDirectDraw** out, void*) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (host_fault(SysFault::ddraw_create)) return DDERR_NODIRECTDRAWHW;
+  auto* dd = new IDirectDraw{};
+  dd->refs = 1;
+  dd->mode_width = 640;
+  dd->mode_height = 480;
+  dd->mode_bits = 8;
+  ++ddraw_state.live_objects;
+  *out = dd;
+  return DD_OK;
+}
+
+HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
+  if (!callback) return DDERR_INVALIDPARAMS;
+  char description[] = "Primary Display Driver";
+  char name[] = "display";
+  callback(nullptr, description, name, context);
+  return DD_OK;
+}
+
+// --- the display object ----------------------------------------------------------
+
+HRESULT IDirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
+  if (host_fault(SysFault::get_caps)) return DDERR_GENERIC;
+  if (driver) *driver = DDCAPS{sizeof(DDCAPS), 0, kVideoMemory, kVideoMemory};
+  if (emulation) *emulation = DDCAPS{sizeof(DDCAPS), 0, 0, 0};
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::SetCooperativeLevel(HWND w, DWORD flags) {
+  if (host_fault(SysFault::cooperative)) return DDERR_GENERIC;
+  bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+  if (exclusive != ((flags & DDSCL_FULLSCREEN) != 0)) return DDERR_INVALIDPARAMS;
+  if (!exclusive && !(flags & DDSCL_NORMAL)) return DDERR_INVALIDPARAMS;
+  if (exclusive && !IsWindow(w)) return DDERR_INVALIDPARAMS;
+  window = w;
+  cooperation = flags;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits) {
+  if (!full_screen(this)) return DDERR_NOEXCLUSIVEMODE;
+  if (host_fault(SysFault::display_mode)) return DDERR_UNSUPPORTEDMODE;
+  if (width != 640 || height != 480 || (bits != 8 && bits != 16)) return DDERR_UNSUPPORTEDMODE;
+  mode_width = int(width);
+  mode_height = int(height);
+  mode_bits = int(bits);
+  mode_set = true;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, void*) {
+  if (!desc || !out || !(desc->dwFlags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  DWORD caps = desc->ddsCaps.dwCaps;
+  if (host_fault(SysFault::create_surface)) return DDERR_OUTOFMEMORY;
+  if ((caps & DDSCAPS_VIDEOMEMORY) && host_fault(SysFault::video_memory)) return DDERR_OUTOFVIDEOMEMORY;
+  if (caps & DDSCAPS_PRIMARYSURFACE) {
+    if (ddraw_state.primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    bool chain = (caps & DDSCAPS_FLIP) != 0;
+    if (chain) {
+      if (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) || desc->dwBackBufferCount != 1 ||
+          !full_screen(this))
+        return DDERR_INVALIDPARAMS;
+      if (host_fault(SysFault::flip_chain)) return DDERR_OUTOFVIDEOMEMORY;
+    }
+    IDirectDrawSurface* p = new_surface(caps | DDSCAPS_FRONTBUFFER, mode_width, mode_height, mode_bits);
+    if (chain) {
+      p->back = new_surface((caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER,
+                            mode_width, mode_height, mode_bits);
+      p->back->front = p;
+    }
+    ddraw_state.primary = p;
+    *out = p;
+    return DD_OK;
+  }
+  if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT) || desc->dwWidth == 0 ||
+      desc->dwHeight == 0 || desc->dwWidth > 4096 || desc->dwHeight > 4096)
+    return DDERR_INVALIDPARAMS;
+  int bits = mode_bits;
+  if (desc->dwFlags & DDSD_PIXELFORMAT) bits = int(desc->ddpfPixelFormat.dwRGBBitCount);
+  if (bits != 8 && bits != 16) return DDERR_INVALIDPARAMS;
+  *out = new_surface(caps, int(desc->dwWidth), int(desc->dwHeight), bits);
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void*) {
+  if (!out || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (host_fault(SysFault::create_palette)) return DDERR_GENERIC;
+  auto* p = new IDirectDrawPalette{};
+  p->refs = 1;
+  p->caps = flags;
+  std::memcpy(p->entries, entries, sizeof p->entries);
+  ++ddraw_state.live_objects;
+  *out = p;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::CreateClipper(DWORD, IDirectDrawClipper** out, void*) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  auto* c = new IDirectDrawClipper{};
+  c->refs = 1;
+  ++ddraw_state.live_objects;
+  *out = c;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::GetVerticalBlankStatus(BOOL* in_blank) {
+  if (!in_blank) return DDERR_INVALIDPARAMS;
+  *in_blank = TRUE;
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::WaitForVerticalBlank(DWORD, void*) { return DD_OK; }
+
+HRESULT IDirectDraw::FlipToGDISurface() {
+  ++ddraw_state.flips_to_gdi;
+  return DD_OK;
+}
+
+ULONG IDirectDraw::Release() {
+  if (--refs) return refs;
+  --ddraw_state.live_objects;
+  delete this;
+  return 0;
+}
+
+// --- surfaces -----------------------------------------------------------------
+
+HRESULT IDirectDrawSurface::Lock(RECT*, DDSURFACEDESC* desc, DWORD, void*) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  if (lost) return DDERR_SURFACELOST;
+  if (locked) return DDERR_SURFACEBUSY;
+  if (host_frame_fault_fires(SysFrameFault::lock_fails, ddraw_state.frames_presented)) return DDERR_GENERIC;
+  locked = true;
+  *desc = DDSURFACEDESC{};
+  desc->dwSize = sizeof(DDSURFACEDESC);
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_LPSURFACE | DDSD_PIXELFORMAT;
+  desc->dwWidth = DWORD(width);
+  desc->dwHeight = DWORD(height);
+  desc->lPitch = pitch;
+  desc->lpSurface = pixels.data();
+  desc->ddsCaps.dwCaps = caps;
+  desc->ddpfPixelFormat = bits == 8 ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0}
+                                    : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F};
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Unlock(void*) {
+  if (!locked) return DDERR_NOTLOCKED;
+  locked = false;
+  shown_if_single(this);
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface*, DWORD) {
+  if (!(caps & DDSCAPS_PRIMARYSURFACE) || !back) return DDERR_NOTFLIPPABLE;
+  if (lost || back->lost) return DDERR_SURFACELOST;
+  if (locked || back->locked) return DDERR_SURFACEBUSY;
+  std::swap(pixels, back->pixels);
+  present(this);
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::Blt(RECT* dest, IDirectDrawSurface* source, RECT* source_rect, DWORD flags, DDBLTFX* fx) {
+  if (lost || (source && source->lost)) return DDERR_SURFACELOST;
+  if (locked || (source && source->locked)) return DDERR_SURFACEBUSY;
+  Rect d = clip_to(dest, this);
+  int bpp = bits / 8;
+  if (flags & DDBLT_COLORFILL) {
+    if (!fx) return DDERR_INVALIDPARAMS;
+    for (int y = d.y0; y < d.y1; ++y) {
+      u8* row = pixels.data() + size_t(y) * size_t(pitch);
+      for (int x = d.x0; x < d.x1; ++x) {
+        if (bpp == 1) row[x] = u8(fx->dwFillColor);
+        else {
+          row[2 * x] = u8(fx->dwFillColor);
+          row[2 * x + 1] = u8(fx->dwFillColor >> 8);
+        }
+      }
+    }
+    shown_if_single(this);
+    return DD_OK;
+  }
+  if (!source || source->bits != bits) return DDERR_INVALIDPARAMS;
+  // A copy, scaled to the destination by the nearest source pixel. The
+  // rectangles are clipped to their surfaces first.
+  Rect s = clip_to(source_rect, source);
+  int dw = (dest ? int(dest->right - dest->left) : width);
+  int dh = (dest ? int(dest->bottom - dest->top) : height);
+  int dx0 = dest ? int(dest->left) : 0;
+  int dy0 = dest ? int(dest->top) : 0;
+  int sw = s.x1 - s.x0, sh = s.y1 - s.y0;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return DD_OK;
+  for (int y = d.y0; y < d.y1; ++y) {
+    int sy = s.y0 + int(i64(y - dy0) * sh / dh);
+    const u8* src_row = source->pixels.data() + size_t(sy) * size_t(source->pitch);
+    u8* dst_row = pixels.data() + size_t(y) * size_t(pitch);
+    for (int x = d.x0; x < d.x1; ++x) {
+      int sx = s.x0 + int(i64(x - dx0) * sw / dw);
+      std::memcpy(dst_row + x * bpp, src_row + sx * bpp, size_t(bpp));
+    }
+  }
+  shown_if_single(this);
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* source_rect, DWORD) {
+  if (!source) return DDERR_INVALIDPARAMS;
+  Rect s = clip_to(source_rect, source);
+  RECT dest{LONG(x), LONG(y), LONG(x) + (s.x1 - s.x0), LONG(y) + (s.y1 - s.y0)};
+  RECT src{s.x0, s.y0, s.x1, s.y1};
+  return Blt(&dest, source, &src, 0, nullptr);
+}
+
+HRESULT IDirectDrawSurface::IsLost() { return lost ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT IDirectDrawSurface::Restore() {
+  IDirectDrawSurface* p = primary_of(this);
+  for (IDirectDrawSurface* s : {p, p->back}) {
+    if (!s || !s->lost) continue;
+    s->lost = false;
+    std::fill(s->pixels.begin(), s->pixels.end(), 0);
+  }
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetAttachedSurface(DDSCAPS* wanted, IDirectDrawSurface** out) {
+  if (!wanted || !out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (host_fault(SysFault::attach) || !back || !(wanted->dwCaps & DDSCAPS_BACKBUFFER)) return DDERR_NOTFOUND;
+  back->AddRef();
+  *out = back;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+  if (!desc) return DDERR_INVALIDPARAMS;
+  *desc = DDSURFACEDESC{};
+  desc->dwSize = sizeof(DDSURFACEDESC);
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH;
+  desc->dwWidth = DWORD(width);
+  desc->dwHeight = DWORD(height);
+  desc->lPitch = pitch;
+  desc->ddsCaps.dwCaps = caps;
+  desc->ddpfPixelFormat.dwRGBBitCount = DWORD(bits);
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* p) {
+  if (bits != 8) return DDERR_INVALIDPARAMS;
+  if (p) p->AddRef();
+  if (palette) palette->Release();
+  palette = p;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetClipper(IDirectDrawClipper* c) {
+  if (c) ++c->refs;
+  if (clipper) clipper->Release();
+  clipper = c;
+  return DD_OK;
+}
+
+ULONG IDirectDrawSurface::AddRef() { return ++refs; }
+
+ULONG IDirectDrawSurface::Release() {
+  if (--refs) return refs;
+  if (back) {
+    back->front = nullptr;
+    back->Release();
+  }
+  if (front) front->back = nullptr;
+  if (palette) palette->Release();
+  if (clipper) clipper->Release();
+  if (ddraw_state.primary == this) ddraw_state.primary = nullptr;
+  --ddraw_state.live_objects;
+  delete this;
+  return 0;
+}
+
+// --- palettes and clippers ----------------------------------------------------------
+
+HRESULT IDirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* given) {
+  if (!given || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  std::memcpy(entries + start, given, count * sizeof(PALETTEENTRY));
+  return DD_OK;
+}
+
+HRESULT IDirectDrawPalette::GetEntries(DWORD, DWORD start, DWORD count, PALETTEENTRY* out) {
+  if (!out || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  std::memcpy(out, entries + start, count * sizeof(PALETTEENTRY));
+  return DD_OK;
+}
+
+ULONG IDirectDrawPalette::AddRef() { return ++refs; }
+
+ULONG IDirectDrawPalette::Release() {
+  if (--refs) return refs;
+  --ddraw_state.live_objects;
+  delete this;
+  return 0;
+}
+
+HRESULT IDirectDrawClipper::SetHWnd(DWORD, HWND w) {
+  if (!IsWindow(w)) return DDERR_INVALIDPARAMS;
+  window = w;
+  return DD_OK;
+}
+
+ULONG IDirectDrawClipper::Release() {
+  if (--refs) return refs;
+  --ddraw_state.live_objects;
+  delete this;
+  return 0;
+}

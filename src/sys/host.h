@@ -1,0 +1,145 @@
+// The host: the narrow layer below the platform stand-in that owns the real
+// (or virtual) machine: the clock, the window the display is shown in, raw
+// input and, later, audio output. Two hosts exist: the headless host (tests,
+// scripted runs) and the SDL host (a real window). One is chosen at start-up
+// and everything above reaches it only through the record below, so no code
+// outside src/sys/ knows which one runs.
+#pragma once
+
+#include "shell/types.h"
+
+// One raw input event, in the units the stand-in's devices use.
+enum class HostEventKind : u8 {
+  key,       // dik (bit 7: extended key), down
+  mouse,     // relative motion dx, dy, wheel dz, buttons held (bit 0 left, 1 right, 2 middle)
+  joystick,  // axes x, y, z (-32768..32767), buttons held (bit k: button k)
+  quit,      // the window's close button
+};
+
+struct HostEvent {
+  HostEventKind kind;
+  u8 dik;
+  bool down;
+  i32 dx, dy, dz;
+  i32 x, y, z;
+  u32 buttons;
+};
+
+// A presented frame: the pixels of the display's front page and, for 8-bit
+// pages, the 256 RGB colours they index.
+struct HostFrame {
+  const u8* pixels;
+  int width;
+  int height;
+  int pitch;       // bytes
+  int bits;        // 8 (palette indices) or 16 (5-6-5 RGB)
+  const u8* rgb;   // 768 bytes, 8-bit pages only
+};
+
+// Faults a test can inject into the stand-in.
+enum class SysFault : u8 {
+  register_class,   // the window class cannot be registered
+  create_window,    // the window cannot be created
+  ddraw_create,     // DirectDrawCreate fails
+  get_caps,         // GetCaps fails
+  cooperative,      // SetCooperativeLevel fails
+  display_mode,     // SetDisplayMode fails
+  flip_chain,       // a primary with a back buffer cannot be made
+  video_memory,     // no surface fits in video memory
+  create_surface,   // no surface can be made at all
+  attach,           // GetAttachedSurface fails
+  create_palette,   // CreatePalette fails
+  not_palettised,   // the display reports no palette
+  count,
+};
+
+// Frame-timed faults: each fires once, when the given number of frames has
+// been presented.
+enum class SysFrameFault : u8 {
+  surface_lost,  // the primary surface (and its back buffer) is lost
+  lock_fails,    // the next Lock of any surface fails
+  count,
+};
+
+struct Host {
+  const char* name;
+  // Opens the window (or nothing); false when the host cannot run here, after
+  // printing one line that says why.
+  bool (*start)();
+  void (*stop)();
+  // The millisecond clock and the wait.
+  u32 (*clock_ms)();
+  void (*sleep_ms)(u32 ms);
+  // Moves waiting raw input into `out`; false when nothing is waiting.
+  bool (*next_event)(HostEvent& out);
+  // Shows a presented frame.
+  void (*show_frame)(const HostFrame& frame);
+  // The game hides or shows the pointer over its window.
+  void (*cursor_visible)(bool visible);
+  // Audio output and further devices join this record as new members.
+};
+
+extern const Host headless_host;
+extern const Host sdl_host;
+
+// The host in use (the headless one until host_select says otherwise).
+const Host& host();
+// Chooses the host from ZUL_HOST ("headless"; anything else or unset: SDL)
+// and starts it. False when it cannot run; the reason was printed.
+bool host_select_and_start();
+void host_use(const Host& h);
+void host_stop();
+
+// Shorthands through the host in use.
+u32 host_clock_ms();
+void host_sleep_ms(u32 ms);
+void host_cursor_visible(bool visible);
+
+// Raw input collected from the host, as the input devices of the stand-in see
+// it. The window messages are made from the same events.
+struct HostInput {
+  u8 keys[256];     // keys held, by DIK number
+  i32 mouse_dx, mouse_dy, mouse_dz;  // motion not yet read by a device
+  u32 mouse_buttons;
+  bool joystick_attached;
+  i32 joy_x, joy_y, joy_z;
+  u32 joy_buttons;
+  // Key events in order, for a buffered keyboard device: a ring that keeps
+  // the newest events and counts the ones it had to drop.
+  struct KeyEvent {
+    u8 dik;
+    bool down;
+    u32 sequence;
+  };
+  KeyEvent key_events[256];
+  u32 key_read;     // sequence of the next event to read
+  u32 key_written;  // sequence of the next event to write
+  u32 key_dropped;
+};
+
+extern HostInput host_input;
+
+// Drains the host's waiting events into host_input and the window's queue.
+void host_input_pump();
+// Takes one raw event as if the host had delivered it.
+void host_input_apply(const HostEvent& event);
+void host_input_reset();
+
+// Fault injection: set, test and clear. A fault from the list is in force
+// until cleared; a frame fault fires once at its frame.
+struct HostFaults {
+  bool on[size_t(SysFault::count)];
+  i64 at_frame[size_t(SysFrameFault::count)];  // -1: not armed
+};
+extern HostFaults host_faults;
+
+void host_fault_set(SysFault fault, bool on = true);
+bool host_fault(SysFault fault);
+void host_frame_fault_arm(SysFrameFault fault, i64 frame);
+// True once, when the fault is armed for a frame at or before `frames`.
+bool host_frame_fault_fires(SysFrameFault fault, u64 frames);
+void host_faults_clear();
+// Reads a fault list: names separated by commas, frame faults as name@frame
+// ("ddraw_create,surface_lost@5"). Unknown names are reported on standard
+// error and skipped. Returns false when something was skipped.
+bool host_faults_parse(const char* text);

@@ -1,0 +1,157 @@
+#include "sys/host_headless.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sys/host.h"
+#include "sys/png.h"
+
+HeadlessState headless{};
+
+namespace {
+
+bool whole_number(const char* text, u64& out) {
+  if (!text || !*text) return false;
+  const char* end = text + std::strlen(text);
+  auto [at, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && at == end;
+}
+
+void write_shot(const HostFrame& frame, u64 index) {
+  std::vector<u8> png;
+  if (frame.bits == 8) {
+    png = png_encode_indexed(frame.pixels, frame.width, frame.height, frame.pitch, frame.rgb);
+  } else {
+    std::vector<u8> rgb(size_t(frame.width) * size_t(frame.height) * 3);
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const u8* p = frame.pixels + size_t(y) * size_t(frame.pitch) + 2 * size_t(x);
+        u32 v = u32(p[0]) | (u32(p[1]) << 8);
+        u8* out = &rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
+        out[0] = u8(((v >> 11) & 31) * 255 / 31);
+        out[1] = u8(((v >> 5) & 63) * 255 / 63);
+        out[2] = u8((v & 31) * 255 / 31);
+      }
+    png = png_encode_rgb(rgb.data(), frame.width, frame.height);
+  }
+  std::string path = headless_shot_path(headless.config.shots_dir, index);
+  if (!png_write_file(path, png) && !headless.shot_error_told) {
+    std::fprintf(stderr, "ZUL_SHOTS: cannot write %s\n", path.c_str());
+    headless.shot_error_told = true;
+  }
+}
+
+bool headless_start() {
+  HeadlessConfig config;
+  std::string error;
+  if (!headless_config_from_env(config, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  std::string script_text;
+  if (!config.input_path.empty()) {
+    std::ifstream in(config.input_path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "ZUL_INPUT: cannot read %s\n", config.input_path.c_str());
+      return false;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    script_text = s.str();
+  }
+  if (!config.shots_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(config.shots_dir, ec);
+  }
+  headless_setup(config, script_text);
+  for (const std::string& e : headless.script.errors)
+    std::fprintf(stderr, "ZUL_INPUT %s: %s (skipped)\n", config.input_path.c_str(), e.c_str());
+  if (const char* faults = std::getenv("ZUL_FAULTS")) host_faults_parse(faults);
+  return true;
+}
+
+void headless_stop() {}
+
+u32 headless_clock() { return ++headless.clock; }
+
+void headless_sleep(u32 ms) { headless.clock += ms; }
+
+bool headless_next_event(HostEvent& out) {
+  if (headless.next_event < headless.script.events.size()) {
+    const ScriptEvent& e = headless.script.events[headless.next_event];
+    if (e.frame <= headless.frames_shown) {
+      out = e.event;
+      ++headless.next_event;
+      return true;
+    }
+  }
+  if (headless.quit_pending) {
+    headless.quit_pending = false;
+    out = HostEvent{};
+    out.kind = HostEventKind::quit;
+    return true;
+  }
+  return false;
+}
+
+void headless_show(const HostFrame& frame) {
+  u64 index = headless.frames_shown++;
+  size_t bytes = size_t(frame.pitch) * size_t(frame.height);
+  headless.last_pixels.assign(frame.pixels, frame.pixels + bytes);
+  if (frame.rgb) std::memcpy(headless.last_rgb, frame.rgb, sizeof headless.last_rgb);
+  headless.last_width = frame.width;
+  headless.last_height = frame.height;
+  headless.last_bits = frame.bits;
+  const HeadlessConfig& c = headless.config;
+  if (!c.shots_dir.empty() && index % c.shot_every == 0) write_shot(frame, index);
+  if (c.frames_limit != 0 && headless.frames_shown == c.frames_limit) headless.quit_pending = true;
+}
+
+void headless_cursor(bool visible) { headless.cursor_visible = visible; }
+
+}  // namespace
+
+const Host headless_host = {
+    "headless", headless_start, headless_stop, headless_clock, headless_sleep, headless_next_event, headless_show,
+    headless_cursor,
+};
+
+bool headless_config_from_env(HeadlessConfig& config, std::string& error) {
+  config = HeadlessConfig{};
+  if (const char* v = std::getenv("ZUL_INPUT")) config.input_path = v;
+  if (const char* v = std::getenv("ZUL_FRAMES")) {
+    if (!whole_number(v, config.frames_limit)) {
+      error = "ZUL_FRAMES must be a whole number of frames";
+      return false;
+    }
+  }
+  if (const char* v = std::getenv("ZUL_SHOTS")) config.shots_dir = v;
+  if (const char* v = std::getenv("ZUL_SHOT_EVERY")) {
+    u64 every = 0;
+    if (!whole_number(v, every) || every == 0 || every > 0xFFFFFFFFu) {
+      error = "ZUL_SHOT_EVERY must be a whole number above 0";
+      return false;
+    }
+    config.shot_every = u32(every);
+  }
+  return true;
+}
+
+void headless_setup(const HeadlessConfig& config, std::string_view script_text) {
+  headless = HeadlessState{};
+  headless.config = config;
+  if (headless.config.shot_every == 0) headless.config.shot_every = 1;
+  headless.script = input_script_parse(script_text);
+  headless.cursor_visible = true;
+}
+
+std::string headless_shot_path(const std::string& dir, u64 frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame));
+  return (std::filesystem::path(dir) / name).string();
+}

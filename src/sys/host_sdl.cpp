@@ -1,0 +1,202 @@
+// The SDL host: a real resizable window that shows the 640x480 display
+// scaled with its aspect kept, the real keyboard (SDL scan codes turned into
+// the keyboard device's key numbers) and mouse, and the close button.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "sys/dik.h"
+#include "sys/host.h"
+
+namespace {
+
+struct SdlState {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  int texture_w, texture_h;
+  u32 buttons;
+};
+SdlState sdl{};
+
+struct ScanMap {
+  SDL_Scancode scan;
+  u8 dik;
+};
+
+constexpr ScanMap kScanMap[] = {
+    {SDL_SCANCODE_ESCAPE, DIK_ESCAPE}, {SDL_SCANCODE_1, DIK_1}, {SDL_SCANCODE_2, DIK_2}, {SDL_SCANCODE_3, DIK_3},
+    {SDL_SCANCODE_4, DIK_4}, {SDL_SCANCODE_5, DIK_5}, {SDL_SCANCODE_6, DIK_6}, {SDL_SCANCODE_7, DIK_7},
+    {SDL_SCANCODE_8, DIK_8}, {SDL_SCANCODE_9, DIK_9}, {SDL_SCANCODE_0, DIK_0}, {SDL_SCANCODE_MINUS, DIK_MINUS},
+    {SDL_SCANCODE_EQUALS, DIK_EQUALS}, {SDL_SCANCODE_BACKSPACE, DIK_BACK}, {SDL_SCANCODE_TAB, DIK_TAB},
+    {SDL_SCANCODE_Q, DIK_Q}, {SDL_SCANCODE_W, DIK_W}, {SDL_SCANCODE_E, DIK_E}, {SDL_SCANCODE_R, DIK_R},
+    {SDL_SCANCODE_T, DIK_T}, {SDL_SCANCODE_Y, DIK_Y}, {SDL_SCANCODE_U, DIK_U}, {SDL_SCANCODE_I, DIK_I},
+    {SDL_SCANCODE_O, DIK_O}, {SDL_SCANCODE_P, DIK_P}, {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET},
+    {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET}, {SDL_SCANCODE_RETURN, DIK_RETURN},
+    {SDL_SCANCODE_LCTRL, DIK_LCONTROL}, {SDL_SCANCODE_A, DIK_A}, {SDL_SCANCODE_S, DIK_S}, {SDL_SCANCODE_D, DIK_D},
+    {SDL_SCANCODE_F, DIK_F}, {SDL_SCANCODE_G, DIK_G}, {SDL_SCANCODE_H, DIK_H}, {SDL_SCANCODE_J, DIK_J},
+    {SDL_SCANCODE_K, DIK_K}, {SDL_SCANCODE_L, DIK_L}, {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON},
+    {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE}, {SDL_SCANCODE_GRAVE, DIK_GRAVE}, {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+    {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH}, {SDL_SCANCODE_Z, DIK_Z}, {SDL_SCANCODE_X, DIK_X},
+    {SDL_SCANCODE_C, DIK_C}, {SDL_SCANCODE_V, DIK_V}, {SDL_SCANCODE_B, DIK_B}, {SDL_SCANCODE_N, DIK_N},
+    {SDL_SCANCODE_M, DIK_M}, {SDL_SCANCODE_COMMA, DIK_COMMA}, {SDL_SCANCODE_PERIOD, DIK_PERIOD},
+    {SDL_SCANCODE_SLASH, DIK_SLASH}, {SDL_SCANCODE_RSHIFT, DIK_RSHIFT}, {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY},
+    {SDL_SCANCODE_LALT, DIK_LMENU}, {SDL_SCANCODE_SPACE, DIK_SPACE}, {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL},
+    {SDL_SCANCODE_F1, DIK_F1}, {SDL_SCANCODE_F2, DIK_F2}, {SDL_SCANCODE_F3, DIK_F3}, {SDL_SCANCODE_F4, DIK_F4},
+    {SDL_SCANCODE_F5, DIK_F5}, {SDL_SCANCODE_F6, DIK_F6}, {SDL_SCANCODE_F7, DIK_F7}, {SDL_SCANCODE_F8, DIK_F8},
+    {SDL_SCANCODE_F9, DIK_F9}, {SDL_SCANCODE_F10, DIK_F10}, {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK},
+    {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL}, {SDL_SCANCODE_KP_7, DIK_NUMPAD7}, {SDL_SCANCODE_KP_8, DIK_NUMPAD8},
+    {SDL_SCANCODE_KP_9, DIK_NUMPAD9}, {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT}, {SDL_SCANCODE_KP_4, DIK_NUMPAD4},
+    {SDL_SCANCODE_KP_5, DIK_NUMPAD5}, {SDL_SCANCODE_KP_6, DIK_NUMPAD6}, {SDL_SCANCODE_KP_PLUS, DIK_ADD},
+    {SDL_SCANCODE_KP_1, DIK_NUMPAD1}, {SDL_SCANCODE_KP_2, DIK_NUMPAD2}, {SDL_SCANCODE_KP_3, DIK_NUMPAD3},
+    {SDL_SCANCODE_KP_0, DIK_NUMPAD0}, {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL},
+    {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102}, {SDL_SCANCODE_F11, DIK_F11}, {SDL_SCANCODE_F12, DIK_F12},
+    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER}, {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+    {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE}, {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ}, {SDL_SCANCODE_RALT, DIK_RMENU},
+    {SDL_SCANCODE_PAUSE, DIK_PAUSE}, {SDL_SCANCODE_HOME, DIK_HOME}, {SDL_SCANCODE_UP, DIK_UP},
+    {SDL_SCANCODE_PAGEUP, DIK_PRIOR}, {SDL_SCANCODE_LEFT, DIK_LEFT}, {SDL_SCANCODE_RIGHT, DIK_RIGHT},
+    {SDL_SCANCODE_END, DIK_END}, {SDL_SCANCODE_DOWN, DIK_DOWN}, {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+    {SDL_SCANCODE_INSERT, DIK_INSERT}, {SDL_SCANCODE_DELETE, DIK_DELETE}, {SDL_SCANCODE_LGUI, DIK_LWIN},
+    {SDL_SCANCODE_RGUI, DIK_RWIN}, {SDL_SCANCODE_APPLICATION, DIK_APPS},
+};
+
+u8 dik_of(SDL_Scancode scan) {
+  for (const ScanMap& m : kScanMap)
+    if (m.scan == scan) return m.dik;
+  return 0;
+}
+
+u32 button_bit(u8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+bool sdl_start() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "swgame: no display available (%s); set ZUL_HOST=headless to run without one\n",
+                 SDL_GetError());
+    return false;
+  }
+  sdl = SdlState{};
+  sdl.window = SDL_CreateWindow("ZUL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                SDL_WINDOW_RESIZABLE);
+  if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl.renderer && sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl.window || !sdl.renderer) {
+    std::fprintf(stderr, "swgame: cannot open a window (%s)\n", SDL_GetError());
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    SDL_Quit();
+    sdl = SdlState{};
+    return false;
+  }
+  SDL_RenderSetLogicalSize(sdl.renderer, 640, 480);
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderPresent(sdl.renderer);
+  return true;
+}
+
+void sdl_stop() {
+  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+  if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+  if (sdl.window) SDL_DestroyWindow(sdl.window);
+  sdl = SdlState{};
+  SDL_Quit();
+}
+
+u32 sdl_clock() { return SDL_GetTicks(); }
+
+void sdl_sleep(u32 ms) { SDL_Delay(ms); }
+
+bool sdl_next_event(HostEvent& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    out = HostEvent{};
+    switch (e.type) {
+      case SDL_QUIT:
+        out.kind = HostEventKind::quit;
+        return true;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        u8 dik = dik_of(e.key.keysym.scancode);
+        if (dik == 0) break;
+        out.kind = HostEventKind::key;
+        out.dik = dik;
+        out.down = e.type == SDL_KEYDOWN;
+        return true;
+      }
+      case SDL_MOUSEMOTION:
+        out.kind = HostEventKind::mouse;
+        out.dx = e.motion.xrel;
+        out.dy = e.motion.yrel;
+        out.buttons = sdl.buttons;
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        u32 bit = button_bit(e.button.button);
+        if (!bit) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) sdl.buttons |= bit;
+        else sdl.buttons &= ~bit;
+        out.kind = HostEventKind::mouse;
+        out.buttons = sdl.buttons;
+        return true;
+      }
+      case SDL_MOUSEWHEEL:
+        out.kind = HostEventKind::mouse;
+        out.dz = e.wheel.y * 120;
+        out.buttons = sdl.buttons;
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void sdl_show(const HostFrame& frame) {
+  if (!sdl.renderer) return;
+  if (!sdl.texture || sdl.texture_w != frame.width || sdl.texture_h != frame.height) {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                    frame.height);
+    sdl.texture_w = frame.width;
+    sdl.texture_h = frame.height;
+    if (!sdl.texture) return;
+  }
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(sdl.texture, nullptr, &target, &pitch) != 0) return;
+  u32 colours[256];
+  if (frame.bits == 8)
+    for (int i = 0; i < 256; ++i)
+      colours[i] = 0xFF000000u | (u32(frame.rgb[3 * i]) << 16) | (u32(frame.rgb[3 * i + 1]) << 8) | frame.rgb[3 * i + 2];
+  for (int y = 0; y < frame.height; ++y) {
+    const u8* src = frame.pixels + size_t(y) * size_t(frame.pitch);
+    u32* dst = reinterpret_cast<u32*>(static_cast<u8*>(target) + size_t(y) * size_t(pitch));
+    if (frame.bits == 8) {
+      for (int x = 0; x < frame.width; ++x) dst[x] = colours[src[x]];
+    } else {
+      for (int x = 0; x < frame.width; ++x) {
+        u32 v = u32(src[2 * x]) | (u32(src[2 * x + 1]) << 8);
+        u32 r = ((v >> 11) & 31) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
+        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      }
+    }
+  }
+  SDL_UnlockTexture(sdl.texture);
+  SDL_RenderClear(sdl.renderer);
+  SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+  SDL_RenderPresent(sdl.renderer);
+}
+
+void sdl_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+}  // namespace
+
+const Host sdl_host = {"sdl", sdl_start, sdl_stop, sdl_clock, sdl_sleep, sdl_next_event, sdl_show, sdl_cursor};

@@ -1,0 +1,65 @@
+// Inside of the window-system stand-in: its windows, message queue and
+// cursor, kept in one record so tests can inspect and reset it, and the
+// entry points through which the host's raw input becomes messages.
+#pragma once
+
+#include <array>
+
+#include "sys/win32.h"
+
+struct Win32Window {
+  bool alive;
+  WNDPROC proc;
+  HINSTANCE instance;
+  DWORD style;
+  DWORD ex_style;
+  RECT rect;
+  char title[32];
+};
+
+struct Win32Object {
+  int kind;  // 1 icon, 2 cursor, 3 brush, 4 font, 5 device context
+  int value;
+};
+
+constexpr int WIN32_MAX_CLASSES = 4;
+constexpr int WIN32_MAX_WINDOWS = 4;
+constexpr int WIN32_QUEUE_SIZE = 1024;
+
+struct Win32State {
+  struct WindowClass {
+    bool used;
+    char name[32];
+    WNDCLASSA wc;
+  };
+  std::array<WindowClass, WIN32_MAX_CLASSES> classes;
+  std::array<Win32Window, WIN32_MAX_WINDOWS> windows;
+  // Posted messages, a ring; a full queue drops new messages.
+  std::array<MSG, WIN32_QUEUE_SIZE> queue;
+  int queue_head;
+  int queue_count;
+  bool quit_posted;
+  int quit_code;
+  HWND focus;
+  int cursor_count;  // display count of ShowCursor
+  HCURSOR cursor;
+  POINT cursor_pos;
+  u32 buttons;  // MK_ bits of the mouse buttons held
+  bool alt_held;
+  int live_fonts;
+  int live_dcs;
+};
+
+extern Win32State win32;
+
+// Back to the state of a fresh process (tests).
+void win32_reset();
+// Messages waiting in the queue.
+int win32_queue_length();
+// The window input goes to: the focused window, else the first live one.
+HWND win32_input_window();
+
+// Raw input from the host, turned into the messages a real window would get.
+void win32_key_input(u8 dik, bool down);
+void win32_mouse_input(int dx, int dy, u32 buttons);
+void win32_close_input();

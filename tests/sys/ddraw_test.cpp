@@ -1,0 +1,197 @@
+#include "sys/ddraw.h"
+
+#include <gtest/gtest.h>
+
+#include "support/headless_fixture.h"
+
+namespace {
+
+LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+class DirectDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_headless();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = "W";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "W", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  }
+  void TearDown() override {
+    if (back) back->Release();
+    if (primary) primary->Release();
+    if (dd) dd->Release();
+    EXPECT_EQ(ddraw_state.live_objects, 0);
+  }
+  HRESULT full_screen_chain() {
+    EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, 8), DD_OK);
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.dwBackBufferCount = 1;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY;
+    HRESULT r = dd->CreateSurface(&d, &primary, nullptr);
+    if (r != DD_OK) return r;
+    DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    return primary->GetAttachedSurface(&caps, &back);
+  }
+  void fill(IDirectDrawSurface* s, u32 colour) {
+    DDBLTFX fx{sizeof(DDBLTFX), colour};
+    ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+  }
+  HWND window = nullptr;
+  IDirectDraw* dd = nullptr;
+  IDirectDrawSurface* primary = nullptr;
+  IDirectDrawSurface* back = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DirectDraw, FlipShowsTheBackBufferAndSwapsPages) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  fill(back, 7);
+  EXPECT_EQ(headless.frames_shown, 0u);  // drawing into the back buffer shows nothing
+  ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(headless.frames_shown, 1u);
+  EXPECT_EQ(headless.last_pixels[0], 7);
+  EXPECT_EQ(headless.last_width, 640);
+  DDSURFACEDESC d{};
+  ASSERT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(static_cast<u8*>(d.lpSurface)[0], 0);  // the old front page
+  EXPECT_EQ(d.lPitch, 640);
+  EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACEBUSY);
+  back->Unlock(nullptr);
+}
+
+TEST_F(DirectDraw, AWindowedPrimaryIsShownWhenAWriteEnds) {
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(dd->SetDisplayMode(640, 480, 8), DDERR_NOEXCLUSIVEMODE);
+  DDSURFACEDESC d{};
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  d.dwFlags |= DDSD_BACKBUFFERCOUNT;
+  d.dwBackBufferCount = 1;
+  EXPECT_EQ(dd->CreateSurface(&d, &primary, nullptr), DDERR_INVALIDPARAMS);  // no flipping in a window
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+  DDSURFACEDESC lock{};
+  ASSERT_EQ(primary->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+  static_cast<u8*>(lock.lpSurface)[60 * 640 + 20] = 9;
+  EXPECT_EQ(headless.frames_shown, 0u);
+  primary->Unlock(nullptr);
+  EXPECT_EQ(headless.frames_shown, 1u);
+  EXPECT_EQ(headless.last_pixels[60 * 640 + 20], 9);
+  fill(primary, 0);
+  EXPECT_EQ(headless.frames_shown, 2u);
+}
+
+TEST_F(DirectDraw, ALostPrimaryRefusesWorkUntilRestored) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  host_frame_fault_arm(SysFrameFault::surface_lost, 2);
+  fill(back, 3);
+  primary->Flip(nullptr, 0);
+  EXPECT_EQ(primary->IsLost(), DD_OK);
+  primary->Flip(nullptr, 0);  // the second frame loses the surfaces
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+  DDSURFACEDESC d{};
+  EXPECT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Restore(), DD_OK);
+  EXPECT_EQ(primary->IsLost(), DD_OK);
+  EXPECT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(static_cast<u8*>(d.lpSurface)[0], 0);  // restored pages hold nothing
+  back->Unlock(nullptr);
+}
+
+TEST_F(DirectDraw, ALockFaultFailsOneLock) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  host_frame_fault_arm(SysFrameFault::lock_fails, 1);
+  DDSURFACEDESC d{};
+  ASSERT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);  // not yet: no frame shown
+  back->Unlock(nullptr);
+  primary->Flip(nullptr, 0);
+  EXPECT_NE(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(back->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  back->Unlock(nullptr);
+}
+
+TEST_F(DirectDraw, CreationFaultsFailTheirCalls) {
+  struct Case {
+    SysFault fault;
+    HRESULT expected;
+  } cases[] = {{SysFault::flip_chain, DDERR_OUTOFVIDEOMEMORY},
+               {SysFault::video_memory, DDERR_OUTOFVIDEOMEMORY},
+               {SysFault::create_surface, DDERR_OUTOFMEMORY},
+               {SysFault::attach, DDERR_NOTFOUND}};
+  for (const Case& c : cases) {
+    host_faults_clear();
+    host_fault_set(c.fault);
+    EXPECT_EQ(full_screen_chain(), c.expected) << int(c.fault);
+    if (primary) primary->Release();
+    primary = nullptr;
+  }
+  host_faults_clear();
+  host_fault_set(SysFault::ddraw_create);
+  IDirectDraw* other = nullptr;
+  EXPECT_NE(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(DirectDraw, ThePaletteColoursTheFrameAndExplicitEntriesShowSystemColours) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  PALETTEENTRY entries[256] = {};
+  entries[1] = {10, 20, 30, 0};
+  entries[2] = {7, 99, 99, PC_EXPLICIT};  // the system's colour 7
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+  PALETTEENTRY later = {40, 50, 60, 0};
+  EXPECT_EQ(palette->SetEntries(0, 255, 1, &later), DD_OK);
+  EXPECT_EQ(palette->SetEntries(0, 255, 2, entries), DDERR_INVALIDPARAMS);
+  primary->Flip(nullptr, 0);
+  const u8* rgb = headless.last_rgb;
+  EXPECT_EQ(rgb[3], 10);
+  EXPECT_EQ(rgb[5], 30);
+  EXPECT_EQ(rgb[6], 7);
+  EXPECT_EQ(rgb[7], 7);
+  EXPECT_EQ(rgb[765], 40);
+  palette->Release();  // the primary still holds it
+  EXPECT_NE(primary->palette, nullptr);
+}
+
+TEST_F(DirectDraw, BltCopiesScaledAndClippedBetweenSurfaces) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  DDSURFACEDESC d{};
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.dwWidth = 2;
+  d.dwHeight = 2;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface* small = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &small, nullptr), DD_OK);
+  small->pixels = {1, 2, 3, 4};
+  RECT dest{636, 0, 644, 8};  // 4x scale, half of it off the right edge
+  ASSERT_EQ(back->Blt(&dest, small, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(back->pixels[636], 1);
+  EXPECT_EQ(back->pixels[639], 1);
+  EXPECT_EQ(back->pixels[5 * 640 + 639], 3);
+  EXPECT_EQ(back->pixels[8 * 640 + 639], 0);
+  ASSERT_EQ(back->BltFast(0, 0, small, nullptr, DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(back->pixels[1], 2);
+  EXPECT_EQ(back->pixels[640], 3);
+  small->Release();
+}
+
+TEST(DirectDrawEnumerate, NamesThePrimaryDriver) {
+  std::string seen;
+  DirectDrawEnumerateA(
+      [](GUID* guid, char* description, char*, void* context) -> BOOL {
+        if (!guid) *static_cast<std::string*>(context) = description;
+        return TRUE;
+      },
+      &seen);
+  EXPECT_EQ(seen, "Primary Display Driver");
+}

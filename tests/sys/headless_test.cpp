@@ -1,0 +1,176 @@
+#include "sys/host_headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/headless_fixture.h"
+#include "support/png_read.h"
+#include "sys/dik.h"
+
+namespace {
+
+// A full-screen 8-bit display with a flip chain, for presenting frames.
+struct Display {
+  IDirectDraw* dd = nullptr;
+  IDirectDrawSurface* primary = nullptr;
+  IDirectDrawSurface* back = nullptr;
+  IDirectDrawPalette* palette = nullptr;
+  HWND window = nullptr;
+
+  Display() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_DESTROY) PostQuitMessage(0);
+      return DefWindowProcA(w, m, wp, lp);
+    };
+    wc.lpszClassName = "H";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "H", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    DirectDrawCreate(nullptr, &dd, nullptr);
+    dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    dd->SetDisplayMode(640, 480, 8);
+    DDSURFACEDESC d{};
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.dwBackBufferCount = 1;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    dd->CreateSurface(&d, &primary, nullptr);
+    DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    primary->GetAttachedSurface(&caps, &back);
+    PALETTEENTRY entries[256];
+    for (int i = 0; i < 256; ++i) entries[i] = {u8(i), u8(255 - i), 9, 0};
+    dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr);
+    primary->SetPalette(palette);
+  }
+  ~Display() {
+    palette->Release();
+    back->Release();
+    primary->Release();
+    dd->Release();
+  }
+  void present(u8 colour) {
+    DDBLTFX fx{sizeof fx, colour};
+    back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    primary->Flip(nullptr, DDFLIP_WAIT);
+  }
+  // Pumps like the game does; true when the quit message came.
+  bool pump() {
+    MSG msg;
+    bool quit = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      DispatchMessageA(&msg);
+    }
+    return quit;
+  }
+};
+
+std::filesystem::path scratch_dir(const char* name) {
+  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(HeadlessClock, EveryReadAdvancesOneMillisecondAndSleepItsArgument) {
+  reset_headless();
+  u32 a = timeGetTime();
+  u32 b = timeGetTime();
+  EXPECT_EQ(b, a + 1);
+  Sleep(40);
+  EXPECT_EQ(timeGetTime(), b + 41);
+  // A busy wait for 33 ms ends after 33 reads.
+  u32 start = timeGetTime();
+  int reads = 0;
+  while (timeGetTime() - start < 33) ++reads;
+  EXPECT_EQ(reads, 32);
+}
+
+TEST(HeadlessHost, ClosesTheWindowAfterTheFrameLimit) {
+  HeadlessConfig c;
+  c.frames_limit = 3;
+  reset_headless(c);
+  Display d;
+  int frames = 0;
+  for (; frames < 10; ++frames) {
+    if (d.pump()) break;
+    d.present(1);
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_FALSE(IsWindow(d.window));
+}
+
+TEST(HeadlessHost, ScriptEventsArriveAfterTheirFrame) {
+  reset_headless({}, "0 key A down\n2 key A up\n2 mouse 4 0 0\n");
+  Display d;
+  d.pump();
+  EXPECT_EQ(host_input.keys[DIK_A], 1);
+  d.present(0);
+  d.pump();
+  EXPECT_EQ(host_input.keys[DIK_A], 1);  // frame 2's events wait for the second frame
+  d.present(0);
+  d.pump();
+  EXPECT_EQ(host_input.keys[DIK_A], 0);
+  EXPECT_EQ(host_input.mouse_dx, 4);
+  EXPECT_EQ(host_input.key_written, 2u);
+}
+
+TEST(HeadlessHost, ShotsAreWrittenEveryKthFrameWithThePalette) {
+  auto dir = scratch_dir("zul_shots_");
+  std::filesystem::create_directories(dir);
+  HeadlessConfig c;
+  c.shots_dir = dir.string();
+  c.shot_every = 2;
+  reset_headless(c);
+  Display d;
+  for (u8 colour : {5, 6, 7}) d.present(colour);
+  EXPECT_TRUE(std::filesystem::exists(dir / "frame_000000.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "frame_000001.png"));
+  PngImage img = png_read_file((dir / "frame_000002.png").string());
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_EQ(img.width, 640);
+  EXPECT_EQ(img.height, 480);
+  EXPECT_EQ(img.pixels[12345], 7);
+  EXPECT_EQ(img.palette[3 * 7], 7);
+  EXPECT_EQ(img.palette[3 * 7 + 1], 248);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessConfigFromEnv, ReadsAndRejectsValues) {
+  struct Case {
+    const char* frames;
+    const char* every;
+    bool ok;
+  } cases[] = {{"12", "3", true}, {"0", "1", true}, {"x", "1", false}, {"-1", "1", false},
+               {"5", "0", false}, {"5", "2.5", false}, {"", "1", false}};
+  for (const Case& k : cases) {
+    setenv("ZUL_FRAMES", k.frames, 1);
+    setenv("ZUL_SHOT_EVERY", k.every, 1);
+    HeadlessConfig c;
+    std::string error;
+    EXPECT_EQ(headless_config_from_env(c, error), k.ok) << k.frames << " " << k.every;
+    if (k.ok) {
+      EXPECT_EQ(c.frames_limit, std::strtoull(k.frames, nullptr, 10));
+    }
+  }
+  unsetenv("ZUL_FRAMES");
+  unsetenv("ZUL_SHOT_EVERY");
+}
+
+TEST(HostFaults, ParsesNamesAndFrameFaults) {
+  host_faults_clear();
+  EXPECT_TRUE(host_faults_parse("ddraw_create,surface_lost@5,,not_palettised"));
+  EXPECT_TRUE(host_fault(SysFault::ddraw_create));
+  EXPECT_TRUE(host_fault(SysFault::not_palettised));
+  EXPECT_FALSE(host_fault(SysFault::create_window));
+  EXPECT_FALSE(host_frame_fault_fires(SysFrameFault::surface_lost, 4));
+  EXPECT_TRUE(host_frame_fault_fires(SysFrameFault::surface_lost, 5));
+  EXPECT_FALSE(host_frame_fault_fires(SysFrameFault::surface_lost, 6));  // once only
+  host_faults_clear();
+  for (const char* bad : {"nonsense", "surface_lost", "ddraw_create@3", "lock_fails@x", "lock_fails@-2"}) {
+    EXPECT_FALSE(host_faults_parse(bad)) << bad;
+  }
+  host_faults_clear();
+}
