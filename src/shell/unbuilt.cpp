@@ -12,47 +12,26 @@
 #include "platform/palette.h"
 #include "render/raster_tables.h"
 #include "render/span_fill.h"
-#include "shell/data_paths.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
+#include "shell/demo.h"
+#include "shell/loading_bar.h"
+#include "shell/save_file.h"
 
-// --- language resource file and text drawing -----------------------------
-const char* font_find(const char*) { return nullptr; }
-const char* font_find_quiet(const char*) { return nullptr; }
-const char* font_find_or(const char*, const char* fallback) { return fallback; }
-bool font_table_loaded() { return false; }
-void font_select() {}
-void draw_glyph8(int, int, int, int) {}
-void draw_debug_text(int, int, int, const char*) {}
-int text_width_big(const char*) { return 0; }
-int text_width_small(const char*) { return 0; }
-void draw_text_big(int, int, int, const char*) {}
-void draw_text_small(int, int, int, const char*) {}
-void draw_text_centred(int, int, const char*) {}
-void draw_text_small_centred(int, int, const char*) {}
-void draw_text_big_scaled(int, int, int, const char*, f32) {}
-void draw_text_big_centred_scaled(int, int, const char*, f32) {}
-void draw_flash_frame(int, int, int, int) {}
-void font_table_load(const char*) {}
-
-// --- data paths --------------------------------------------------------------
-std::string save_dir_path(std::string_view name) { return "SAVES/" + std::string(name); }
-void copy_level_files(int) {}
-void scratch_clean() {}
-
-// --- frame clock -------------------------------------------------------------
-FrameClock main_clock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0};
-FrameClock demo_clock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0};
-i32 DrawFrameFlag = 1;
-void frame_clock_reset(FrameClock& clock) { clock = FrameClock{1.0f, 1, 4, 1.0f, 1.0f / 30, 0}; }
-void frame_clock_step() {}
-void frame_clock_step_menu() {}
-u32 read_cycle_counter() { return 0; }
-u32* cycle_counter_alloc(const char*) {
-  static u32 slot;
-  return &slot;
+// --- loading bar ----------------------------------------------------------
+LoadProgress load_progress{};
+void load_progress_set(int step, int total) {
+  load_progress.step = step;
+  load_progress.total = total;
+  load_progress.done = 0;
 }
-void timing_line_draw(int, int, int) {}
+void load_progress_copy(u32 done, u32 total) {
+  load_progress.done = done;
+  load_progress.copy_total = total;
+}
+
+// --- save and demo files ---------------------------------------------------
+DemoState demo_state{};
+int save_read_packet(const char*, void*) { return 0; }
+void save_write_packet(const char*, const void*) {}
 
 // --- rasteriser tables ----------------------------------------------------
 void RasterInit() {}
@@ -74,4 +53,8 @@ void present_frame_at(int, int, int, int) {}
 void present_fullscreen(const u8*) {}
 void display_clear() {}
 void pump_messages() {}
-u32 clock_ms() { return 0; }
+// Advances on every read, so that a wait on the clock always ends.
+u32 clock_ms() {
+  static u32 now;
+  return now++;
+}

@@ -1,0 +1,12 @@
+// Demo playback: recordings of keyboard state and frame timing replayed
+// through the keyboard update and the frame clock.
+#pragma once
+
+#include "shell/types.h"
+
+struct DemoState {
+  i32 demo_playing;    // a recording is being played back
+  i32 demo_recording;  // a recording is being written
+};
+
+extern DemoState demo_state;
