@@ -1,7 +1,7 @@
 # Shared by ./play and ./check: installs the missing Debian packages and
 # configures a build directory.
 
-ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev)
+ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev imagemagick)
 
 zul_install_packages() {
   local missing=()
