@@ -7,6 +7,7 @@
 
 #include "render/gif.h"
 #include "shell/error_log.h"
+#include "shell/file_io.h"
 
 namespace {
 
@@ -47,18 +48,17 @@ bool screenshot_next_name(std::string_view prefix, int width, int height, std::s
   char number[32];
   std::snprintf(number, sizeof number, "%0*ld", number_digits(prefix), highest_number(prefix) + 1);
   const std::string name = std::string(prefix) + number + ".gif";
-  const std::string temp = name + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
+  AtomicFile file;
+  if (!atomic_open(file, name, "wb")) {
     error_log("Cannot create " + name);
     return false;
   }
-  bool ok = gif_write(f, width, height, palette, pixels);
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, name, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
+  if (!gif_write(file.file, width, height, palette, pixels)) {
+    atomic_discard(file);
+    error_log("Cannot write " + name);
+    return false;
+  }
+  if (!atomic_commit(file)) {
     error_log("Cannot write " + name);
     return false;
   }

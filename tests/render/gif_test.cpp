@@ -311,7 +311,7 @@ TEST_F(Gif, ScreenshotsTakeTheNextFreeNumber) {
   EXPECT_EQ(g.pixels[600 * 360 - 1], 3);
   gif_free(g);
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.path().extension() == ".part";
+  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.path().extension() == ".tmp";
   EXPECT_EQ(files, 0);
 }
 
