@@ -76,7 +76,7 @@ TEST_F(RleScreen, WrittenPicturesDrawOverTheView) {
   std::vector<u8> picture(SCREEN_PIXELS);
   for (int i = 0; i < SCREEN_PIXELS; ++i) picture[i] = u8((i / 600 - 180) * (i / 600 - 180) + (i % 600 - 300) * (i % 600 - 300) < 150 * 150 ? 0 : 1 + i % 5);
   for (int i = 0; i < SCREEN_PIXELS; ++i) ScreenBuffer[i] = 200;
-  draw_rle_screen(write_rle_screen(picture));
+  draw_rle_screen(mkdata::write_rle_screen(picture));
   for (int i = 0; i < SCREEN_PIXELS; ++i) ASSERT_EQ(ScreenBuffer[i], picture[i] ? picture[i] : 200) << i;
 }
 

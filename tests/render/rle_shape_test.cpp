@@ -84,7 +84,7 @@ TEST_F(RleShapeTest, ClippedBlitAtTheEdges) {
 
 TEST_F(RleShapeTest, AWideShapeLeftOfColumnZeroIsCutAtTheRightEdge) {
   std::vector<u8> pixels(700 * 2, 9);
-  RleShape s = shape_of(write_rle_shape(700, 2, 0, 0, pixels));
+  RleShape s = shape_of(mkdata::write_rle_shape(700, 2, 0, 0, pixels));
   shape_blit_clipped(-10, 358, s);
   EXPECT_EQ(count_not(0), 600 * 2);
   EXPECT_TRUE(guards_intact());
@@ -189,7 +189,7 @@ TEST_F(RleShapeTest, WrittenShapesDrawTheirPicture) {
   const int w = 300, h = 5;
   std::vector<u8> pixels(w * h);
   for (int i = 0; i < w * h; ++i) pixels[i] = u8((i / 7) % 3 == 0 ? 0 : (i % 11 < 6 ? 40 : i % 256));
-  RleShape s = shape_of(write_rle_shape(w, h, 0, 0, pixels));
+  RleShape s = shape_of(mkdata::write_rle_shape(w, h, 0, 0, pixels));
   shape_blit(100, 50, s);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(at(100 + x, 50 + y), pixels[y * w + x]) << x << "," << y;

@@ -6,7 +6,9 @@
 #include "render/screen_buffer.h"
 #include "shell/bytes.h"
 
-std::vector<u8> write_rle_shape(int width, int height, int hot_x, int hot_y, std::span<const u8> pixels) {
+namespace mkdata {
+
+Bytes write_rle_shape(int width, int height, int hot_x, int hot_y, std::span<const u8> pixels) {
   ByteWriter w;
   w.u16_(u16(width));
   w.u16_(u16(height));
@@ -44,7 +46,7 @@ std::vector<u8> write_rle_shape(int width, int height, int hot_x, int hot_y, std
   return std::move(w.out);
 }
 
-std::vector<u8> write_rle_screen(std::span<const u8> pixels) {
+Bytes write_rle_screen(std::span<const u8> pixels) {
   ByteWriter w;
   size_t i = 0;
   const size_t total = std::min<size_t>(pixels.size(), SCREEN_PIXELS);
@@ -68,3 +70,5 @@ std::vector<u8> write_rle_screen(std::span<const u8> pixels) {
   w.u16_(0xFF00);
   return std::move(w.out);
 }
+
+}  // namespace mkdata
