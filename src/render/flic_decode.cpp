@@ -141,7 +141,7 @@ int flic_decode_byte_delta(FlicPlayer& p, std::span<const u8> data) {
   ByteReader r(data);
   i64 y = r.u16_();
   u32 lines = r.u16_();
-  if (!r.ok || y + lines > u64(p.height)) return FLIC_BAD_CHUNK;
+  if (!r.ok || y + i64(lines) > p.height) return FLIC_BAD_CHUNK;
   for (u32 l = 0; l < lines; ++l, ++y) {
     u32 packets = r.u8_();
     if (decode_packets(r, line(p, y), p.width, packets, 1) != FLIC_OK) return FLIC_BAD_CHUNK;
