@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "render/gif.h"
 #include "shell/bytes.h"
@@ -131,7 +132,7 @@ void gif_compress(const u8* pixels, size_t count) {
 
 void gif_encode(int width, int height, std::span<const u8, 768> palette, const u8* pixels, std::vector<u8>& out) {
   ByteWriter w;
-  w.bytes(std::span<const u8>(reinterpret_cast<const u8*>("GIF87a"), 6));
+  for (char c : std::string_view("GIF87a")) w.u8_(u8(c));
   w.u16_(u16(width));
   w.u16_(u16(height));
   w.u8_(0xE7);  // global table of 256 colours, 8 bits of colour resolution

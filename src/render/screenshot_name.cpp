@@ -45,8 +45,8 @@ long highest_number(std::string_view prefix) {
 
 bool screenshot_next_name(std::string_view prefix, int width, int height, std::span<const u8, 768> palette,
                           const u8* pixels) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%0*ld", number_digits(prefix), highest_number(prefix) + 1);
+  std::string number = std::to_string(highest_number(prefix) + 1);
+  if (int(number.size()) < number_digits(prefix)) number.insert(0, size_t(number_digits(prefix)) - number.size(), '0');
   const std::string name = std::string(prefix) + number + ".gif";
   AtomicFile file;
   if (!atomic_open(file, name, "wb")) {
