@@ -1,7 +1,8 @@
 # Shared by ./play and ./check: installs the missing Debian packages and
 # configures a build directory.
 
-ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev imagemagick)
+ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev imagemagick
+  zlib1g-dev console-setup-linux)  # mkdata: gzip reading and the console fonts of the sample data
 
 zul_install_packages() {
   local missing=()
@@ -11,7 +12,9 @@ zul_install_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     apt-get update
-    apt-get install -y "${missing[@]}"
+    # Some packages (the keyboard configuration behind the console fonts)
+    # would ask questions; take their defaults.
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
   else
     echo "Missing packages. Run: sudo apt-get install -y ${missing[*]}" >&2
     # ccache is optional; everything else is needed.

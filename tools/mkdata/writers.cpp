@@ -1,6 +1,7 @@
 // Shared pieces of the sample-data writers.
 #include "mkdata/writers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,12 +18,19 @@ bool write_file(const std::string& path, std::span<const u8> bytes) {
   return ok;
 }
 
-Bytes length_prefixed(std::span<const u8> payload) {
-  ByteWriter w;
-  w.u32_(u32(payload.size()));
-  w.bytes(payload);
-  return w.out;
+namespace {
+
+// A u32 word followed by the bytes.
+Bytes word_and_bytes(u32 word, std::span<const u8> bytes) {
+  Bytes out(4 + bytes.size());
+  put_u32le(out.data(), word);
+  std::copy(bytes.begin(), bytes.end(), out.begin() + 4);
+  return out;
 }
+
+}  // namespace
+
+Bytes length_prefixed(std::span<const u8> payload) { return word_and_bytes(u32(payload.size()), payload); }
 
 Bytes data_file_payload(std::string_view base_name, std::span<const u8> body) {
   ByteWriter w;
@@ -59,12 +67,7 @@ Bytes bank_image_item(int width, int height, std::span<const u8> pixels) {
   return w.out;
 }
 
-Bytes bank_payload_item(std::span<const u8> data, u32 word) {
-  ByteWriter w;
-  w.u32_(word);
-  w.bytes(data);
-  return w.out;
-}
+Bytes bank_payload_item(std::span<const u8> data, u32 word) { return word_and_bytes(word, data); }
 
 Bytes font_table_payload(const std::vector<NamedItem>& entries) { return directory_file(entries, 8); }
 

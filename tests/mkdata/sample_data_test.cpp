@@ -1,0 +1,148 @@
+#include "mkdata/sample_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "render/screen_buffer.h"
+#include "shell/bank.h"
+#include "shell/config_file.h"
+#include "shell/data_paths.h"
+#include "shell/font_table.h"
+#include "shell/mem_heap.h"
+#include "shell/mem_pool.h"
+#include "shell/readbin.h"
+#include "shell/shell_state.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The written set, read back with the game's own loaders.
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(mkdata::write_sample_data(dir_.path(), error)) << error;
+    shell_state_clear();
+    mem_heap_forget();
+    MemInit(0xFFFFFFFF);
+    shell.pool_size_kb = 4096;
+    pool_init();
+    ::setenv("zul_cfg", (dir_ / "ZUL.CFG").c_str(), 1);
+    config_read();
+    ::unsetenv("zul_cfg");
+    font_table = FontTableState{};
+  }
+  void TearDown() override {
+    bank_forget();
+    font_table = FontTableState{};
+    pool_free();
+    mem_heap_forget();
+    config = config_defaults;
+  }
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(SampleDataTest, ConfigurationPointsAtTheData) {
+  EXPECT_EQ(std::filesystem::path(config.cddata), std::filesystem::path(dir_.path()));
+  EXPECT_STREQ(config.hddata, config.cddata);
+  EXPECT_EQ(config.hduse, 2);
+  EXPECT_TRUE(dir_.exists("SAVES"));
+  EXPECT_TRUE(dir_.exists("SCRATCH"));
+}
+
+TEST_F(SampleDataTest, LanguageFileHasTheFontsAndEveryTextLookedUp) {
+  font_table_load("MISC\\ZULFONT.FTI");
+  font_select();  // checks every glyph of both proportional fonts
+  const char* keys[] = {"ERR_M1", "ERR_M2", "OOM",    "BADEXE", "LOAD_CPY", "LOAD_MSG", "OPT0",   "OPT1",
+                        "OPT2",   "OPT3",   "OPT4",   "FAIL486", "PAUSED",  "ABORT1",   "OOT_L1", "OOT_L5A",
+                        "HELP_01", "HELP_18", "KM_IUSE", "JOY_BP", "JOY_AF",  "SV_FAIL",  "ST_HEAD", "DEB6FF",
+                        "BRIEF1", "DEM_PLY2", "DSP_BRGT", "PRF_ELAP", "DGW_BANK", "ARROW"};
+  for (const char* k : keys) EXPECT_NE(font_find_quiet(k), nullptr) << k;
+  EXPECT_STREQ(font_find("DSP_BRGT"), "Brightness %d");
+
+  // Big letters are about 24 pixels high and the small ones about 12.
+  screen_buffer_init();
+  clear_screen();
+  draw_text_big(0, 10, 40, "H");
+  int top = 360, bottom = -1;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (ScreenBuffer[y * SCREEN_PITCH + x]) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GE(bottom - top + 1, 18);
+  EXPECT_LE(bottom - top + 1, 30);
+  EXPECT_EQ(bottom, 41);  // the outline one row below the baseline
+  EXPECT_GT(text_width_big("Options"), text_width_small("Options"));
+  EXPECT_GT(text_width_small("W"), text_width_small("i"));  // proportional
+  // Every printable character has a glyph in both fonts; the key caps are in
+  // the small font.
+  auto has_glyph = [](const u8* font, int c) { return get_u32le(font + 4 * c) != 0; };
+  for (int c = 32; c < 127; ++c) {
+    EXPECT_TRUE(has_glyph(font_table.font_big, c)) << c;
+    EXPECT_TRUE(has_glyph(font_table.font_small, c)) << c;
+  }
+  for (int c : {1, 4, 31, 128, 137, 146}) EXPECT_TRUE(has_glyph(font_table.font_small, c)) << c;
+  EXPECT_GT(text_width_small("\x04"), 20);
+  screen_buffer_release();
+}
+
+TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
+  bank_load("MISC\\OPTIONS.BNI");
+  // ZULOPT: a palette image of at least the whole view (it doubles as the
+  // options movie's frame buffer).
+  std::span<const u8> zulopt = bank_get_item("ZULOPT");
+  ASSERT_GE(zulopt.size(), 772u + 600 * 360);
+  EXPECT_EQ(get_u16le(zulopt.data() + 768), 600);
+  EXPECT_EQ(get_u16le(zulopt.data() + 770), 360);
+  // INTRO1A: two palettes, then a byte-run stream of exactly one view.
+  std::span<const u8> intro = bank_get_item("INTRO1A");
+  size_t i = 1536, pixels = 0;
+  while (i < intro.size() && intro[i] != 0) {
+    const int c = i8(intro[i++]);
+    if (c < 0) {
+      pixels += size_t(-c);
+      i += size_t(-c);
+    } else {
+      pixels += size_t(c);
+      i += 1;
+    }
+  }
+  EXPECT_EQ(pixels, 600u * 360);
+  ASSERT_LT(i, intro.size());
+  // Pictures keep to their own colours 64..255, so text over them stays in
+  // the system colours; their palettes repeat the system colours below 64.
+  const u8* pic = zulopt.data() + 772;
+  EXPECT_EQ(*std::min_element(pic, pic + 600 * 360), 64);
+  font_table_load("MISC\\ZULFONT.FTI");
+  EXPECT_EQ(std::memcmp(zulopt.data(), font_find("SYS_PAL"), 192), 0);
+
+  for (int n = 1; n <= 8; ++n) {
+    i32 w = 0, h = 0;
+    u8* p = nullptr;
+    std::array<u8, 768> pal{};
+    readbin_image("MISC\\LOAD_" + std::to_string(n) + ".LBB", w, h, p, pal);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 200);
+    MemFree(p);
+  }
+}
+
+TEST(SampleData, EveryByteIsTheSameEachTime) {
+  TempDir a, b;
+  std::string error;
+  ASSERT_TRUE(mkdata::write_sample_data(a.path(), error)) << error;
+  ASSERT_TRUE(mkdata::write_sample_data(b.path(), error)) << error;
+  for (const char* f : {"MISC/ZULFONT.FTI", "MISC/OPTIONS.BNI", "MISC/LOAD_5.LBB"})
+    EXPECT_EQ(read_all(a / f), read_all(b / f)) << f;
+}

@@ -1,0 +1,71 @@
+// The sample data set: our own files in the game's formats, written by
+// mkdata into a data directory. Other parts of the set add their files
+// through the same entry points.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mkdata/writers.h"
+
+namespace mkdata {
+
+// Colours of the system palette, the 64 entries every screen shares.
+enum SystemColour : u8 {
+  SYS_BLACK = 0,
+  SYS_FRAME_A = 1,  // highlight frame, pause box outline
+  SYS_FRAME_B = 2,  // highlight frame, bars
+  SYS_BAR = 3,      // progress bar fill
+  SYS_BAR_EDGE = 4, // progress bar outline, sliders
+  SYS_INK = 5,      // near black for outlines and shadows (0 is transparent)
+  SYS_MARK = 6,     // set cells of the button grid
+  SYS_WHITE = 7,
+  SYS_TEXT = 10,    // typed text
+  SYS_GRID = 14,    // cell outlines
+  SYS_BACKDROP = 16,
+  SYS_GREY = 17,    // 17..31: a grey ramp, dark to light
+  SYS_FACE = 32,    // 32..47: the big font's face, light to deep
+  SYS_SMALL = 48,   // the small font's face
+  SYS_KEYCAP = 49,  // key-cap outline
+  SYS_KEYCAP_FILL = 50,
+  SYS_OUTLINE = 56, // the big font's outline
+  SYS_STATS_BAR = 63,
+};
+
+// 256 colours: the 64 system colours, black beyond.
+Palette sample_system_palette();
+// A picture palette: the system colours in 0..63 (so text and pointer stay
+// readable over the picture) and the picture's own ramps in 64..255.
+struct PictureTheme {
+  u8 sky_top[3], sky_bottom[3];  // 64..127
+  u8 disc_light[3], disc_dark[3];  // 128..191
+  u8 grid_near[3], grid_far[3];  // 192..223
+  u8 accent_light[3], accent_dark[3];  // 224..255
+};
+Palette picture_palette(const PictureTheme& theme);
+
+F8Font sample_f8_font(std::string& error);
+PropFont sample_small_font(std::string& error);
+PropFont sample_big_font(std::string& error);
+
+// Every text the game looks up, in plain English.
+std::vector<NamedItem> sample_texts();
+// MISC\ZULFONT.FTI: the fonts, the system palette and the texts.
+std::vector<NamedItem> sample_language_file(std::string& error);
+
+// A 600 x 360 picture of the front end, in colours 64..255.
+std::vector<u8> front_end_picture(int variant);
+// MISC\OPTIONS.BNI: the front end's pictures.
+std::vector<NamedItem> sample_options_bank();
+// The ARROW pointer entry of the language file.
+Bytes sample_arrow();
+// MISC\LOAD_<n>.LBB for a level directory number.
+Bytes sample_loading_picture(int level_dir);
+
+// ZUL.CFG pointing at the data directory (an absolute path).
+std::string sample_config(const std::string& data_dir);
+
+// Writes the whole set into `dir`; false with a message on failure.
+bool write_sample_data(const std::string& dir, std::string& error);
+
+}  // namespace mkdata
