@@ -72,6 +72,12 @@ std::span<u8> load_prefixed(FILE* f, std::string_view name, PoolAllocator alloc)
   return {data, n};
 }
 
+// A loader's open result: the load, or the missing-file rule.
+std::span<u8> load_opened(FILE* f, std::string_view name, MissingFile rule, PoolAllocator alloc) {
+  if (!f) missing(name, rule);
+  return load_prefixed(f, name, alloc);
+}
+
 }  // namespace
 
 void readbin_image(std::string_view name, i32& width, i32& height, u8*& pixels, std::span<u8, 768> palette) {
@@ -104,33 +110,23 @@ void readbin_image(std::string_view name, i32& width, i32& height, u8*& pixels, 
 }
 
 std::span<u8> readbin_file(std::string_view name) {
-  FILE* f = zulfopen(name, "rb");
-  if (!f) missing(name, MissingFile::EarlyExit);
-  return load_prefixed(f, name, nullptr);
+  return load_opened(zulfopen(name, "rb"), name, MissingFile::EarlyExit, nullptr);
 }
 
 std::span<u8> readbin_alloc(std::string_view name, PoolAllocator alloc) {
-  FILE* f = zulfopen(name, "rb");
-  if (!f) missing(name, MissingFile::EarlyExit);
-  return load_prefixed(f, name, alloc);
+  return load_opened(zulfopen(name, "rb"), name, MissingFile::EarlyExit, alloc);
 }
 
 std::span<u8> readbin_alloc_alt(std::string_view name, PoolAllocator alloc) {
-  FILE* f = open_hd_first(name, "rb");
-  if (!f) missing(name, MissingFile::EarlyExit);
-  return load_prefixed(f, name, alloc);
+  return load_opened(open_hd_first(name, "rb"), name, MissingFile::EarlyExit, alloc);
 }
 
 std::span<u8> readbin_alloc_cached(std::string_view name, PoolAllocator alloc) {
-  FILE* f = scratch_open(name, "rb");
-  if (!f) missing(name, MissingFile::Fatal);
-  return load_prefixed(f, name, alloc);
+  return load_opened(scratch_open(name, "rb"), name, MissingFile::Fatal, alloc);
 }
 
 std::span<u8> readbin_alloc_level(std::string_view name, std::string_view scratch_name, PoolAllocator alloc) {
-  FILE* f = level_file_open(name, scratch_name, "rb");
-  if (!f) missing(name, MissingFile::Fatal);
-  return load_prefixed(f, name, alloc);
+  return load_opened(level_file_open(name, scratch_name, "rb"), name, MissingFile::Fatal, alloc);
 }
 
 u8* readbin_alloc_level_size(std::string_view name, std::string_view scratch_name, PoolAllocator alloc, u32& size) {

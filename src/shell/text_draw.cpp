@@ -60,6 +60,7 @@ void blit_glyph(const Glyph& g, i64 x, i64 top) {
 // Draws a string in a proportional font from pen x along baseline y and
 // gives back the end pen position.
 i64 draw_prop(const u8* font, int missing_advance, i64 x, i64 y, const char* text) {
+  if (!text) return x;
   const bool visible = ScreenBuffer != nullptr;
   for (const char* p = text; *p; ++p) {
     Glyph g;
@@ -75,7 +76,7 @@ i64 draw_prop(const u8* font, int missing_advance, i64 x, i64 y, const char* tex
 
 i64 width_of(const u8* font, int missing_advance, const char* text) {
   i64 w = 0;
-  for (const char* p = text; *p; ++p) {
+  for (const char* p = text; p && *p; ++p) {
     Glyph g;
     w += glyph_of(font, u8(*p), g) ? g.w : missing_advance;
   }
@@ -103,7 +104,7 @@ void draw_glyph8(int character, int colour, int x, int y) {
 }
 
 void draw_debug_text(int colour, int x, int y, const char* text) {
-  for (i64 i = 0; text[i]; ++i) {
+  for (i64 i = 0; text && text[i]; ++i) {
     const i64 px = x + 8 * i;
     if (px >= SCREEN_W) break;
     draw_glyph8(u8(text[i]), colour, int(px), y);
@@ -146,7 +147,7 @@ void draw_text_small_centred(int highlight, int y, const char* text) {
 }
 
 void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 scale) {
-  if (!(scale > 0.05f) || !std::isfinite(scale)) return;  // also refuses NaN
+  if (!(scale > 0.05f) || !std::isfinite(scale) || !text) return;  // also refuses NaN
   if (scale == 1.0f) {
     draw_text_big(highlight, x, y, text);
     return;

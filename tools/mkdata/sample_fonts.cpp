@@ -119,67 +119,67 @@ F8Font sample_f8_font(std::string& error) {
   return f8;
 }
 
-PropFont sample_small_font(std::string& error) {
+namespace {
+
+// The proportional glyphs of the text codes: `paint` draws each on a canvas
+// one pixel larger than the console font's cell on every side (the cell at
+// (1, 1)); the glyph is the painted part, with a one-column gap behind it.
+template <class Paint>
+PropFont prop_font_from(const PsfFont& term, int blank_width, Paint paint) {
   PropFont font{};
-  PsfFont term, tiny;
-  if (!load("Lat15-TerminusBold14", term, error) || !load("Lat15-Terminus12x6", tiny, error)) return font;
-  const int baseline = baseline_of(term);
+  const int baseline = baseline_of(term) + 1;
   for (int code = 0; code < 256; ++code) {
     if (code == ' ' || code == 0xA0) {
-      font[size_t(code)] = blank(4);
+      font[size_t(code)] = blank(blank_width);
       continue;
     }
     if (!is_text_code(code)) continue;
-    // Face and a shadow one pixel down and right.
-    Canvas c(term.width + 1, term.height + 1);
+    Canvas c(term.width + 2, term.height + 2);
+    paint(c, u32(code));
+    int x0, x1, y0, y1;
+    if (bounds(c, x0, x1, y0, y1)) font[size_t(code)] = crop(c, x0, x1, y0, y1, baseline, 1);
+  }
+  return font;
+}
+
+}  // namespace
+
+PropFont sample_small_font(std::string& error) {
+  PsfFont term, tiny;
+  if (!load("Lat15-TerminusBold14", term, error) || !load("Lat15-Terminus12x6", tiny, error)) return PropFont{};
+  // Face and a shadow one pixel down and right.
+  PropFont font = prop_font_from(term, 4, [&](Canvas& c, u32 code) {
     for (int y = 0; y < term.height; ++y)
       for (int x = 0; x < term.width; ++x)
-        if (term.pixel(u32(code), x, y)) {
-          c.at(x, y) = SYS_SMALL;
-          if (!term.pixel(u32(code), x + 1, y + 1)) c.at(x + 1, y + 1) = SYS_INK;
+        if (term.pixel(code, x, y)) {
+          c.at(x + 1, y + 1) = SYS_SMALL;
+          if (!term.pixel(code, x + 1, y + 1)) c.at(x + 2, y + 2) = SYS_INK;
         }
-    int x0, x1, y0, y1;
-    if (!bounds(c, x0, x1, y0, y1)) continue;
-    font[size_t(code)] = crop(c, x0, x1, y0, y1, baseline, 1);
-  }
+  });
   for (const KeyCap& k : kKeyCaps) font[size_t(k.code)] = key_cap(tiny, k.label);
   return font;
 }
 
 PropFont sample_big_font(std::string& error) {
-  PropFont font{};
   PsfFont term;
-  if (!load("Lat15-TerminusBold28x14", term, error)) return font;
-  const int baseline = baseline_of(term);
+  if (!load("Lat15-TerminusBold28x14", term, error)) return PropFont{};
   // The face is graded by the cell row, so every glyph shares one gradient:
-  // light at the capitals' top, deep at the descenders.
+  // light at the capitals' top, deep at the descenders; a dark outline
+  // around it.
   const int top = 4, bottom = term.height - 2;
-  for (int code = 0; code < 256; ++code) {
-    if (code == ' ' || code == 0xA0) {
-      font[size_t(code)] = blank(8);
-      continue;
-    }
-    if (!is_text_code(code)) continue;
-    Canvas c(term.width + 2, term.height + 2);
+  return prop_font_from(term, 8, [&](Canvas& c, u32 code) {
     for (int y = 0; y < term.height; ++y)
       for (int x = 0; x < term.width; ++x)
-        if (term.pixel(u32(code), x, y)) {
-          const int shade = std::clamp((y - top) * 15 / (bottom - top), 0, 15);
-          c.at(x + 1, y + 1) = u8(SYS_FACE + shade);
-        }
-    Canvas outlined = c;
+        if (term.pixel(code, x, y)) c.at(x + 1, y + 1) = u8(SYS_FACE + std::clamp((y - top) * 15 / (bottom - top), 0, 15));
+    const Canvas face = c;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
-        if (c.get(x, y)) continue;
+        if (face.get(x, y)) continue;
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx)
-            if (c.get(x + dx, y + dy)) outlined.at(x, y) = SYS_OUTLINE;
+            if (face.get(x + dx, y + dy)) c.at(x, y) = SYS_OUTLINE;
       }
-    int x0, x1, y0, y1;
-    if (!bounds(outlined, x0, x1, y0, y1)) continue;
-    font[size_t(code)] = crop(outlined, x0, x1, y0, y1, baseline + 1, 1);
-  }
-  return font;
+  });
 }
 
 }  // namespace mkdata
