@@ -8,10 +8,10 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include "level/camera.h"
 #include "platform/display.h"
 #include "platform/palette.h"
-#include "render/raster_tables.h"
-#include "render/span_fill.h"
+#include "render/effect_fills.h"
 #include "shell/demo.h"
 #include "shell/loading_bar.h"
 #include "shell/save_file.h"
@@ -33,10 +33,12 @@ DemoState demo_state{};
 int save_read_packet(const char*, void*) { return 0; }
 void save_write_packet(const char*, const void*) {}
 
-// --- rasteriser tables ----------------------------------------------------
-void RasterInit() {}
-void RasterShutdown() {}
-void SelectSpanFillers(int) {}
+// --- backdrop and screen-space effects ---------------------------------------
+void DrawShimmerTriangle(const Vertex&, const Vertex&, const Vertex&) {}
+void DrawReflectionTriangle(i32, const Vertex&, const Vertex&, const Vertex&) {}
+
+// --- level play: camera ----------------------------------------------------------
+CameraBlock camera_block{};
 
 // --- display and palette -----------------------------------------------------
 void palette_set(int, int, const u8*) {}

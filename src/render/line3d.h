@@ -1,0 +1,12 @@
+// Camera-space segments clipped against the view frustum and drawn as
+// screen lines (beams, outline edges, tracers).
+#pragma once
+
+#include "render/vertex.h"
+
+// Colour c <= -1024 draws through blend table -1024 - c, any other the low
+// byte of c. The callers' records are not changed.
+void draw_line_3d(const Vertex& a, const Vertex& b, i32 colour);
+// A line shaded from colour index ca at a to cb at b; a clipped end takes
+// the colour of the point where it was cut.
+void draw_segment_3d(const Vertex& a, const Vertex& b, i32 ca, i32 cb);

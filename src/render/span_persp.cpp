@@ -1,0 +1,85 @@
+// The perspective group (slots 0-3): one span per call; u and v exact at the
+// span start and at every screen column that is a multiple of 32, linear in
+// between.
+#include "render/fixed_point.h"
+#include "render/raster_tables.h"
+#include "render/span_fill.h"
+#include "render/span_walk.h"
+
+namespace {
+
+using namespace span_walk;
+
+constexpr int V_BITS = 12;  // v in 20.12, u in 16.16
+
+template <Form F, bool Key, bool Wrap>
+void span_persp() {
+  const SpanState& s = span_state;
+  const u8* pixels = s.pixels;
+  const u32 mask = s.u_mask | s.v_mask;
+  const i32 k = s.log2_width;
+  u8* dst = s.destination;
+
+  f64 iz = s.left_iz, uz = s.left_uz, vz = s.left_vz;
+  f64 z = 1.0 / iz;
+  f64 u = uz * z, v = vz * z;
+  Walk w = make_walk<V_BITS>(fix16(u), fix12(v), k);
+
+  const i32 c = s.count;
+  if (c <= 0) {
+    put<Key>(dst, start_texel<Wrap>(w, pixels, mask, s.texel_lo, s.texel_hi));
+    return;
+  }
+
+  // Segments end at the columns that are multiples of 32: a head up to the
+  // first of them, full segments of 32, a tail. A span that ends before the
+  // first boundary is one tail of c pixels.
+  const i32 x0 = s.left_x;
+  i32 head = (x0 & 31) ? 32 - (x0 & 31) : 0;
+  i32 full, tail;
+  if (head != 0 && c < head) {
+    head = 0;
+    full = 0;
+    tail = c;
+  } else {
+    full = (c - head) >> 5;
+    tail = (c - head) & 31;
+  }
+  const i32 segments = (head ? 1 : 0) + full + (tail ? 1 : 0);
+  auto length_of = [&](i32 i) { return (head && i == 0) ? head : (i == segments - 1 && tail) ? tail : 32; };
+  auto step_to = [&](i32 n) {
+    iz += n * static_cast<f64>(s.diz_dx);
+    uz += n * static_cast<f64>(s.duz_dx);
+    vz += n * static_cast<f64>(s.dvz_dx);
+  };
+
+  step_to(length_of(0));
+  f64 z_end = 1.0 / iz;
+  u8 texel = 0;
+  for (i32 i = 0; i < segments; ++i) {
+    const i32 n = length_of(i);
+    f64 u_end = uz * z_end, v_end = vz * z_end;
+    f64 r = raster_tables.ReciprocalTable[n];
+    Steps st = make_steps<V_BITS>(fix16((u_end - u) * r), fix12((v_end - v) * r), k);
+    if (i + 1 < segments) {
+      step_to(length_of(i + 1));
+      z_end = 1.0 / iz;
+    }
+    texel = slot_run<F, Key, Wrap, V_BITS, 1>(dst, n, pixels, mask, k, s.texel_lo, s.texel_hi, w, st);
+    dst += n;
+    u = u_end;
+    v = v_end;
+  }
+  put<Key>(dst, texel);  // the last pixel repeats the texel before it
+}
+
+}  // namespace
+
+void SpanPersp() { span_persp<Form::Carried, false, false>(); }
+void SpanPerspKey() { span_persp<Form::Carried, true, false>(); }
+void SpanPerspWrap() { span_persp<Form::Carried, false, true>(); }
+void SpanPerspWrapKey() { span_persp<Form::Carried, true, true>(); }
+void SpanPerspP6() { span_persp<Form::Whole, false, false>(); }
+void SpanPerspKeyP6() { span_persp<Form::Whole, true, false>(); }
+void SpanPerspWrapP6() { span_persp<Form::Whole, false, true>(); }
+void SpanPerspWrapKeyP6() { span_persp<Form::Whole, true, true>(); }

@@ -1,0 +1,195 @@
+// The texel walk shared by every span filler (used only by the filler
+// sources).
+//
+// A walk holds a texel offset and the fractions of u and v, each in the top
+// bits of a 32-bit word so that an add signals the carry into the offset.
+// Per pixel: read the texel, add the v fraction step (a carry selects the
+// integer step with carry, else the plain one), add the u fraction step (a
+// carry adds one more), write the texel (colour-key slots skip texel 0).
+//
+// Two forms of the same walk give the two processor sets: the carried form
+// keeps the offset and the two fraction words and selects steps by the
+// carries; the whole form keeps u and v as whole fixed-point values and
+// forms the offset of every pixel from them. Both give the same offsets in
+// every case (the offset is taken modulo 2^32 in both).
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/span_fill.h"
+
+namespace span_walk {
+
+enum class Form { Carried, Whole };
+
+struct Walk {
+  u32 pos;  // texel offset from the pixels (modulo 2^32)
+  u32 u_fraction;
+  u32 v_fraction;
+};
+
+struct Steps {
+  i32 du;  // per pixel, u with 16 and v with VBits fraction bits
+  i32 dv;
+  u32 step;
+  u32 step_carry;
+  u32 u_fraction_step;
+  u32 v_fraction_step;
+};
+
+template <int VBits>
+inline Steps make_steps(i32 du, i32 dv, i32 log2_width) {
+  Steps s;
+  s.du = du;
+  s.dv = dv;
+  s.step = (static_cast<u32>(dv >> VBits) << log2_width) + static_cast<u32>(du >> 16);
+  s.step_carry = s.step + (1u << log2_width);
+  s.u_fraction_step = static_cast<u32>(du) << 16;
+  s.v_fraction_step = static_cast<u32>(dv) << (32 - VBits);
+  return s;
+}
+
+// The walk that starts at u and v given in fixed point (u 16.16, v with
+// VBits fraction bits): offset floor(v) * 2^k + floor(u).
+template <int VBits>
+inline Walk make_walk(i32 ufix, i32 vfix, i32 log2_width) {
+  Walk w;
+  w.pos = (static_cast<u32>(vfix >> VBits) << log2_width) + static_cast<u32>(ufix >> 16);
+  w.u_fraction = static_cast<u32>(ufix) << 16;
+  w.v_fraction = static_cast<u32>(vfix) << (32 - VBits);
+  return w;
+}
+
+// One carried step of the walk (step with carry = step + 2^k).
+inline void advance(Walk& w, u32 step, u32 u_fraction_step, u32 v_fraction_step, i32 log2_width) {
+  const u32 v_carry = __builtin_add_overflow(w.v_fraction, v_fraction_step, &w.v_fraction);
+  const u32 u_carry = __builtin_add_overflow(w.u_fraction, u_fraction_step, &w.u_fraction);
+  w.pos += step + (v_carry << log2_width) + u_carry;
+}
+
+// True when every texel the next n pixels of the walk read lies in
+// [lo, hi) (offsets taken as signed).
+template <int VBits>
+inline bool run_inside(const Walk& w, const Steps& s, i32 n, i32 log2_width, i32 lo, i32 hi) {
+  i64 u_last = (static_cast<i64>(w.u_fraction >> 16) + static_cast<i64>(n - 1) * s.du) >> 16;
+  i64 v_last = (static_cast<i64>(w.v_fraction >> (32 - VBits)) + static_cast<i64>(n - 1) * s.dv) >> VBits;
+  i64 base = static_cast<i32>(w.pos);
+  i64 low = base + std::min<i64>(u_last, 0) + std::min<i64>(v_last, 0) * (i64{1} << log2_width);
+  i64 high = base + std::max<i64>(u_last, 0) + std::max<i64>(v_last, 0) * (i64{1} << log2_width);
+  return low >= lo && high < hi;
+}
+
+template <bool Wrap>
+inline u8 texel_at(const u8* pixels, u32 pos, u32 mask) {
+  if constexpr (Wrap) return pixels[pos & mask];
+  else return pixels[static_cast<i32>(pos)];
+}
+
+template <bool Key>
+inline void put(u8* dst, u8 texel) {
+  if constexpr (Key) *dst = texel ? texel : *dst;
+  else *dst = texel;
+}
+
+// Eight pixels assembled in a word (the first in the low byte) go to the
+// screen with one store; colour-key slots keep the screen bytes where the
+// texel is 0.
+template <bool Key, int Dir>
+inline void put8(u8* dst, u64 texels) {
+  if constexpr (Dir < 0) {
+    texels = __builtin_bswap64(texels);
+    dst -= 7;
+  }
+  if constexpr (Key) {
+    constexpr u64 LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+    const u64 nonzero = (((texels & LOW7) + LOW7) | texels) & HIGH;
+    const u64 keep = (nonzero >> 7) * 0xFF;
+    u64 old;
+    std::memcpy(&old, dst, 8);
+    texels = (texels & keep) | (old & ~keep);
+  }
+  std::memcpy(dst, &texels, 8);
+}
+
+// Walks n >= 1 pixels from dst in direction Dir (+1 or -1); gives the last
+// texel read and leaves the walk after the last pixel.
+template <Form F, bool Key, bool Wrap, int VBits, int Dir>
+inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, Walk& w, const Steps& s) {
+  u8 texel = 0;
+  i32 i = 0;
+  if constexpr (F == Form::Carried) {
+    u32 pos = w.pos, uf = w.u_fraction, vf = w.v_fraction;
+    const u32 step = s.step, ufs = s.u_fraction_step, vfs = s.v_fraction_step;
+    // The carries taken as values, not branches: step with carry is step + 2^k.
+    auto next = [&]() {
+      const u8 t = texel_at<Wrap>(pixels, pos, mask);
+      const u32 v_carry = __builtin_add_overflow(vf, vfs, &vf);
+      const u32 u_carry = __builtin_add_overflow(uf, ufs, &uf);
+      pos += step + (v_carry << log2_width) + u_carry;
+      return t;
+    };
+    for (; i + 8 <= n; i += 8) {
+      u64 block = 0;
+      for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
+      put8<Key, Dir>(dst, block);
+      dst += 8 * Dir;
+      texel = static_cast<u8>(block >> 56);
+    }
+    for (; i < n; ++i) {
+      texel = next();
+      put<Key>(dst, texel);
+      dst += Dir;
+    }
+    w.pos = pos;
+    w.u_fraction = uf;
+    w.v_fraction = vf;
+  } else {
+    const u32 base = w.pos;
+    i64 u = w.u_fraction >> 16;
+    i64 v = w.v_fraction >> (32 - VBits);
+    const i64 du = s.du, dv = s.dv;
+    auto next = [&]() {
+      const u32 pos = base + (static_cast<u32>(v >> VBits) << log2_width) + static_cast<u32>(u >> 16);
+      u += du;
+      v += dv;
+      return texel_at<Wrap>(pixels, pos, mask);
+    };
+    for (; i + 8 <= n; i += 8) {
+      u64 block = 0;
+      for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
+      put8<Key, Dir>(dst, block);
+      dst += 8 * Dir;
+      texel = static_cast<u8>(block >> 56);
+    }
+    for (; i < n; ++i) {
+      texel = next();
+      put<Key>(dst, texel);
+      dst += Dir;
+    }
+    w.pos = base + (static_cast<u32>(v >> VBits) << log2_width) + static_cast<u32>(u >> 16);
+    w.u_fraction = static_cast<u32>(u) << 16;
+    w.v_fraction = static_cast<u32>(v) << (32 - VBits);
+  }
+  return texel;
+}
+
+// A run of a slot: a non-wrapping slot whose run would read outside the
+// texels it may read walks it through the wrap mask instead.
+template <Form F, bool Key, bool Wrap, int VBits, int Dir>
+inline u8 slot_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, i32 lo, i32 hi, Walk& w,
+                   const Steps& s) {
+  if (Wrap || run_inside<VBits>(w, s, n, log2_width, lo, hi))
+    return walk_run<F, Key, Wrap, VBits, Dir>(dst, n, pixels, mask, log2_width, w, s);
+  return walk_run<F, Key, true, VBits, Dir>(dst, n, pixels, mask, log2_width, w, s);
+}
+
+// The texel at the walk's position, for a span of one pixel.
+template <bool Wrap>
+inline u8 start_texel(const Walk& w, const u8* pixels, u32 mask, i32 lo, i32 hi) {
+  i32 pos = static_cast<i32>(w.pos);
+  if (Wrap || pos < lo || pos >= hi) return pixels[w.pos & mask];
+  return pixels[pos];
+}
+
+}  // namespace span_walk
