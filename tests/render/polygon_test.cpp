@@ -1,0 +1,218 @@
+#include "render/polygon.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "raster_support.h"
+#include "render/blend_table.h"
+#include "render/projection.h"
+#include "render/triangle.h"
+#include "shell/frame_clock.h"
+
+using namespace raster_test;
+
+namespace {
+
+const Matrix34 IDENTITY = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+
+Vertex at(f32 x, f32 y, f32 z) {
+  const f32 p[3] = {x, y, z};
+  Vertex v{};
+  project_point(IDENTITY, p, v);
+  return v;
+}
+
+// A camera-space point made on a clip plane, projected (flags clear).
+Vertex made(f64 x, f64 y, f64 z) {
+  Vertex v{f32(x), f32(y), f32(z), 0, 0, 0};
+  project_vertex(v);
+  return v;
+}
+
+const TexCoord T0{0, 0}, T1{8, 0}, T2{0, 8};
+
+class Polygon : public LoggedTest {
+ protected:
+  void SetUp() override {
+    LoggedTest::SetUp();
+    set_projector(0);
+    SelectSpanFillers(0);
+    DrawFrameFlag = 1;
+    AltSpanGroupFlag = {1, 0};
+    DetailFlag = 1;
+    for (int k = 0; k < 8; ++k)
+      for (int p = 0; p < 256; ++p) tables[size_t(k * 256 + p)] = u8(p + k + 1);
+    BlendTables = tables.data();
+    BlendTableCount = 8;
+    materials = MaterialState{};
+  }
+  void TearDown() override {
+    BlendTables = nullptr;
+    BlendTableCount = 0;
+    materials = MaterialState{};
+    LoggedTest::TearDown();
+  }
+  std::vector<u8> view() const { return {ScreenBuffer, ScreenBuffer + SCREEN_PITCH * SCREEN_H}; }
+  void clear() { std::fill(screen.memory.begin() + SCREEN_PITCH, screen.memory.end() - SCREEN_PITCH, BACKGROUND); }
+  TestScreen screen;
+  std::vector<u8> tables = std::vector<u8>(8 * 256);
+};
+
+TEST_F(Polygon, MaterialCodesChooseTheFill) {
+  const Vertex a = at(-0.5f, -0.5f, 2), b = at(0.5f, -0.2f, 2), c = at(0, 0.5f, 2);
+  struct Case {
+    i32 code;
+    u8 pixel;  // inside the triangle, over the background
+  };
+  const Case cases[] = {
+      {-1, 1},          {-255, 255},
+      {-300, 300 & 0xFF},                    // other negatives: low byte
+      {-1024, BACKGROUND + 1},               // blend table 0
+      {-1027, BACKGROUND + 4},               // blend table 3
+      {-1029, BACKGROUND + 1},               // blend table 0 again
+      {-1031, BACKGROUND + 3},               // blend table 2
+      {-1023, 1023 & 0xFF},
+  };
+  for (const Case& c0 : cases) {
+    SCOPED_TRACE(c0.code);
+    clear();
+    clip_polygon(a, b, c, T0, T1, T2, c0.code);
+    EXPECT_EQ(screen.at(300, 180), c0.pixel);
+    EXPECT_EQ(screen.at(10, 10), BACKGROUND);
+  }
+  // A blend table the block does not hold draws colour 255 and says so.
+  clear();
+  clip_polygon(a, b, c, T0, T1, T2, -1029 - 8);
+  EXPECT_EQ(screen.at(300, 180), 255);
+  EXPECT_NE(log().find("Bad blend table 8"), std::string::npos);
+}
+
+TEST_F(Polygon, TexturedCodesThatCannotBeDrawnGiveColour255) {
+  TestTexture tex(16, 16, 0);
+  Material plain{};
+  std::strcpy(plain.name, "DULL");
+  plain.flags = MATERIAL_PLAIN;
+  Material* table[3] = {&tex.m, nullptr, &plain};
+  materials.current_table = table;
+  materials.current_count = 3;
+  const Vertex a = at(-0.5f, -0.5f, 2), b = at(0.5f, -0.2f, 2), c = at(0, 0.5f, 2);
+  clip_polygon(a, b, c, T0, T1, T2, 0);
+  EXPECT_NE(screen.at(300, 180), 255);
+  EXPECT_NE(screen.at(300, 180), BACKGROUND);
+  for (i32 code : {1, 2, 3}) {
+    clear();
+    clip_polygon(a, b, c, T0, T1, T2, code);
+    EXPECT_EQ(screen.at(300, 180), 255) << code;
+  }
+  EXPECT_EQ(log(), "Bad OBA/OB3/BSP color DULL\nBad material code 3\n");
+  // Without a table every textured code is out of range.
+  materials.current_table = nullptr;
+  clear();
+  clip_polygon(a, b, c, T0, T1, T2, 0);
+  EXPECT_EQ(screen.at(300, 180), 255);
+}
+
+TEST_F(Polygon, NothingWhileFramesAreNotDrawnOrWhenAllCornersShareASide) {
+  DrawFrameFlag = 0;
+  clip_polygon(at(-0.5f, -0.5f, 2), at(0.5f, -0.2f, 2), at(0, 0.5f, 2), T0, T1, T2, -7);
+  DrawFrameFlag = 1;
+  clip_polygon(at(-5, -0.5f, 2), at(-3, -0.2f, 2), at(-4, 0.5f, 2), T0, T1, T2, -7);  // all left
+  clip_polygon(at(0, 0, -1), at(1, 0, -2), at(0, 1, -1), T0, T1, T2, -7);             // all behind
+  EXPECT_EQ(screen.count_not(BACKGROUND), 0);
+}
+
+// The polygon the clipper makes, drawn by hand as a fan, gives the same
+// picture as the clipper's own drawing.
+TEST_F(Polygon, CrossingEachSidePlane) {
+  struct Case {
+    const char* what;
+    Vertex a, b, c;
+    std::vector<Vertex> clipped;
+  };
+  const std::vector<Case> cases = {
+      // Left: a-b cut at t = 0.4, c-a at t = 0.6.
+      {"left", at(-2, 0, 1), at(0.5f, -0.5f, 1), at(0.5f, 0.5f, 1),
+       {made(-1, -0.2, 1), at(0.5f, -0.5f, 1), at(0.5f, 0.5f, 1), made(-1, 0.2, 1)}},
+      {"right", at(2, 0, 1), at(-0.5f, 0.5f, 1), at(-0.5f, -0.5f, 1),
+       {made(1, 0.2, 1), at(-0.5f, 0.5f, 1), at(-0.5f, -0.5f, 1), made(1, -0.2, 1)}},
+      {"bottom", at(0, 2, 1), at(-0.5f, -0.5f, 1), at(0.5f, -0.5f, 1),
+       {made(-0.2, 1, 1), at(-0.5f, -0.5f, 1), at(0.5f, -0.5f, 1), made(0.2, 1, 1)}},
+      {"top", at(0, -2, 1), at(0.5f, 0.5f, 1), at(-0.5f, 0.5f, 1),
+       {made(0.2, -1, 1), at(0.5f, 0.5f, 1), at(-0.5f, 0.5f, 1), made(-0.2, -1, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    clip_polygon(c.a, c.b, c.c, T0, T1, T2, -9);
+    const std::vector<u8> clipped = view();
+    clear();
+    for (size_t i = 2; i < c.clipped.size(); ++i) draw_polygon(c.clipped[0], c.clipped[i - 1], c.clipped[i], T0, T1, T2, -9);
+    EXPECT_EQ(clipped, view());
+    EXPECT_GT(screen.count_not(BACKGROUND), 1000);
+    EXPECT_TRUE(screen.guards_intact());
+  }
+}
+
+// A triangle wider than the view on both sides is clipped twice and fills
+// whole rows.
+TEST_F(Polygon, StraddlingLeftAndRight) {
+  clip_polygon(at(-3, -0.5f, 1), at(3, -0.5f, 1), at(0, 0.9f, 1), T0, T1, T2, -9);
+  for (int x = 0; x < SCREEN_W; ++x) EXPECT_EQ(screen.at(x, 100), 9) << x;
+  EXPECT_TRUE(screen.guards_intact());
+}
+
+// A corner behind the eye: the near plane cuts two edges at z = 0.05 and
+// the quadrilateral is drawn as two triangles whose new corners carry the
+// interpolated (u, v).
+TEST_F(Polygon, CrossingTheNearPlane) {
+  TestTexture tex(16, 16, MATERIAL_WRAP);
+  Material* table[1] = {&tex.m};
+  materials.current_table = table;
+  materials.current_count = 1;
+  const Vertex a = at(0, -0.05f, -0.5f), b = at(0.2f, 0.1f, 3), c = at(-0.2f, 0.1f, 3);
+  ASSERT_TRUE(a.clip & CLIP_NEAR);
+  clip_polygon(a, b, c, T0, T1, T2, 0);
+  const std::vector<u8> clipped = view();
+  EXPECT_GT(screen.count_not(BACKGROUND), 1000);
+  // a-b is cut at t1 from a, c-a at t2 from c.
+  const f64 t1 = (0.05 - -0.5) / (3 - -0.5), t2 = (0.05 - 3) / (-0.5 - 3);
+  const Vertex ab = made(0.2 * t1, -0.05 + 0.15 * t1, 0.05), ca = made(-0.2 + 0.2 * t2, 0.1 - 0.15 * t2, 0.05);
+  const TexCoord tab{f32(8 * t1), 0}, tca{0, f32(8 - 8 * t2)};
+  clear();
+  draw_polygon(ab, b, c, tab, T1, T2, 0);
+  draw_polygon(ab, c, ca, tab, T2, tca, 0);
+  EXPECT_EQ(clipped, view());
+}
+
+TEST_F(Polygon, DegenerateTrianglesAndSlivers) {
+  // Zero height: nothing; a one-pixel-wide sliver: one pixel per row.
+  Vertex a = made(0, 0, 1), b = made(0.1, 0, 1), c = made(0.2, 0, 1);
+  draw_polygon(a, b, c, T0, T1, T2, -9);
+  EXPECT_EQ(screen.count_not(BACKGROUND), 0);
+  a.sx = 200.2f, a.sy = 10.5f;
+  b.sx = 200.6f, b.sy = 40.5f;
+  c.sx = 200.4f, c.sy = 70.5f;
+  draw_polygon(a, b, c, T0, T1, T2, -9);
+  for (int y = 10; y < 70; ++y) EXPECT_EQ(screen.at(200, y), 9) << y;
+  EXPECT_EQ(screen.count_not(BACKGROUND), 60);
+}
+
+// The flat filler's halves: flat top and flat bottom draw only their one
+// half, rows ya .. yc - 1, both ends of each row included.
+TEST_F(Polygon, FlatFillRowsAndEnds) {
+  Vertex a = made(0, 0, 1), b = a, c = a;
+  a.sx = 10.9f, a.sy = 5.2f;
+  b.sx = 30.1f, b.sy = 5.9f;
+  c.sx = 20.5f, c.sy = 9.0f;
+  draw_polygon(a, b, c, T0, T1, T2, -9);
+  // Rows 5..8: the long edge from (10.5, 5) steps 2.5 a row, the short edge
+  // from (30.5, 5) steps -2.5.
+  const int lefts[] = {10, 13, 15, 18}, rights[] = {30, 28, 25, 23};
+  for (int r = 0; r < 4; ++r) {
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(screen.at(x, 5 + r), x >= lefts[r] && x <= rights[r] ? 9 : BACKGROUND) << r << "," << x;
+  }
+  EXPECT_EQ(screen.count_not(BACKGROUND), 21 + 16 + 11 + 6);
+}
+
+}  // namespace
