@@ -14,19 +14,7 @@ struct Segment {
   f64 weight[2];
 };
 
-u32 near_flags(const Vertex& v) {
-  if (v.x < -v.z) return CLIP_LEFT;
-  if (v.x > v.z) return CLIP_RIGHT;
-  if (v.y > v.z) return CLIP_BOTTOM;
-  if (v.y < -v.z) return CLIP_TOP;
-  return 0;
-}
 
-u32 vertical_flags(const Vertex& v) {
-  if (v.y > v.z) return CLIP_BOTTOM;
-  if (v.y < -v.z) return CLIP_TOP;
-  return 0;
-}
 
 // Clips in the order near, left, right, bottom, top, each only where an end
 // lies beyond; false when nothing of the segment is in view.
@@ -51,10 +39,10 @@ bool clip_segment(Segment& s) {
     switch (plane) {
       case CLIP_NEAR:
         out.z = NEAR_PLANE_Z;
-        out.clip = near_flags(out);
+        out.clip = clip_flags_first_side(out);
         break;
-      case CLIP_LEFT: out.z = -out.x, out.clip = vertical_flags(out); break;
-      case CLIP_RIGHT: out.z = out.x, out.clip = vertical_flags(out); break;
+      case CLIP_LEFT: out.z = -out.x, out.clip = clip_flags_vertical(out); break;
+      case CLIP_RIGHT: out.z = out.x, out.clip = clip_flags_vertical(out); break;
       case CLIP_BOTTOM: out.z = out.y, out.clip = 0; break;
       default: out.z = -out.y, out.clip = 0; break;
     }

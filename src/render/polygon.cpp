@@ -55,20 +55,7 @@ void textured(i32 code, const Vertex& a, const Vertex& b, const Vertex& c, const
   }
 }
 
-// Flags of a point made on a clip plane: the first side it lies beyond.
-u32 side_flags(const Vertex& v) {
-  if (v.x < -v.z) return CLIP_LEFT;
-  if (v.x > v.z) return CLIP_RIGHT;
-  if (v.y > v.z) return CLIP_BOTTOM;
-  if (v.y < -v.z) return CLIP_TOP;
-  return 0;
-}
 
-u32 vertical_flags(const Vertex& v) {
-  if (v.y > v.z) return CLIP_BOTTOM;
-  if (v.y < -v.z) return CLIP_TOP;
-  return 0;
-}
 
 // The point at t along p -> q, with its texture coordinate.
 void interpolate(const Vertex& p, const Vertex& q, const TexCoord& tp, const TexCoord& tq, f64 t, Vertex& out,
@@ -99,7 +86,7 @@ void crossing(u32 plane, const Vertex& p, const Vertex& q, const TexCoord& tp, c
     case CLIP_BOTTOM: out.z = out.y; break;
     default: out.z = -out.y; break;
   }
-  out.clip = (plane == CLIP_LEFT || plane == CLIP_RIGHT) ? vertical_flags(out) : 0;
+  out.clip = (plane == CLIP_LEFT || plane == CLIP_RIGHT) ? clip_flags_vertical(out) : 0;
   out.sx = out.sy = 0.0f;
   if (out.clip == 0) project_vertex(out);
 }
@@ -200,7 +187,7 @@ void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCo
         const f64 z0 = p.z;
         interpolate(p, q, *uv[i], *uv[(i + 1) % 3], (0.05 - z0) / (static_cast<f64>(q.z) - z0), v, t);
         v.z = NEAR_PLANE_Z;
-        v.clip = side_flags(v);
+        v.clip = clip_flags_first_side(v);
         v.sx = v.sy = 0.0f;
         if (v.clip == 0) project_vertex(v);
         push(*in, v, t);

@@ -112,12 +112,32 @@ inline void put8(u8* dst, u64 texels) {
   std::memcpy(dst, &texels, 8);
 }
 
+// Writes n >= 1 texels given by next() from dst in direction Dir, eight at a
+// time while eight remain; gives the last texel.
+template <bool Key, int Dir, class Next>
+inline u8 write_run(u8* dst, i32 n, Next& next) {
+  u8 texel = 0;
+  i32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    u64 block = 0;
+    for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
+    put8<Key, Dir>(dst, block);
+    dst += 8 * Dir;
+    texel = static_cast<u8>(block >> 56);
+  }
+  for (; i < n; ++i) {
+    texel = next();
+    put<Key>(dst, texel);
+    dst += Dir;
+  }
+  return texel;
+}
+
 // Walks n >= 1 pixels from dst in direction Dir (+1 or -1); gives the last
 // texel read and leaves the walk after the last pixel.
 template <Form F, bool Key, bool Wrap, int VBits, int Dir>
 inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, Walk& w, const Steps& s) {
   u8 texel = 0;
-  i32 i = 0;
   if constexpr (F == Form::Carried) {
     u32 pos = w.pos, uf = w.u_fraction, vf = w.v_fraction;
     const u32 step = s.step, ufs = s.u_fraction_step, vfs = s.v_fraction_step;
@@ -129,18 +149,7 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
       pos += step + (v_carry << log2_width) + u_carry;
       return t;
     };
-    for (; i + 8 <= n; i += 8) {
-      u64 block = 0;
-      for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
-      put8<Key, Dir>(dst, block);
-      dst += 8 * Dir;
-      texel = static_cast<u8>(block >> 56);
-    }
-    for (; i < n; ++i) {
-      texel = next();
-      put<Key>(dst, texel);
-      dst += Dir;
-    }
+    texel = write_run<Key, Dir>(dst, n, next);
     w.pos = pos;
     w.u_fraction = uf;
     w.v_fraction = vf;
@@ -155,18 +164,7 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
       v += dv;
       return texel_at<Wrap>(pixels, pos, mask);
     };
-    for (; i + 8 <= n; i += 8) {
-      u64 block = 0;
-      for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
-      put8<Key, Dir>(dst, block);
-      dst += 8 * Dir;
-      texel = static_cast<u8>(block >> 56);
-    }
-    for (; i < n; ++i) {
-      texel = next();
-      put<Key>(dst, texel);
-      dst += Dir;
-    }
+    texel = write_run<Key, Dir>(dst, n, next);
     w.pos = base + (static_cast<u32>(v >> VBits) << log2_width) + static_cast<u32>(u >> 16);
     w.u_fraction = static_cast<u32>(u) << 16;
     w.v_fraction = static_cast<u32>(v) << (32 - VBits);

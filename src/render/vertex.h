@@ -24,6 +24,23 @@ struct Vertex {
   u32 clip;
 };
 
+// Flags of a point made on the near plane: only the first side, in the order
+// left, right, bottom, top, that it lies beyond.
+inline u32 clip_flags_first_side(const Vertex& v) {
+  if (v.x < -v.z) return CLIP_LEFT;
+  if (v.x > v.z) return CLIP_RIGHT;
+  if (v.y > v.z) return CLIP_BOTTOM;
+  if (v.y < -v.z) return CLIP_TOP;
+  return 0;
+}
+
+// Flags of a point made on the left or right plane: bottom or top only.
+inline u32 clip_flags_vertical(const Vertex& v) {
+  if (v.y > v.z) return CLIP_BOTTOM;
+  if (v.y < -v.z) return CLIP_TOP;
+  return 0;
+}
+
 // A texture coordinate pair, in texels.
 struct TexCoord {
   f32 u;

@@ -39,6 +39,7 @@ MaterialEntry texture_material(std::string_view name, u32 flags, u16 width, u16 
 
 std::vector<u8> material_image(std::string_view base_name, const std::vector<MaterialEntry>& entries) {
   ByteWriter w;
+  w.out.reserve(64);
   w.name(base_name, 16);
   w.u32_(u32(entries.size()));
   const size_t table = w.size();
@@ -46,6 +47,7 @@ std::vector<u8> material_image(std::string_view base_name, const std::vector<Mat
   for (size_t i = 0; i < entries.size(); ++i) {
     const MaterialEntry& e = entries[i];
     ByteWriter entry;
+    entry.out.reserve(ENTRY_SIZE);
     entry.name(e.name, 8);
     entry.u32_(e.flags);
     if (e.flags == PLAIN_COLOUR) {
@@ -72,6 +74,7 @@ std::vector<u8> material_image(std::string_view base_name, const std::vector<Mat
 std::vector<u8> material_file(std::string_view base_name, const std::vector<MaterialEntry>& entries) {
   std::vector<u8> image = material_image(base_name, entries);
   ByteWriter w;
+  w.out.reserve(image.size() + 4);
   w.u32_(u32(image.size()));
   w.bytes(image);
   return w.out;
@@ -139,6 +142,7 @@ std::vector<u8> delta_animation(const std::vector<std::vector<u8>>& pictures, f3
 
 std::vector<u8> overlay_file(std::string_view base_name, const std::vector<OverlayEntry>& entries) {
   ByteWriter w;
+  w.out.reserve(64);
   w.u32_(0);  // payload size, patched below
   w.name(base_name, 16);
   w.u32_(u32(entries.size()));
@@ -147,6 +151,7 @@ std::vector<u8> overlay_file(std::string_view base_name, const std::vector<Overl
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t at = w.size();
     ByteWriter d;
+    d.out.reserve(12);
     d.name(entries[i].name, 8);
     d.u32_(u32(at));
     std::memcpy(w.out.data() + directory + i * 12, d.out.data(), 12);
