@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "sys/dik.h"
 #include "sys/win32_state.h"
 
 HostInput host_input{};
@@ -44,6 +45,13 @@ void host_stop() {
 u32 host_clock_ms() { return current_host->clock_ms(); }
 void host_sleep_ms(u32 ms) { current_host->sleep_ms(ms); }
 void host_cursor_visible(bool visible) { current_host->cursor_visible(visible); }
+bool host_audio_open(const AudioFormat& format) { return current_host->audio_open(format); }
+void host_audio_close() { current_host->audio_close(); }
+void host_mouse_capture(bool captured) { current_host->mouse_capture(captured); }
+bool host_joystick_describe(HostJoystick& out) {
+  out = HostJoystick{};
+  return current_host->joystick_describe(out);
+}
 
 // --- raw input ------------------------------------------------------------------
 
@@ -53,6 +61,15 @@ void host_input_apply(const HostEvent& e) {
   HostInput& in = host_input;
   switch (e.kind) {
     case HostEventKind::key: {
+      if (e.dik == DIK_PAUSE) {
+        // The Pause key reaches the keyboard device as Ctrl with Num Lock.
+        HostEvent part = e;
+        for (u8 dik : {u8(DIK_LCONTROL), u8(DIK_NUMLOCK)}) {
+          part.dik = dik;
+          host_input_apply(part);
+        }
+        break;
+      }
       if (in.keys[e.dik] == u8(e.down)) break;  // no change (an auto-repeat)
       in.keys[e.dik] = e.down;
       if (in.key_written - in.key_read == 256) {
@@ -72,10 +89,7 @@ void host_input_apply(const HostEvent& e) {
       win32_mouse_input(e.dx, e.dy, e.buttons);
       break;
     case HostEventKind::joystick:
-      in.joystick_attached = true;
-      in.joy_x = e.x;
-      in.joy_y = e.y;
-      in.joy_z = e.z;
+      for (int i = 0; i < HOST_JOYSTICK_AXES; ++i) in.joy_axes[i] = e.axes[i];
       in.joy_buttons = e.buttons;
       break;
     case HostEventKind::quit:
@@ -112,8 +126,16 @@ constexpr FaultName kFaultNames[] = {
     {"attach", int(SysFault::attach), false},
     {"create_palette", int(SysFault::create_palette), false},
     {"not_palettised", int(SysFault::not_palettised), false},
+    {"no_sound", int(SysFault::no_sound), false},
+    {"sound_busy", int(SysFault::sound_busy), false},
+    {"sound_buffer", int(SysFault::sound_buffer), false},
+    {"sound_duplicate", int(SysFault::sound_duplicate), false},
+    {"sound_play", int(SysFault::sound_play), false},
+    {"dinput_create", int(SysFault::dinput_create), false},
+    {"input_acquire", int(SysFault::input_acquire), false},
     {"surface_lost", int(SysFrameFault::surface_lost), true},
     {"lock_fails", int(SysFrameFault::lock_fails), true},
+    {"input_lost", int(SysFrameFault::input_lost), true},
 };
 
 }  // namespace

@@ -12,17 +12,36 @@
 enum class HostEventKind : u8 {
   key,       // dik (bit 7: extended key), down
   mouse,     // relative motion dx, dy, wheel dz, buttons held (bit 0 left, 1 right, 2 middle)
-  joystick,  // axes x, y, z (-32768..32767), buttons held (bit k: button k)
+  joystick,  // axes X, Y, Z, Rx, Ry, Rz (-32768..32767), buttons held (bit k: button k)
   quit,      // the window's close button
 };
+
+constexpr int HOST_JOYSTICK_AXES = 6;
 
 struct HostEvent {
   HostEventKind kind;
   u8 dik;
   bool down;
   i32 dx, dy, dz;
-  i32 x, y, z;
+  i32 axes[HOST_JOYSTICK_AXES];
   u32 buttons;
+};
+
+// The first joystick or game controller attached.
+struct HostJoystick {
+  char name[64];
+  int axes;     // 0..6, in the order X, Y, Z, Rx, Ry, Rz
+  int buttons;  // 0..32
+  bool force_feedback;
+};
+
+// The format of the audio output: frames a second, bits a sample (8:
+// unsigned, 16: signed little-endian) and channels (1, or 2 interleaved
+// left first).
+struct AudioFormat {
+  u32 rate;
+  u16 bits;
+  u16 channels;
 };
 
 // A presented frame: the pixels of the display's front page and, for 8-bit
@@ -50,6 +69,13 @@ enum class SysFault : u8 {
   attach,           // GetAttachedSurface fails
   create_palette,   // CreatePalette fails
   not_palettised,   // the display reports no palette
+  no_sound,         // there is no sound device
+  sound_busy,       // the sound device is held by another program
+  sound_buffer,     // no sound buffer can be made
+  sound_duplicate,  // sound buffers cannot be duplicated
+  sound_play,       // sound buffers refuse to play
+  dinput_create,    // the input object cannot be made
+  input_acquire,    // input devices cannot be acquired
   count,
 };
 
@@ -58,6 +84,7 @@ enum class SysFault : u8 {
 enum class SysFrameFault : u8 {
   surface_lost,  // the primary surface (and its back buffer) is lost
   lock_fails,    // the next Lock of any surface fails
+  input_lost,    // every acquired input device loses its input
   count,
 };
 
@@ -76,7 +103,20 @@ struct Host {
   void (*show_frame)(const HostFrame& frame);
   // The game hides or shows the pointer over its window.
   void (*cursor_visible)(bool visible);
-  // Audio output and further devices join this record as new members.
+  // Audio output. audio_open opens the output at a format (or moves an open
+  // one to it); false when there is no sound device. From then on the host
+  // takes mixed frames from the mixer (sys/mixer.h) as fast as they play.
+  // Every change to what the mixer reads happens between audio_lock and
+  // audio_unlock.
+  bool (*audio_open)(const AudioFormat& format);
+  void (*audio_close)();
+  void (*audio_lock)();
+  void (*audio_unlock)();
+  // The game holds the mouse: relative motion only, the pointer kept inside
+  // the window.
+  void (*mouse_capture)(bool captured);
+  // The first joystick; false when none is attached.
+  bool (*joystick_describe)(HostJoystick& out);
 };
 
 extern const Host headless_host;
@@ -94,6 +134,18 @@ void host_stop();
 u32 host_clock_ms();
 void host_sleep_ms(u32 ms);
 void host_cursor_visible(bool visible);
+bool host_audio_open(const AudioFormat& format);
+void host_audio_close();
+void host_mouse_capture(bool captured);
+bool host_joystick_describe(HostJoystick& out);
+
+// Holds the audio output off for the life of the record.
+struct HostAudioLock {
+  HostAudioLock() { host().audio_lock(); }
+  ~HostAudioLock() { host().audio_unlock(); }
+  HostAudioLock(const HostAudioLock&) = delete;
+  HostAudioLock& operator=(const HostAudioLock&) = delete;
+};
 
 // Raw input collected from the host, as the input devices of the stand-in see
 // it. The window messages are made from the same events.
@@ -101,8 +153,7 @@ struct HostInput {
   u8 keys[256];     // keys held, by DIK number
   i32 mouse_dx, mouse_dy, mouse_dz;  // motion not yet read by a device
   u32 mouse_buttons;
-  bool joystick_attached;
-  i32 joy_x, joy_y, joy_z;
+  i32 joy_axes[HOST_JOYSTICK_AXES];  // -32768..32767
   u32 joy_buttons;
   // Key events in order, for a buffered keyboard device: a ring that keeps
   // the newest events and counts the ones it had to drop.

@@ -1,5 +1,6 @@
 #include "sys/host_headless.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <sstream>
 
 #include "sys/host.h"
+#include "sys/mixer.h"
 #include "sys/png.h"
+#include "sys/wav.h"
 
 HeadlessState headless{};
 
@@ -75,7 +78,10 @@ bool headless_start() {
   return true;
 }
 
-void headless_stop() {}
+void headless_stop() {
+  headless_audio_catch_up();
+  headless_audio_write();
+}
 
 u32 headless_clock() { return ++headless.clock; }
 
@@ -114,12 +120,82 @@ void headless_show(const HostFrame& frame) {
 
 void headless_cursor(bool visible) { headless.cursor_visible = visible; }
 
+size_t frame_bytes(const AudioFormat& f) { return size_t(f.bits / 8) * f.channels; }
+
+bool headless_audio_open(const AudioFormat& format) {
+  headless_audio_catch_up();
+  if (!headless.audio_format_set) {
+    // The format of the whole capture; the time before now was silent.
+    headless.audio_format_set = true;
+    headless.audio_format = format;
+    headless.audio_frames = 0;
+    headless_audio_catch_up();
+  }
+  headless.audio_open = true;
+  return true;
+}
+
+void headless_audio_close() {
+  headless_audio_catch_up();
+  headless.audio_open = false;
+  headless_audio_write();
+}
+
+void headless_audio_lock() { headless_audio_catch_up(); }
+void headless_audio_unlock() {}
+
+void headless_mouse_capture(bool captured) { headless.mouse_captured = captured; }
+
+bool headless_joystick(HostJoystick& out) {
+  if (headless.joystick_axes == 0) return false;
+  std::snprintf(out.name, sizeof out.name, "Headless joystick");
+  out.axes = headless.joystick_axes;
+  out.buttons = 10;
+  out.force_feedback = false;
+  return true;
+}
+
 }  // namespace
 
 const Host headless_host = {
-    "headless", headless_start, headless_stop, headless_clock, headless_sleep, headless_next_event, headless_show,
-    headless_cursor,
+    "headless",          headless_start,        headless_stop,        headless_clock,        headless_sleep,
+    headless_next_event, headless_show,         headless_cursor,      headless_audio_open,   headless_audio_close,
+    headless_audio_lock, headless_audio_unlock, headless_mouse_capture, headless_joystick,
 };
+
+void headless_audio_catch_up() {
+  if (!headless.audio_format_set) return;
+  const AudioFormat& f = headless.audio_format;
+  const u64 target = u64(headless.clock) * f.rate / 1000;
+  if (target <= headless.audio_frames) return;
+  const bool keep = !headless.config.audio_path.empty();
+  const size_t bytes = frame_bytes(f);
+  u64 left = target - headless.audio_frames;
+  headless.audio_frames = target;
+  static u8 scratch[4096 * 4];
+  while (left > 0) {
+    const u32 n = u32(std::min<u64>(left, sizeof scratch / bytes));
+    if (headless.audio_open) mixer_mix(scratch, n, f);
+    else std::memset(scratch, f.bits == 8 ? 0x80 : 0, n * bytes);
+    if (keep) headless.audio_bytes.insert(headless.audio_bytes.end(), scratch, scratch + n * bytes);
+    left -= n;
+  }
+}
+
+void headless_audio_write() {
+  const std::string& path = headless.config.audio_path;
+  if (path.empty()) return;
+  if (!headless.audio_format_set) {
+    // Sound never opened: the run was silent for its whole length.
+    headless.audio_format_set = true;
+    headless.audio_format = HEADLESS_AUDIO_FORMAT;
+    headless_audio_catch_up();
+  }
+  if (!wav_write_file(path, headless.audio_format, headless.audio_bytes) && !headless.audio_error_told) {
+    std::fprintf(stderr, "ZUL_AUDIO: cannot write %s\n", path.c_str());
+    headless.audio_error_told = true;
+  }
+}
 
 bool headless_config_from_env(HeadlessConfig& config, std::string& error) {
   config = HeadlessConfig{};
@@ -131,6 +207,7 @@ bool headless_config_from_env(HeadlessConfig& config, std::string& error) {
     }
   }
   if (const char* v = std::getenv("ZUL_SHOTS")) config.shots_dir = v;
+  if (const char* v = std::getenv("ZUL_AUDIO")) config.audio_path = v;
   if (const char* v = std::getenv("ZUL_SHOT_EVERY")) {
     u64 every = 0;
     if (!whole_number(v, every) || every == 0 || every > 0xFFFFFFFFu) {
@@ -148,6 +225,9 @@ void headless_setup(const HeadlessConfig& config, std::string_view script_text) 
   if (headless.config.shot_every == 0) headless.config.shot_every = 1;
   headless.script = input_script_parse(script_text);
   headless.cursor_visible = true;
+  for (const ScriptEvent& e : headless.script.events)
+    if (e.event.kind == HostEventKind::joystick)
+      headless.joystick_axes = std::max(headless.joystick_axes, int(e.axis_count));
 }
 
 std::string headless_shot_path(const std::string& dir, u64 frame) {

@@ -1,10 +1,17 @@
 // The headless host: no window, a virtual clock, input from a script, frames
-// kept in memory and optionally written as PNG files.
+// kept in memory and optionally written as PNG files, audio output mixed in
+// step with the virtual clock and optionally written as a WAVE file.
 //
 // The clock is virtual and moves only when the program looks at it: every
 // read of the millisecond clock advances it by 1 ms, and a wait of n ms
 // advances it by n. A busy wait on the clock therefore ends, and a run takes
 // the same course on every machine.
+//
+// Audio output follows the same clock: whenever the output is locked (every
+// change to a sound buffer) or closed, the mixer is run for the frames that
+// have played since virtual time 0 at the output rate. The captured output
+// starts at time 0 (silence until the output opens and while it is closed)
+// and keeps the format of the first opening.
 #pragma once
 
 #include <string>
@@ -17,7 +24,11 @@ struct HeadlessConfig {
   u64 frames_limit = 0;    // ZUL_FRAMES: close after this many frames (0: never)
   std::string shots_dir;   // ZUL_SHOTS: where frames are written (empty: nowhere)
   u32 shot_every = 1;      // ZUL_SHOT_EVERY: write frames 0, K, 2K, ...
+  std::string audio_path;  // ZUL_AUDIO: the WAVE file of the whole run's sound (empty: none)
 };
+
+// The output format of a run whose sound was never opened.
+constexpr AudioFormat HEADLESS_AUDIO_FORMAT{22050, 16, 2};
 
 struct HeadlessState {
   HeadlessConfig config;
@@ -32,6 +43,17 @@ struct HeadlessState {
   std::vector<u8> last_pixels;
   u8 last_rgb[768];
   int last_width, last_height, last_bits;
+  // Audio output.
+  bool audio_open;
+  bool audio_format_set;  // the output was opened once; its format holds for the run
+  AudioFormat audio_format;
+  u64 audio_frames;             // frames mixed since time 0
+  std::vector<u8> audio_bytes;  // the output so far, when ZUL_AUDIO is set
+  bool audio_error_told;
+  bool mouse_captured;
+  // The script's joystick: attached when the script moves one, with as
+  // many axes as its widest line.
+  int joystick_axes;
 };
 
 extern HeadlessState headless;
@@ -41,5 +63,9 @@ extern HeadlessState headless;
 bool headless_config_from_env(HeadlessConfig& config, std::string& error);
 // Fresh state with this configuration and script text (tests).
 void headless_setup(const HeadlessConfig& config, std::string_view script_text = {});
+// Mixes the audio output up to the present virtual time.
+void headless_audio_catch_up();
+// Writes ZUL_AUDIO (the output so far) when it is set.
+void headless_audio_write();
 // The name of frame n's picture under the shots directory.
 std::string headless_shot_path(const std::string& dir, u64 frame);

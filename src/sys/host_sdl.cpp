@@ -1,13 +1,17 @@
 // The SDL host: a real resizable window that shows the 640x480 display
 // scaled with its aspect kept, the real keyboard (SDL scan codes turned into
-// the keyboard device's key numbers) and mouse, and the close button.
+// the keyboard device's key numbers), the mouse (relative motion while the
+// game holds it), the first game controller or joystick, audio output that
+// pulls its frames from the mixer, and the close button.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "sys/dik.h"
 #include "sys/host.h"
+#include "sys/mixer.h"
 
 namespace {
 
@@ -17,6 +21,11 @@ struct SdlState {
   SDL_Texture* texture;
   int texture_w, texture_h;
   u32 buttons;
+  SDL_AudioDeviceID audio;
+  AudioFormat audio_format;
+  SDL_GameController* controller;  // the first game controller, or
+  SDL_Joystick* joystick;          // the first joystick that is none
+  SDL_JoystickID joystick_id;
 };
 SdlState sdl{};
 
@@ -76,6 +85,122 @@ u32 button_bit(u8 button) {
   }
 }
 
+// --- joystick -----------------------------------------------------------------
+
+// A game controller's axes in the order X, Y, Z, Rx, Ry, Rz: the left stick,
+// the left trigger, the right stick, the right trigger.
+constexpr SDL_GameControllerAxis kControllerAxes[HOST_JOYSTICK_AXES] = {
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,  SDL_CONTROLLER_AXIS_TRIGGERLEFT,
+    SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+};
+// Its buttons 0..9 (the game reads ten).
+constexpr SDL_GameControllerButton kControllerButtons[] = {
+    SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+};
+constexpr int kControllerButtonCount = int(sizeof kControllerButtons / sizeof kControllerButtons[0]);
+
+void joystick_close() {
+  if (sdl.controller) SDL_GameControllerClose(sdl.controller);
+  else if (sdl.joystick) SDL_JoystickClose(sdl.joystick);
+  sdl.controller = nullptr;
+  sdl.joystick = nullptr;
+}
+
+// Opens the first device when none is open.
+void joystick_open() {
+  if (sdl.joystick) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_IsGameController(i)) {
+      sdl.controller = SDL_GameControllerOpen(i);
+      sdl.joystick = sdl.controller ? SDL_GameControllerGetJoystick(sdl.controller) : nullptr;
+    } else {
+      sdl.joystick = SDL_JoystickOpen(i);
+    }
+    if (sdl.joystick) {
+      sdl.joystick_id = SDL_JoystickInstanceID(sdl.joystick);
+      return;
+    }
+  }
+}
+
+// The device's present state as one event.
+void joystick_state(HostEvent& out) {
+  out = HostEvent{};
+  out.kind = HostEventKind::joystick;
+  for (int i = 0; i < HOST_JOYSTICK_AXES; ++i) {
+    if (sdl.controller) out.axes[i] = SDL_GameControllerGetAxis(sdl.controller, kControllerAxes[i]);
+    else if (i < SDL_JoystickNumAxes(sdl.joystick)) out.axes[i] = SDL_JoystickGetAxis(sdl.joystick, i);
+  }
+  if (sdl.controller) {
+    for (int b = 0; b < kControllerButtonCount; ++b)
+      if (SDL_GameControllerGetButton(sdl.controller, kControllerButtons[b])) out.buttons |= 1u << b;
+  } else {
+    int count = std::min(SDL_JoystickNumButtons(sdl.joystick), 32);
+    for (int b = 0; b < count; ++b)
+      if (SDL_JoystickGetButton(sdl.joystick, b)) out.buttons |= 1u << b;
+  }
+}
+
+bool sdl_joystick(HostJoystick& out) {
+  joystick_open();
+  if (!sdl.joystick) return false;
+  const char* name = sdl.controller ? SDL_GameControllerName(sdl.controller) : SDL_JoystickName(sdl.joystick);
+  std::snprintf(out.name, sizeof out.name, "%s", name ? name : "Joystick");
+  out.axes = sdl.controller ? HOST_JOYSTICK_AXES : std::clamp(SDL_JoystickNumAxes(sdl.joystick), 0, HOST_JOYSTICK_AXES);
+  out.buttons = sdl.controller ? kControllerButtonCount : std::clamp(SDL_JoystickNumButtons(sdl.joystick), 0, 32);
+  out.force_feedback = false;
+  return true;
+}
+
+// --- audio -------------------------------------------------------------------------
+
+void audio_callback(void*, Uint8* stream, int length) {
+  const AudioFormat& f = sdl.audio_format;
+  const int frame = f.bits / 8 * f.channels;
+  mixer_mix(stream, u32(length / frame), f);
+}
+
+void sdl_audio_close() {
+  if (sdl.audio) SDL_CloseAudioDevice(sdl.audio);
+  sdl.audio = 0;
+}
+
+bool sdl_audio_open(const AudioFormat& format) {
+  if (sdl.audio && sdl.audio_format.rate == format.rate && sdl.audio_format.bits == format.bits &&
+      sdl.audio_format.channels == format.channels)
+    return true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  sdl_audio_close();
+  SDL_AudioSpec want{};
+  want.freq = int(format.rate);
+  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  want.channels = u8(format.channels);
+  want.samples = 512;
+  want.callback = audio_callback;
+  sdl.audio_format = format;
+  // No changes allowed: SDL converts to what the device plays.
+  SDL_AudioSpec have{};
+  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!sdl.audio) return false;
+  SDL_PauseAudioDevice(sdl.audio, 0);
+  return true;
+}
+
+void sdl_audio_lock() {
+  if (sdl.audio) SDL_LockAudioDevice(sdl.audio);
+}
+
+void sdl_audio_unlock() {
+  if (sdl.audio) SDL_UnlockAudioDevice(sdl.audio);
+}
+
+void sdl_mouse_capture(bool captured) {
+  if (sdl.window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
 bool sdl_start() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "swgame: no display available (%s); set ZUL_HOST=headless to run without one\n",
@@ -98,10 +223,14 @@ bool sdl_start() {
   SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl.renderer);
   SDL_RenderPresent(sdl.renderer);
+  // Joysticks are optional: without the subsystem there is simply none.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   return true;
 }
 
 void sdl_stop() {
+  sdl_audio_close();
+  joystick_close();
   if (sdl.texture) SDL_DestroyTexture(sdl.texture);
   if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
   if (sdl.window) SDL_DestroyWindow(sdl.window);
@@ -152,6 +281,31 @@ bool sdl_next_event(HostEvent& out) {
         out.dz = e.wheel.y * 120;
         out.buttons = sdl.buttons;
         return true;
+      case SDL_CONTROLLERAXISMOTION:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_JOYAXISMOTION:
+      case SDL_JOYBUTTONDOWN:
+      case SDL_JOYBUTTONUP: {
+        // Events of the device in use, as its whole state (a controller
+        // sends both kinds; its own kind is the one read).
+        bool is_controller_event = e.type == SDL_CONTROLLERAXISMOTION || e.type == SDL_CONTROLLERBUTTONDOWN ||
+                                   e.type == SDL_CONTROLLERBUTTONUP;
+        SDL_JoystickID id = is_controller_event ? e.caxis.which : e.jaxis.which;
+        if (!sdl.joystick || id != sdl.joystick_id || is_controller_event != (sdl.controller != nullptr)) break;
+        joystick_state(out);
+        return true;
+      }
+      case SDL_JOYDEVICEADDED:
+        joystick_open();
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        if (sdl.joystick && e.jdevice.which == sdl.joystick_id) {
+          joystick_close();
+          out.kind = HostEventKind::joystick;  // at rest
+          return true;
+        }
+        break;
       default:
         break;
     }
@@ -199,4 +353,8 @@ void sdl_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABL
 
 }  // namespace
 
-const Host sdl_host = {"sdl", sdl_start, sdl_stop, sdl_clock, sdl_sleep, sdl_next_event, sdl_show, sdl_cursor};
+const Host sdl_host = {
+    "sdl",          sdl_start,          sdl_stop,         sdl_clock,        sdl_sleep,
+    sdl_next_event, sdl_show,           sdl_cursor,       sdl_audio_open,   sdl_audio_close,
+    sdl_audio_lock, sdl_audio_unlock,   sdl_mouse_capture, sdl_joystick,
+};

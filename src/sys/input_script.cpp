@@ -49,12 +49,15 @@ const char* parse_line(const std::vector<std::string_view>& w, ScriptEvent& out)
     return nullptr;
   }
   if (kind == "joy") {
-    if (w.size() != 6) return "joy takes X Y Z BUTTONS";
+    const size_t axes = w.size() - 3;
+    if (w.size() < 6 || axes > HOST_JOYSTICK_AXES) return "joy takes three to six axes and BUTTONS";
     e.kind = HostEventKind::joystick;
-    if (!number(w[2], e.x) || !number(w[3], e.y) || !number(w[4], e.z) || !number(w[5], e.buttons))
-      return "joy values are not numbers";
-    auto in_range = [](i32 v) { return v >= -32768 && v <= 32767; };
-    if (!in_range(e.x) || !in_range(e.y) || !in_range(e.z)) return "joy axes lie outside -32768..32767";
+    out.axis_count = int(axes);
+    for (size_t i = 0; i < axes; ++i) {
+      if (!number(w[2 + i], e.axes[i])) return "joy values are not numbers";
+      if (e.axes[i] < -32768 || e.axes[i] > 32767) return "joy axes lie outside -32768..32767";
+    }
+    if (!number(w.back(), e.buttons)) return "joy values are not numbers";
     return nullptr;
   }
   if (kind == "quit") {

@@ -2,7 +2,9 @@
 // of presented frames after which it arrives.
 //   FRAME key NAME down|up      NAME: a key name without DIK_, or a number
 //   FRAME mouse DX DY BUTTONS   relative motion and the buttons held
-//   FRAME joy X Y Z BUTTONS     stick position (-32768..32767) and buttons
+//   FRAME joy X Y Z BUTTONS     stick position (-32768..32767) and buttons;
+//   FRAME joy X Y Z RX RY RZ BUTTONS   with up to three more axes (axes not
+//                               given rest at 0)
 //   FRAME quit                  the window's close button
 // '#' starts a comment; blank lines are skipped.
 #pragma once
@@ -16,6 +18,7 @@
 struct ScriptEvent {
   u64 frame;
   HostEvent event;
+  int axis_count;  // joystick axes the line gives
 };
 
 struct InputScript {

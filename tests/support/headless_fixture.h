@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sys/ddraw.h"
+#include "sys/dsound.h"
 #include "sys/host.h"
 #include "sys/host_headless.h"
 #include "sys/win32_state.h"
@@ -13,6 +14,7 @@ inline void reset_headless(const HeadlessConfig& config = {}, std::string_view s
   headless_setup(config, script);
   win32_reset();
   ddraw_reset();
+  dsound_reset();
   host_input_reset();
   host_faults_clear();
 }

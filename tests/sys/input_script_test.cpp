@@ -13,9 +13,10 @@ TEST(InputScript, ReadsEachKindOfLine) {
       "4 mouse -5 7 3\n"
       "\n"
       "5 joy -32768 0 32767 513\n"
+      "6 joy 1 2 3 4 5 -6 7\n"
       "9 quit\n");
   ASSERT_TRUE(s.errors.empty());
-  ASSERT_EQ(s.events.size(), 6u);
+  ASSERT_EQ(s.events.size(), 7u);
   const auto& e = s.events;
   EXPECT_EQ(e[0].frame, 0u);
   EXPECT_EQ(e[0].event.kind, HostEventKind::key);
@@ -29,11 +30,16 @@ TEST(InputScript, ReadsEachKindOfLine) {
   EXPECT_EQ(e[3].event.dy, 7);
   EXPECT_EQ(e[3].event.buttons, 3u);
   EXPECT_EQ(e[4].event.kind, HostEventKind::joystick);
-  EXPECT_EQ(e[4].event.x, -32768);
-  EXPECT_EQ(e[4].event.z, 32767);
+  EXPECT_EQ(e[4].event.axes[0], -32768);
+  EXPECT_EQ(e[4].event.axes[2], 32767);
+  EXPECT_EQ(e[4].axis_count, 3);
   EXPECT_EQ(e[4].event.buttons, 513u);
-  EXPECT_EQ(e[5].event.kind, HostEventKind::quit);
-  EXPECT_EQ(e[5].frame, 9u);
+  EXPECT_EQ(e[4].axis_count, 3);
+  EXPECT_EQ(e[5].axis_count, 6);
+  EXPECT_EQ(e[5].event.axes[5], -6);
+  EXPECT_EQ(e[5].event.buttons, 7u);
+  EXPECT_EQ(e[6].event.kind, HostEventKind::quit);
+  EXPECT_EQ(e[6].frame, 9u);
 }
 
 TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
@@ -46,6 +52,8 @@ TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
       "1 mouse 1 2",       // missing buttons
       "1 mouse a 2 0",     // not a number
       "1 joy 0 0 40000 0", // axis out of range
+      "1 joy 0 0 0",       // too few axes
+      "1 joy 0 0 0 0 0 0 0 0",  // too many axes
       "1 quit now",        // extra word
       "1 dance",           // unknown event
       "-1 quit",           // negative frame
