@@ -14,11 +14,6 @@
 
 using ULONG = u32;
 
-struct GUID {
-  u32 data1;
-  u16 data2, data3;
-  u8 data4[8];
-};
 
 // Result codes.
 enum : HRESULT {

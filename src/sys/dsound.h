@@ -13,7 +13,6 @@
 #include "sys/win32.h"
 
 using ULONG = u32;
-struct GUID;
 
 // Result codes.
 enum : HRESULT {

@@ -35,6 +35,14 @@ using HMENU = void*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
+// An interface or device identifier.
+struct GUID {
+  u32 data1;
+  u16 data2, data3;
+  u8 data4[8];
+  friend bool operator==(const GUID&, const GUID&) = default;
+};
+
 struct POINT {
   LONG x, y;
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "sys/ddraw.h"
+#include "sys/dinput.h"
 #include "sys/dsound.h"
 #include "sys/host.h"
 #include "sys/host_headless.h"
@@ -15,6 +16,7 @@ inline void reset_headless(const HeadlessConfig& config = {}, std::string_view s
   win32_reset();
   ddraw_reset();
   dsound_reset();
+  dinput_reset();
   host_input_reset();
   host_faults_clear();
 }
