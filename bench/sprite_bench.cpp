@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "level/camera.h"
 #include "mkdata/shape_writer.h"
 #include "render/rle_shape.h"
 #include "render/sprite_scaled.h"
@@ -53,12 +54,13 @@ void sprite(benchmark::State& state, SpanRoutine span) {
   const std::vector<u8> pixels = symbol();
   std::vector<u8> table(256 * 256);
   for (size_t i = 0; i < table.size(); ++i) table[i] = u8((i >> 8) / 2 + (i & 255) / 2);
-  const SpriteViewport view{0, 0, SCREEN_W, SCREEN_H};
+  camera_block.viewport_width = SCREEN_W;
+  camera_block.viewport_height = SCREEN_H;
   const int scale = int(state.range(0));
   SpriteDraw sd{300, 180, scale, scale, 64, 64, pixels.data(), span, table.data()};
   int64_t drawn = 0;
   for (auto _ : state) {
-    draw_sprite_scaled(sd, view);
+    draw_sprite_scaled(sd);
     drawn += int64_t(64 * scale >> 8) * (64 * scale >> 8);
     benchmark::ClobberMemory();
   }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/flat_fill.h"
 #include "render/raster_tables.h"
+#include "render/vertex.h"
 #include "shell/mem_pool.h"
 
 u8* ScreenBuffer = nullptr;
@@ -198,4 +200,18 @@ void backdrop_rows_copy(u8* dest, const BackdropRowSource& source, const i32 pos
     }
   }
   fill(source.fill_below, rows);
+}
+
+void flat_triangle_checked(int colour, const Vertex& a, const Vertex& b, const Vertex& c) {
+  const Vertex* v[3] = {&a, &b, &c};
+  // Three compare-and-swap steps, a swap only when strictly greater.
+  auto order = [&](int i, int j) {
+    if (v[i]->sy > v[j]->sy) std::swap(v[i], v[j]);
+  };
+  order(0, 1);
+  order(1, 2);
+  order(0, 1);
+  for (const Vertex* p : v)
+    if (!(p->sx >= 0.0f && p->sx < f32(SCREEN_W) && p->sy >= 0.0f && p->sy < f32(SCREEN_H))) return;
+  fill_triangle_flat(colour, *v[0], *v[1], *v[2]);
 }

@@ -15,6 +15,8 @@
 
 #include "shell/types.h"
 
+struct Vertex;
+
 constexpr int SCREEN_W = 600;
 constexpr int SCREEN_H = 360;
 constexpr int SCREEN_PITCH = 600;
@@ -68,3 +70,8 @@ struct BackdropRowSource {
 // at the end of each stored row, rows below take the fill below. The width is
 // a multiple of 4.
 void backdrop_rows_copy(u8* dest, const BackdropRowSource& source, const i32 pos[2], const i32 size[2]);
+
+// Hands the triangle (sorted by screen y) to the single-colour triangle
+// filler only when every corner lies inside the view (0 <= sx < 600,
+// 0 <= sy < 360); otherwise draws nothing.
+void flat_triangle_checked(int colour, const Vertex& a, const Vertex& b, const Vertex& c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "level/camera.h"
 #include "render/screen_buffer.h"
 
 namespace {
@@ -81,8 +82,10 @@ void walk_spans(SpanBlitParams& p, Put put) {
 
 }  // namespace
 
-void draw_sprite_scaled(const SpriteDraw& sprite, const SpriteViewport& vp) {
-  sprite_blit(sprite, vp.origin_x, vp.origin_y, vp.width, vp.height, SCREEN_PITCH, ScreenBuffer);
+void draw_sprite_scaled(const SpriteDraw& sprite) {
+  const CameraBlock& c = camera_block;
+  sprite_blit(sprite, c.viewport_origin_x, c.viewport_origin_y, c.viewport_width, c.viewport_height, SCREEN_PITCH,
+              ScreenBuffer);
 }
 
 void draw_sprite_scaled_to(const SpriteDraw& sprite, int clip_width, int clip_height, int dest_pitch, u8* dest_base) {

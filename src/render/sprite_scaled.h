@@ -35,14 +35,9 @@ struct SpriteDraw {
   const u8* blend_table;   // 256 x 256, index source * 256 + destination
 };
 
-// The camera's viewport, the rectangle of the view a sprite is clipped to.
-struct SpriteViewport {
-  i32 origin_x, origin_y;
-  i32 width, height;
-};
-
-// Draws the sprite into the view, clipped to the viewport.
-void draw_sprite_scaled(const SpriteDraw& sprite, const SpriteViewport& viewport);
+// Draws the sprite into the view, clipped to the camera's viewport (origin,
+// width and height of camera_block).
+void draw_sprite_scaled(const SpriteDraw& sprite);
 // The same into any 8-bit buffer, clipped to 0..clip_width and 0..clip_height.
 void draw_sprite_scaled_to(const SpriteDraw& sprite, int clip_width, int clip_height, int dest_pitch, u8* dest_base);
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
+#include "render/vertex.h"
 #include "view_fixture.h"
 
 namespace {
@@ -145,6 +147,35 @@ TEST_F(ScreenBufferTest, ShadedLines) {
   draw_line_shaded(1, 1, 599, 0, 700, 0);
   EXPECT_TRUE(guards_intact());
   EXPECT_EQ(count_not(0), 5 + 1);
+}
+
+TEST_F(ScreenBufferTest, CheckedTrianglesAreDrawnOnlyWhenWhollyInsideTheView) {
+  auto v = [](f32 sx, f32 sy) { return Vertex{0, 0, 1, sx, sy, 0}; };
+  struct Case {
+    const char* what;
+    Vertex a, b, c;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"inside, given in any order", v(50, 40), v(10, 10), v(90, 10), true},
+      {"a corner at x = 600", v(10, 10), v(600, 10), v(50, 40), false},
+      {"a corner at y = 360", v(10, 10), v(90, 10), v(50, 360), false},
+      {"a corner left of the view", v(-0.5f, 10), v(90, 10), v(50, 40), false},
+      {"a corner above the view", v(10, -1), v(90, 10), v(50, 40), false},
+      {"not a number", v(10, 10), v(90, 10), v(std::nanf(""), 40), false},
+      {"corners at the last column and row", v(599.9f, 0), v(0, 0), v(300, 359.9f), true},
+  };
+  for (const Case& c : cases) {
+    clear_screen();
+    flat_triangle_checked(33, c.a, c.b, c.c);
+    EXPECT_EQ(count_not(0) > 0, c.drawn) << c.what;
+    EXPECT_TRUE(guards_intact()) << c.what;
+  }
+  // The filler gets the corners sorted by sy: the top corner's row is drawn.
+  clear_screen();
+  flat_triangle_checked(33, v(50, 40), v(90, 10), v(10, 10));
+  EXPECT_EQ(at(50, 10), 33);
+  EXPECT_EQ(at(50, 9), 0);
 }
 
 class BackdropCopy : public ViewTest {

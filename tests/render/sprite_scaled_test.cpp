@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "level/camera.h"
 #include "render/shade_run_list.h"
 #include "shell/bytes.h"
 #include "view_fixture.h"
@@ -103,21 +104,40 @@ TEST(SpriteScaled, ClippedDrawingShowsTheMatchingPartOfTheUnclippedOne) {
   }
 }
 
-class SpriteInView : public ViewTest {};
+// Sprites drawn into the view, clipped to the camera's viewport.
+class SpriteInView : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    saved_ = camera_block;
+    viewport(0, 0, SCREEN_W, SCREEN_H);
+  }
+  void TearDown() override {
+    camera_block = saved_;
+    ViewTest::TearDown();
+  }
+  static void viewport(int x, int y, int w, int h) {
+    camera_block.viewport_origin_x = x;
+    camera_block.viewport_origin_y = y;
+    camera_block.viewport_width = w;
+    camera_block.viewport_height = h;
+  }
+  CameraBlock saved_{};
+};
 
 TEST_F(SpriteInView, ClippedToTheViewport) {
   std::vector<u8> px(16 * 16, 9);
-  const SpriteViewport sniper{108, 80, 384, 280};
+  viewport(108, 80, 384, 280);  // the sniper view
   // Centre at the viewport's bottom-right corner: only the top-left quarter
   // of the 16 x 16 sprite lies inside.
-  draw_sprite_scaled(sprite(px, 16, 16, 108 + 384, 80 + 280, 256, 256), sniper);
+  draw_sprite_scaled(sprite(px, 16, 16, 108 + 384, 80 + 280, 256, 256));
   EXPECT_EQ(count_not(0), 8 * 8);
   EXPECT_EQ(at(108 + 383, 80 + 279), 9);
   EXPECT_EQ(at(108 + 376, 80 + 272), 9);
   EXPECT_EQ(at(108 + 375, 80 + 272), 0);
   // A sprite wholly left of the viewport's origin draws nothing.
   clear_screen();
-  draw_sprite_scaled(sprite(px, 16, 16, -8, 100, 256, 256), sniper);
+  draw_sprite_scaled(sprite(px, 16, 16, -8, 100, 256, 256));
   EXPECT_EQ(count_not(0), 0);
 }
 
@@ -126,14 +146,13 @@ TEST_F(SpriteInView, MaskedAndBlendedSpans) {
   std::vector<u8> table(256 * 256);
   for (int s = 0; s < 256; ++s)
     for (int d = 0; d < 256; ++d) table[size_t(s * 256 + d)] = u8(s == 3 ? d : s + d);
-  const SpriteViewport view{0, 0, SCREEN_W, SCREEN_H};
   for (int x = 0; x < 8; ++x) put_pixel(x, 0, 100);
   SpriteDraw sd = sprite(px, 4, 1, 4, 0, 256, 256);
-  draw_sprite_scaled(sd, view);
+  draw_sprite_scaled(sd);
   EXPECT_EQ(row(0, 1, 6), "100 100 3 4 100 100");
   sd.span = blit_span_blend;
   sd.blend_table = table.data();
-  draw_sprite_scaled(sd, view);
+  draw_sprite_scaled(sd);
   // Colour 3's row of the table is the identity; colour 4 adds itself.
   EXPECT_EQ(row(0, 1, 6), "100 100 3 8 100 100");
 }
