@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/overlay.h"
 #include "shell/bytes.h"
 #include "shell/error_log.h"
 #include "shell/mem_heap.h"
@@ -195,6 +196,11 @@ void materials_reset() {
 
 void build_overlay_materials(std::span<u8> block, PoolAllocator alloc, std::span<u8> owned) {
   overlay_materials_free();
+  // A block inside the overlay buffer may read the buffer's whole area.
+  const std::span<u8> area = overlay_area();
+  if (owned.empty() && !area.empty() && block.data() >= area.data() &&
+      block.data() + block.size() <= area.data() + area.size())
+    owned = area;
   materials.overlay_list_owned =
       build_materials(block, materials.overlay_count, materials.overlay_list, alloc, "overlay", owned);
 }

@@ -73,7 +73,8 @@ void load_materials(std::string_view path, PoolAllocator alloc);
 void load_materials_level(std::string_view path, std::string_view scratch_name, PoolAllocator alloc);
 void materials_reset();
 
-// The overlay list from a material block held in the overlay buffer.
+// The overlay list from a material block held in the overlay buffer (whose
+// whole padded area may then be read around its textures).
 void build_overlay_materials(std::span<u8> block, PoolAllocator alloc, std::span<u8> owned = {});
 void overlay_materials_free();
 

@@ -9,6 +9,7 @@
 #include "raster_support.h"
 #include "render/delta_anim.h"
 #include "shell/bytes.h"
+#include "shell/data_fixture.h"
 #include "shell/mem_heap.h"
 
 using namespace raster_test;
@@ -289,6 +290,45 @@ TEST(DeltaFrame, RunsStayInsideTheirSpans) {
       EXPECT_EQ(dest, c.after);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class MaterialFiles : public DataFixture {
+ protected:
+  void TearDown() override {
+    materials_reset();
+    DataFixture::TearDown();
+  }
+};
+
+TEST_F(MaterialFiles, LoadsTheMainListFromAFile) {
+  ASSERT_TRUE(data_.write("STREAM/STREAM.MTI", mkdata::material_file("STREAM.MTI", fixture_entries())));
+  load_materials("STREAM\\STREAM.MTI", pool_level_alloc);
+  EXPECT_EQ(materials.main_count, 6);
+  EXPECT_EQ(materials.file_image + 20 + 6 * 24 + 4, material_get("T64")->pixels);
+  EXPECT_EQ(materials.overlay_list, nullptr);
+  // The last texture's mask reaches 4 KB of zeroed padding behind the image.
+  const Material* wide = material_get("WIDE");
+  EXPECT_GE(i64(wide->texel_hi), i64(wide->u_mask | wide->v_mask) + 1);
+
+  ASSERT_TRUE(data_.write("TRAVERSE/LEVEL3/LEVEL3S.MTI", mkdata::material_file("LEVEL3S.MTI", {mkdata::plain_material("ONLY", 4)})));
+  load_materials_level("TRAVERSE\\LEVEL3\\LEVEL3S.MTI", "TLEVEL.MTI", pool_level_alloc);
+  EXPECT_EQ(materials.main_count, 1);
+  EXPECT_EQ(material_get("ONLY")->height, 4);
+}
+
+TEST_F(MaterialFiles, BrokenFilesStopTheProgram) {
+  std::vector<u8> file = mkdata::material_file("CUT.MTI", fixture_entries());
+  file.resize(file.size() - 1);
+  put_u32le(file.data(), u32(file.size() - 4));  // the length prefix agrees, the last texture is cut
+  ASSERT_TRUE(data_.write("CUT.MTI", file));
+  EXPECT_EXIT(load_materials("CUT.MTI", pool_level_alloc), testing::ExitedWithCode(EXIT_BAD_DATA),
+              "Error in data in CUT.MTI");
+  EXPECT_EXIT(load_materials("NONE.MTI", pool_level_alloc), testing::ExitedWithCode(EXIT_BAD_DATA),
+              "Error opening/accessing NONE.MTI");
 }
 
 }  // namespace
