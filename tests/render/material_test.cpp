@@ -44,7 +44,7 @@ std::vector<mkdata::MaterialEntry> fixture_entries() {
   e.push_back(texture_material("T64", 0, 64, 64, picture(64 * 64, 3), 12.5f, 0.75f));
   e.push_back(texture_material("T6432", MATERIAL_WRAP, 64, 32, picture(64 * 32, 5)));
   e.push_back(texture_material("T100X10", MATERIAL_KEY, 100, 10, picture(1000, 9)));
-  MaterialEntry anim = texture_material("ANIM", FRAMED_DELTA | MATERIAL_KEY, 8, 4, anim_pictures()[0]);
+  MaterialEntry anim = texture_material("ANIM", FRAMED | MATERIAL_KEY, 8, 4, anim_pictures()[0]);
   anim.texture.frames = 4;
   anim.texture.after = delta_animation(anim_pictures());
   e.push_back(anim);
@@ -240,7 +240,7 @@ TEST_F(Materials, DeltaAnimationWithoutFramesDoesNothing) {
 TEST_F(Materials, BrokenDeltaFramesStopTheProgram) {
   using namespace mkdata;
   auto with_after = [](std::vector<u8> after) {
-    MaterialEntry e = texture_material("BROKEN", FRAMED_DELTA, 8, 4, picture(32, 1));
+    MaterialEntry e = texture_material("BROKEN", FRAMED, 8, 4, picture(32, 1));
     e.texture.frames = 2;
     e.texture.after = std::move(after);
     return material_image("B", {e});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mkdata/writers.h"
 #include "shell/bytes.h"
 
 namespace mkdata {
@@ -72,12 +73,7 @@ std::vector<u8> material_image(std::string_view base_name, const std::vector<Mat
 }
 
 std::vector<u8> material_file(std::string_view base_name, const std::vector<MaterialEntry>& entries) {
-  std::vector<u8> image = material_image(base_name, entries);
-  ByteWriter w;
-  w.out.reserve(image.size() + 4);
-  w.u32_(u32(image.size()));
-  w.bytes(image);
-  return w.out;
+  return length_prefixed(material_image(base_name, entries));
 }
 
 std::vector<u8> delta_animation(const std::vector<std::vector<u8>>& pictures, f32 start) {

@@ -34,8 +34,11 @@ struct MaterialEntry {
 };
 
 constexpr u32 PLAIN_COLOUR = 0xFFFFFFFF;
-constexpr u32 FRAMED_DELTA = 0x10000;   // frame count in the header, delta frames behind the pixels
-constexpr u32 FRAMED_STRIP = 0x20000;   // frame count in the header, the frames one after another
+// A texture block with the 8-byte header that carries a frame count (either
+// of the bits 0x10000 and 0x20000 asks for it); behind the pixels follow the
+// delta frames of an animated texture, or the further frames of an animated
+// sprite one after another.
+constexpr u32 FRAMED = 0x10000;
 
 MaterialEntry plain_material(std::string_view name, u8 colour);
 MaterialEntry texture_material(std::string_view name, u32 flags, u16 width, u16 height, std::vector<u8> pixels,

@@ -1,6 +1,8 @@
 // The sample data set as a whole: which file holds what, and where it goes.
 #include "mkdata/sample_data.h"
 
+#include "mkdata/sample_materials.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -40,6 +42,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/ZULFONT.FTI", length_prefixed(font_table_payload(language)));
   put("MISC/OPTIONS.BNI", length_prefixed(bank_payload(sample_options_bank())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
+  for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   const std::string config = sample_config(root);
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});
   for (const char* sub : {"SAVES", "SCRATCH"}) std::filesystem::create_directories(root + "/" + sub, ec);

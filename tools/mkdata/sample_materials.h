@@ -1,0 +1,42 @@
+// The material and overlay files of the sample data set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mkdata/material_writer.h"
+#include "mkdata/textures.h"
+#include "mkdata/writers.h"
+
+namespace mkdata {
+
+// Colour ramps the sample textures are drawn in, all in the level part of a
+// palette (64..255), so that a level palette that fills these ranges with
+// ramps shows them well.
+constexpr Ramp RAMP_METAL{64, 24};    // cool greys
+constexpr Ramp RAMP_BRICK{88, 24};    // reds and browns
+constexpr Ramp RAMP_RUST{112, 16};    // oranges
+constexpr Ramp RAMP_SLIME{128, 16};   // greens
+constexpr Ramp RAMP_WATER{144, 16};   // blues
+constexpr Ramp RAMP_WARNING{160, 16}; // yellows
+constexpr Ramp RAMP_DARK{176, 16};    // near blacks
+
+// The textures of a level: panels, bricks, a colour-keyed grate, warning
+// stripes, an animated wave (delta frames), and the nine sprite and ribbon
+// materials the debris of every level looks up by name.
+std::vector<MaterialEntry> sample_level_materials(int level_dir);
+// FALL3D\FALL3D_<n>.MTI: LEVEL<n>, POD<n> and L<n>_C0001..8.
+std::vector<MaterialEntry> sample_fall_materials(int n);
+// STREAM\STREAM.MTI and MISC\STATS.MTI.
+std::vector<MaterialEntry> sample_stream_materials();
+std::vector<MaterialEntry> sample_stats_materials();
+
+// An overlay entry of a main arena: the four header words, a material block,
+// no colours, an empty geometry block and an empty sound section.
+std::vector<u8> sample_arena_payload(const std::string& block_name, const std::vector<MaterialEntry>& materials);
+
+// Every material and overlay file of the set: (path under the data
+// directory, bytes).
+std::vector<std::pair<std::string, Bytes>> sample_material_files();
+
+}  // namespace mkdata
