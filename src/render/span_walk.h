@@ -112,18 +112,21 @@ inline void put8(u8* dst, u64 texels) {
   std::memcpy(dst, &texels, 8);
 }
 
-// Writes n >= 1 texels given by next() from dst in direction Dir, eight at a
-// time while eight remain; gives the last texel.
+// Writes n >= 1 texels given by next() from dst in direction Dir; gives the
+// last texel. Colour-key slots assemble eight texels in a word and merge them
+// with the screen in one store, so that texel 0 costs no branch.
 template <bool Key, int Dir, class Next>
 inline u8 write_run(u8* dst, i32 n, Next& next) {
   u8 texel = 0;
   i32 i = 0;
-  for (; i + 8 <= n; i += 8) {
-    u64 block = 0;
-    for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
-    put8<Key, Dir>(dst, block);
-    dst += 8 * Dir;
-    texel = static_cast<u8>(block >> 56);
+  if constexpr (Key) {
+    for (; i + 8 <= n; i += 8) {
+      u64 block = 0;
+      for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
+      put8<Key, Dir>(dst, block);
+      dst += 8 * Dir;
+      texel = static_cast<u8>(block >> 56);
+    }
   }
   for (; i < n; ++i) {
     texel = next();
@@ -138,6 +141,7 @@ inline u8 write_run(u8* dst, i32 n, Next& next) {
 template <Form F, bool Key, bool Wrap, int VBits, int Dir>
 inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, Walk& w, const Steps& s) {
   u8 texel = 0;
+  const u32 stride = 1u << log2_width;
   if constexpr (F == Form::Carried) {
     u32 pos = w.pos, uf = w.u_fraction, vf = w.v_fraction;
     const u32 step = s.step, ufs = s.u_fraction_step, vfs = s.v_fraction_step;
@@ -154,18 +158,21 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
     w.u_fraction = uf;
     w.v_fraction = vf;
   } else {
+    // u and v whole; the offset of every pixel formed from them (rows are
+    // 2^k apart, a multiple of the stride).
     const u32 base = w.pos;
     i64 u = w.u_fraction >> 16;
     i64 v = w.v_fraction >> (32 - VBits);
     const i64 du = s.du, dv = s.dv;
+    auto offset = [&]() { return base + static_cast<u32>(v >> VBits) * stride + static_cast<u32>(u >> 16); };
     auto next = [&]() {
-      const u32 pos = base + (static_cast<u32>(v >> VBits) << log2_width) + static_cast<u32>(u >> 16);
+      const u32 pos = offset();
       u += du;
       v += dv;
       return texel_at<Wrap>(pixels, pos, mask);
     };
     texel = write_run<Key, Dir>(dst, n, next);
-    w.pos = base + (static_cast<u32>(v >> VBits) << log2_width) + static_cast<u32>(u >> 16);
+    w.pos = offset();
     w.u_fraction = static_cast<u32>(u) << 16;
     w.v_fraction = static_cast<u32>(v) << (32 - VBits);
   }
