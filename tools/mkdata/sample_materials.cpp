@@ -1,5 +1,8 @@
 #include "mkdata/sample_materials.h"
 
+#include <algorithm>
+
+#include "mkdata/sample_data.h"
 #include "shell/bytes.h"
 
 namespace mkdata {
@@ -31,6 +34,28 @@ MaterialEntry wave(const char* name, int size, Ramp ramp, int frames) {
 }
 
 }  // namespace
+
+Palette sample_level_palette() {
+  Palette p = sample_system_palette();
+  struct Shade {
+    Ramp ramp;
+    u8 dark[3], light[3];
+  };
+  const Shade shades[] = {
+      {RAMP_METAL, {24, 28, 36}, {200, 210, 225}},   {RAMP_BRICK, {40, 12, 8}, {214, 120, 86}},
+      {RAMP_RUST, {48, 20, 4}, {240, 150, 60}},      {RAMP_SLIME, {8, 36, 8}, {150, 240, 90}},
+      {RAMP_WATER, {4, 16, 48}, {110, 180, 255}},    {RAMP_WARNING, {60, 48, 0}, {255, 230, 60}},
+      {RAMP_DARK, {4, 4, 6}, {60, 60, 70}},
+  };
+  for (int i = 192; i < 256; ++i)
+    for (int k = 0; k < 3; ++k) p[size_t(i) * 3 + size_t(k)] = 96;
+  for (const Shade& s : shades)
+    for (int i = 0; i < s.ramp.shades; ++i)
+      for (int k = 0; k < 3; ++k)
+        p[size_t(s.ramp.base + i) * 3 + size_t(k)] =
+            u8(s.dark[k] + (s.light[k] - s.dark[k]) * i / std::max(s.ramp.shades - 1, 1));
+  return p;
+}
 
 std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   const u32 seed = u32(level_dir) * 7919u;

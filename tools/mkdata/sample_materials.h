@@ -21,6 +21,10 @@ constexpr Ramp RAMP_WATER{144, 16};   // blues
 constexpr Ramp RAMP_WARNING{160, 16}; // yellows
 constexpr Ramp RAMP_DARK{176, 16};    // near blacks
 
+// A level palette for these ramps: the system colours in 0..63, each ramp
+// from dark to light in its range, the rest of the palette dim grey.
+Palette sample_level_palette();
+
 // The textures of a level: panels, bricks, a colour-keyed grate, warning
 // stripes, an animated wave (delta frames), and the nine sprite and ribbon
 // materials the debris of every level looks up by name.

@@ -54,7 +54,7 @@ std::vector<u8> texture_bricks(int width, int height, Ramp ramp, u32 seed) {
       const int bx = (x + offset) % width;
       int level;
       if (y % bh == 0 || bx % bw == 0) level = 0;  // mortar
-      else level = 3 + tone[size_t(course * (width / bw + 2) + bx / bw)] + int(noise.next() % 2);
+      else level = 3 + 2 * tone[size_t(course * (width / bw + 2) + bx / bw)] + (y % bh == 1 ? 2 : 0);
       p[size_t(y) * width + x] = shade(ramp, level);
     }
   }

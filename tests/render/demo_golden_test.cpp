@@ -1,0 +1,69 @@
+// The demo scene (a textured cube on a tiled floor, seen by a circling
+// camera) against its golden images. When a change to the rasteriser is
+// meant to change pixels, regenerate them with
+//   ./build-check/tools/render_demo/render_demo --golden tests/render/golden
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "raster_support.h"
+#include "render_demo/demo_scene.h"
+#include "support/png_read.h"
+#include "sys/png.h"
+
+using namespace raster_test;
+
+namespace {
+
+class DemoScene : public ::testing::Test {
+ protected:
+  void SetUp() override { scene_ = render_demo::demo_scene_create(); }
+  void TearDown() override {
+    render_demo::demo_scene_destroy(scene_);
+    SelectSpanFillers(0);
+  }
+  std::vector<u8> frame(int t) {
+    render_demo::demo_scene_draw(scene_, t);
+    return {ScreenBuffer, ScreenBuffer + SCREEN_PITCH * SCREEN_H};
+  }
+  TestScreen screen;
+  render_demo::DemoScene* scene_ = nullptr;
+};
+
+TEST_F(DemoScene, MatchesItsGoldenImages) {
+  SelectSpanFillers(0);
+  for (int t : render_demo::GOLDEN_FRAMES) {
+    char name[32];
+    std::snprintf(name, sizeof name, "demo_%02d.png", t);
+    SCOPED_TRACE(name);
+    const PngImage golden = png_read_file(std::string(ZUL_SOURCE_DIR) + "/tests/render/golden/" + name);
+    ASSERT_TRUE(golden.ok) << golden.error;
+    ASSERT_EQ(golden.width, SCREEN_W);
+    ASSERT_EQ(golden.height, SCREEN_H);
+    const auto& palette = render_demo::demo_palette(scene_);
+    EXPECT_TRUE(std::equal(palette.begin(), palette.end(), golden.palette.begin()));
+    const std::vector<u8> pixels = frame(t);
+    int differing = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != golden.pixels[i];
+    if (differing) {
+      const std::string actual = ::testing::TempDir() + "actual_" + name;
+      png_write_file(actual, png_encode_indexed(pixels.data(), SCREEN_W, SCREEN_H, SCREEN_PITCH, palette.data()));
+      ADD_FAILURE() << differing << " pixels differ; this frame is in " << actual;
+    }
+    EXPECT_TRUE(screen.guards_intact());
+  }
+}
+
+// Both processor sets draw every frame of the demo alike.
+TEST_F(DemoScene, BothFillerSetsDrawTheSameFrames) {
+  for (int t = 0; t < render_demo::DEMO_FRAMES; ++t) {
+    SelectSpanFillers(0);
+    const std::vector<u8> generic = frame(t);
+    SelectSpanFillers(1);
+    EXPECT_EQ(frame(t), generic) << "frame " << t;
+  }
+}
+
+}  // namespace
