@@ -118,4 +118,20 @@ TEST(Line3d, ClippedToTheFrustum) {
   }
 }
 
+// A shaded segment cut at the near plane: the cut end takes the colour of
+// the point where it was cut (t = 0.475 of the way from 10 to 30: 19).
+TEST(Line3d, ShadedSegmentCarriesItsColoursThroughTheCut) {
+  set_projector(0);
+  TestScreen screen;
+  draw_segment_3d(at(0, 0, 1), at(0.1f, 0, -1), 10, 30);
+  Pixels p = drawn(screen);
+  ASSERT_EQ(p.size(), 285u);  // columns 300..584 of row 180
+  EXPECT_EQ(screen.at(300, 180), 10);
+  EXPECT_EQ(screen.at(584, 180), 18);  // 10 + 9 x 284 / 285, truncated
+  for (auto [x, y] : p) {
+    EXPECT_GE(screen.at(x, y), 10);
+    EXPECT_LE(screen.at(x, y), 19);
+  }
+}
+
 }  // namespace
