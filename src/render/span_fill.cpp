@@ -2,9 +2,6 @@
 
 SpanState span_state;
 AffineState affine_state;
-std::array<SpanFiller, SPAN_SLOTS> SpanFillerTable = {
-    SpanPersp,  SpanPerspKey,  SpanPerspWrap,  SpanPerspWrapKey,  SpanLinear,     SpanLinearKey,
-    SpanLinearWrap, SpanLinearWrapKey, HalfAffine, HalfAffineKey, HalfAffineWrap, HalfAffineWrapKey};
 
 namespace {
 constexpr std::array<SpanFiller, SPAN_SLOTS> GENERIC_SET = {
@@ -15,5 +12,7 @@ constexpr std::array<SpanFiller, SPAN_SLOTS> FAMILY6_SET = {
     SpanLinearP6,    SpanLinearKeyP6,    SpanLinearWrapP6,    SpanLinearWrapKeyP6,
     HalfAffineP6,    HalfAffineKeyP6,    HalfAffineWrapP6,    HalfAffineWrapKeyP6};
 }  // namespace
+
+std::array<SpanFiller, SPAN_SLOTS> SpanFillerTable = GENERIC_SET;
 
 void SelectSpanFillers(int family6) { SpanFillerTable = family6 ? FAMILY6_SET : GENERIC_SET; }

@@ -79,6 +79,8 @@ constexpr int SPAN_SLOT_WRAP = 2;  // the texture wraps
 
 extern SpanState span_state;
 extern AffineState affine_state;
+// Holds the generic set until SelectSpanFillers chooses, so that no slot is
+// ever empty.
 extern std::array<SpanFiller, SPAN_SLOTS> SpanFillerTable;
 
 // 1 selects the family-6 filler set, 0 the generic set.

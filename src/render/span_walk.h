@@ -92,23 +92,20 @@ inline void put(u8* dst, u8 texel) {
   else *dst = texel;
 }
 
-// Eight pixels assembled in a word (the first in the low byte) go to the
-// screen with one store; colour-key slots keep the screen bytes where the
-// texel is 0.
-template <bool Key, int Dir>
-inline void put8(u8* dst, u64 texels) {
+// Eight pixels assembled in a word (the first in the low byte) merged with
+// the screen in one store, keeping the screen bytes where the texel is 0.
+template <int Dir>
+inline void put8_keyed(u8* dst, u64 texels) {
   if constexpr (Dir < 0) {
     texels = __builtin_bswap64(texels);
     dst -= 7;
   }
-  if constexpr (Key) {
-    constexpr u64 LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
-    const u64 nonzero = (((texels & LOW7) + LOW7) | texels) & HIGH;
-    const u64 keep = (nonzero >> 7) * 0xFF;
-    u64 old;
-    std::memcpy(&old, dst, 8);
-    texels = (texels & keep) | (old & ~keep);
-  }
+  constexpr u64 LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+  const u64 nonzero = (((texels & LOW7) + LOW7) | texels) & HIGH;
+  const u64 keep = (nonzero >> 7) * 0xFF;
+  u64 old;
+  std::memcpy(&old, dst, 8);
+  texels = (texels & keep) | (old & ~keep);
   std::memcpy(dst, &texels, 8);
 }
 
@@ -123,7 +120,7 @@ inline u8 write_run(u8* dst, i32 n, Next& next) {
     for (; i + 8 <= n; i += 8) {
       u64 block = 0;
       for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
-      put8<Key, Dir>(dst, block);
+      put8_keyed<Dir>(dst, block);
       dst += 8 * Dir;
       texel = static_cast<u8>(block >> 56);
     }
