@@ -4,6 +4,21 @@
 #pragma once
 
 #include "shell/types.h"
+#include "sys/ddraw.h"
+
+// The colours last given, without brightness: blue, green, red, spare.
+struct PaletteShadow {
+  u8 entries[256][4];
+  int pending_start;
+  int pending_count;  // 0: nothing pending
+};
+
+extern PaletteShadow palette_shadow;
+
+// Makes the display palette when the display is palettised; always 1.
+int init_palette();
+// In windowed mode the first and last ten entries show the system colours.
+void palette_windowed_fixup(PALETTEENTRY* entries, int start, int count);
 
 // Writes count RGB triples (8 bits a component) into the shadow from `start`
 // and sends that range at once.

@@ -36,6 +36,7 @@ struct ShellState {
   i32 options_hide_controls;
   i32 debug_keys_v, debug_keys_m, debug_keys_d, debug_keys_t, debug_keys_g, debug_keys_l;
   i32 development_mode;
+  i32 flip_enabled;  // cleared by the display when it cannot flip pages
   i32 paused;
   i32 demo_pending;
   i32 intro_running;

@@ -9,8 +9,7 @@
 // subsystem.
 
 #include "level/camera.h"
-#include "platform/display.h"
-#include "platform/palette.h"
+#include "platform/input.h"
 #include "render/effect_fills.h"
 #include "shell/demo.h"
 #include "shell/loading_bar.h"
@@ -40,23 +39,8 @@ void DrawReflectionTriangle(i32, const Vertex&, const Vertex&, const Vertex&) {}
 // --- level play: camera ----------------------------------------------------------
 CameraBlock camera_block{};
 
-// --- display and palette -----------------------------------------------------
-void palette_set(int, int, const u8*) {}
-void palette_store(int, int, const u8*) {}
-void palette_mark(int, int, const u8*) {}
-void palette_flush() {}
-void palette_brighten(int, int) {}
-void palette_read(u8* out) {
-  for (int i = 0; i < 768; ++i) out[i] = 0;
-}
-void wait_vblank() {}
-void present_frame() {}
-void present_frame_at(int, int, int, int) {}
-void present_fullscreen(const u8*) {}
-void display_clear() {}
-void pump_messages() {}
-// Advances on every read, so that a wait on the clock always ends.
-u32 clock_ms() {
-  static u32 now;
-  return now++;
-}
+// --- input devices ---------------------------------------------------------
+InputDevices input_devices{};
+void input_init(HINSTANCE, HWND) {}
+void input_shutdown() {}
+void key_event(int, int, int) {}

@@ -34,8 +34,15 @@ struct Win32State {
   };
   std::array<WindowClass, WIN32_MAX_CLASSES> classes;
   std::array<Win32Window, WIN32_MAX_WINDOWS> windows;
-  // Posted messages, a ring; a full queue drops new messages.
-  std::array<MSG, WIN32_QUEUE_SIZE> queue;
+  // Posted messages, a ring; a full queue drops new messages. A message made
+  // from mouse input carries the motion to apply to the cursor; its position
+  // is the cursor's when the message is taken, as a real queue reports it.
+  struct Queued {
+    MSG msg;
+    bool mouse_input;
+    POINT motion;
+  };
+  std::array<Queued, WIN32_QUEUE_SIZE> queue;
   int queue_head;
   int queue_count;
   bool quit_posted;

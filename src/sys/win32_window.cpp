@@ -37,11 +37,22 @@ bool live(HWND w) {
   return false;
 }
 
-void post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+void post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool mouse_input = false, POINT motion = {}) {
   if (win32.queue_count == WIN32_QUEUE_SIZE) return;
   int at = (win32.queue_head + win32.queue_count) % WIN32_QUEUE_SIZE;
-  win32.queue[at] = MSG{window, message, wparam, lparam, 0, win32.cursor_pos};
+  win32.queue[at] = Win32State::Queued{MSG{window, message, wparam, lparam, 0, win32.cursor_pos}, mouse_input, motion};
   ++win32.queue_count;
+}
+
+// A message as it is taken off the queue; mouse input moves the cursor now.
+MSG taken(const Win32State::Queued& q, bool remove) {
+  MSG m = q.msg;
+  if (!q.mouse_input) return m;
+  POINT at{win32.cursor_pos.x + q.motion.x, win32.cursor_pos.y + q.motion.y};
+  if (remove) win32.cursor_pos = at;
+  m.pt = at;
+  m.lParam = MAKELPARAM(at.x, at.y);
+  return m;
 }
 
 }  // namespace
@@ -125,9 +136,9 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove) {
   host_input_pump();
   for (int i = 0; i < win32.queue_count; ++i) {
     int at = (win32.queue_head + i) % WIN32_QUEUE_SIZE;
-    const MSG& m = win32.queue[at];
-    if (window && m.hwnd != window) continue;
-    *msg = m;
+    const Win32State::Queued& q = win32.queue[at];
+    if (window && q.msg.hwnd != window) continue;
+    *msg = taken(q, (remove & PM_REMOVE) != 0);
     if (remove & PM_REMOVE) {
       // Close the gap: later messages keep their order.
       for (int j = i; j > 0; --j)
@@ -232,11 +243,11 @@ void win32_mouse_input(int dx, int dy, u32 buttons) {
   HWND w = win32_input_window();
   WPARAM held = (buttons & 1 ? WPARAM(MK_LBUTTON) : 0) | (buttons & 2 ? WPARAM(MK_RBUTTON) : 0) |
                 (buttons & 4 ? WPARAM(MK_MBUTTON) : 0);
-  if (dx != 0 || dy != 0) {
-    win32.cursor_pos.x += dx;
-    win32.cursor_pos.y += dy;
-    if (w) post(w, WM_MOUSEMOVE, held, MAKELPARAM(win32.cursor_pos.x, win32.cursor_pos.y));
+  if (!w) {
+    win32.buttons = u32(held);
+    return;
   }
+  if (dx != 0 || dy != 0) post(w, WM_MOUSEMOVE, held, 0, true, POINT{dx, dy});
   struct Change {
     WPARAM bit;
     UINT down, up;
@@ -245,7 +256,7 @@ void win32_mouse_input(int dx, int dy, u32 buttons) {
                        {MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP}};
   for (const Change& c : changes) {
     if ((win32.buttons & c.bit) == (held & c.bit)) continue;
-    if (w) post(w, (held & c.bit) ? c.down : c.up, held, MAKELPARAM(win32.cursor_pos.x, win32.cursor_pos.y));
+    post(w, (held & c.bit) ? c.down : c.up, held, 0, true, POINT{0, 0});
   }
   win32.buttons = u32(held);
 }
