@@ -27,3 +27,6 @@ struct CameraBlock {
 };
 
 extern CameraBlock camera_block;
+
+// Raises the screen-shake amount to at least `amount`.
+void camera_shake(f32 amount);

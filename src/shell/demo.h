@@ -10,3 +10,6 @@ struct DemoState {
 };
 
 extern DemoState demo_state;
+
+// Opens the next recording of the demo list.
+void demo_next();

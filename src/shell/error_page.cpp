@@ -1,6 +1,99 @@
 #include "shell/error_page.h"
 
-// The pages need the view and the fonts; until those exist no page can be
-// shown and the caller's own reporting (log, standard error) stands alone.
-void error_screen(std::string_view) {}
-void message_screen(std::string_view) {}
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/palette.h"
+#include "render/palette_fx.h"
+#include "render/screen_buffer.h"
+#include "shell/font_table.h"
+#include "shell/keyboard.h"
+#include "shell/pointer.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int kViewWidth = 600;
+constexpr int kLineStep = 25;  // from one message line to the next
+constexpr int kLastLineY = 340;
+
+bool page_busy = false;
+
+// The message in lines of at most 600 pixels in the small font. A message
+// that is too wide is first cut at the middle; a half that is still too wide
+// is broken further, at a blank where there is one.
+std::vector<std::string> message_lines(const std::string& text) {
+  auto fits = [](const std::string& s) { return text_width_small(s.c_str()) <= kViewWidth; };
+  if (fits(text)) return {text};
+  std::vector<std::string> lines;
+  std::vector<std::string> pending{text.substr(0, text.size() / 2), text.substr(text.size() / 2)};
+  for (size_t i = 0; i < pending.size(); ++i) {
+    std::string rest = pending[i];
+    while (!rest.empty() && !fits(rest)) {
+      // The longest head that fits, ended at a blank when one is inside it.
+      size_t n = 1;
+      while (n < rest.size() && fits(rest.substr(0, n + 1))) ++n;
+      size_t blank = rest.rfind(' ', n);
+      if (blank != std::string::npos && blank > 0) n = blank + 1;
+      lines.push_back(rest.substr(0, n));
+      rest.erase(0, n);
+    }
+    if (!rest.empty()) lines.push_back(rest);
+  }
+  return lines;
+}
+
+// The common frame of both pages: false when no page can be shown.
+bool page_begin() {
+  if (!ScreenBuffer) return false;
+  clear_screen();
+  if (!font_table_loaded() || page_busy) return false;
+  page_busy = true;
+  palette_set(0, 256, system_palette);
+  return true;
+}
+
+// Shows the page and waits for the mouse button, Enter or Esc (or the
+// window being closed).
+void page_end() {
+  palette_set(0, 256, system_palette);
+  present_frame();
+  do {
+    pump_messages();
+    mouse_update();
+  } while (!pointer_state.buttons && !key_flags.enter_hit && !key_flags.esc_hit && !shell.quit_requested);
+  page_busy = false;
+}
+
+}  // namespace
+
+void error_screen(std::string_view text) {
+  if (!page_begin()) return;
+  draw_text_centred(0, 31, font_find_or("ERR_M1", ""));
+  draw_text_centred(0, 67, font_find_or("ERR_M2", ""));
+  std::vector<std::string> lines = message_lines(std::string(text));
+  // A message on one line sits at y 125; a cut one starts at y 100.
+  int y = lines.size() == 1 ? 125 : 100;
+  for (const std::string& line : lines) {
+    if (y > kLastLineY) break;
+    draw_text_small_centred(0, y, line.c_str());
+    y += kLineStep;
+  }
+  page_end();
+}
+
+void message_screen(std::string_view text) {
+  if (!page_begin()) return;
+  // Lines are separated by a written backslash and 'n'.
+  std::string rest(text);
+  int y = 100;
+  while (y <= kLastLineY) {
+    size_t split = rest.find("\\n");
+    draw_text_centred(0, y, rest.substr(0, split).c_str());
+    if (split == std::string::npos) break;
+    rest.erase(0, split + 2);
+    y += kLineStep;
+  }
+  page_end();
+}

@@ -3,12 +3,36 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "render/screen_buffer.h"
+#include "shell/data_paths.h"
 #include "shell/error_log.h"
+#include "shell/keyboard.h"
+#include "shell/startup.h"
 
-// Leaves without running static destructors or exit handlers: the game's
-// state is half torn down at this point and must not be touched again.
+namespace {
+bool leaving = false;
+}  // namespace
+
+// Releases what start-up brought up, then leaves without running static
+// destructors or exit handlers: the game's state is half torn down at this
+// point and must not be touched again. A fatal error raised while leaving
+// ends the process at once.
 void fatal_exit(int code) {
-  error_log_note();
+  if (!leaving) {
+    leaving = true;
+    StartupProgress& up = startup_progress;
+    if (up.screen) screen_buffer_release();
+    if (up.sound) SndShutdown();
+    if (up.keys) keys_forget();
+    if (up.input) input_shutdown();
+    if (up.platform) platform_shutdown();
+    up = StartupProgress{};
+    error_log_note();
+    scratch_clean();
+  }
   std::fflush(nullptr);
   std::_Exit(code);
 }

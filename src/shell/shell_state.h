@@ -21,6 +21,7 @@ struct ShellState {
   u8 GameMode;
   u8 MenuState;
   i32 level_number;  // 0..5
+  i32 level_substate;
   i32 frame_limiter;
   i32 SoundEnabled;
   i32 extra_effects;

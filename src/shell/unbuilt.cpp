@@ -9,11 +9,33 @@
 // subsystem.
 
 #include "level/camera.h"
+#include "level/fall3d.h"
+#include "level/finish.h"
+#include "level/hero.h"
+#include "level/sniper.h"
+#include "level/stream.h"
+#include "level/traverse.h"
+#include "platform/display.h"
+#include "platform/force_feedback.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 #include "render/effect_fills.h"
+#include "render/scene_walk.h"
+#include "render/screen_buffer.h"
 #include "shell/demo.h"
 #include "shell/loading_bar.h"
 #include "shell/save_file.h"
+#include "shell/abort_pause.h"
+#include "shell/control_screens.h"
+#include "shell/front_end.h"
+#include "shell/keyboard.h"
+#include "shell/load_save_screens.h"
+#include "shell/menu.h"
+#include "shell/options_screens.h"
+#include "shell/pointer.h"
+#include "shell/screenshot.h"
+#include "shell/shell_state.h"
+#include "shell/stats_screens.h"
 
 // --- loading bar ----------------------------------------------------------
 LoadProgress load_progress{};
@@ -44,3 +66,84 @@ InputDevices input_devices{};
 void input_init(HINSTANCE, HWND) {}
 void input_shutdown() {}
 void key_event(int, int, int) {}
+
+// --- sound and force feedback -------------------------------------------------
+void SndSetup(int) {}
+void SndShutdown() {}
+void SndPauseAll() {}
+void SndResumeAll() {}
+void SndUpdate(const float*) {}
+void InitForceFeedback() {}
+void FfPause(int) {}
+
+// --- keyboard, pointer and joystick -----------------------------------------
+KeyFlags key_flags{};
+PointerState pointer_state{};
+void keyboard_update() {}
+void keys_init() {}
+void keys_forget() {}
+void mouse_init() {}
+void mouse_update() {}
+
+// --- menus, front end and overlay screens ------------------------------------
+// An overlay screen with nothing behind it closes at once; its opener opens
+// nothing.
+int message_add(const char*, int, float) { return 0; }
+void menu_sounds_load() {}
+void options_enter(int) { shell.GameMode = MODE_FRONT_END; }
+// The front end's frame shows a black view.
+void options_main() {
+  clear_screen();
+  present_frame();
+}
+void options_bank_load() {}
+void options_menu_open() {}
+void options_menu() { shell.MenuState = 0; }
+void sound_options_screen() { shell.MenuState = 0; }
+void display_options_screen() { shell.MenuState = 0; }
+void perf_test_screen() { shell.MenuState = 0; }
+void help_open() {}
+void help_screen() { shell.MenuState = 0; }
+void brightness_cycle() {}
+void keymap_screen() { shell.MenuState = 0; }
+void joystick_screen() { shell.MenuState = 0; }
+void mouse_screen() { shell.MenuState = 0; }
+void load_screen_open() {}
+void load_screen() { shell.MenuState = 0; }
+void save_prompt_open(int) {}
+void save_prompt() { shell.MenuState = 0; }
+void abort_open() {}
+void abort_menu() { shell.MenuState = 0; }
+void pause_overlay() {}
+void pause_overlay_end() {}
+void screenshot() {}
+void demo_next() { shell.demo_pending = 0; }
+
+// --- game parts: each returns to the title --------------------------------------
+void stats_enter(int) { options_enter(1); }
+int stats_screen() { return 1; }
+void stats_free() {}
+void fall3d_load() { options_enter(1); }
+int fall3d_frame() { return 1; }
+void fall3d_shutdown() {}
+void traverse_load(int) { options_enter(1); }
+void traverse_frame() { options_enter(1); }
+void traverse_free() {}
+void stream_load() { options_enter(1); }
+int stream_run() { return 1; }
+void stream_free() {}
+void FinishTick() { options_enter(1); }
+void RequestFinish(int) { shell.GameMode = MODE_FINISH; }
+
+// --- level play state ------------------------------------------------------------
+HeroPlay hero_play{};
+HeroDamp hero_damp{};
+void hero_init_stub() {}
+void camera_shake(f32) {}
+i32 SniperView = 0;
+u8* SniperFrameBuffer = nullptr;
+
+// --- scene walk switches ----------------------------------------------------------
+i32 ObjectSortFlag = 1;
+i32 PartSplitFlag = 1;
+AltSpanGroup AltSpanGroupFlag{};

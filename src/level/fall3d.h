@@ -1,0 +1,7 @@
+// The free-fall level (GameMode 2).
+#pragma once
+
+void fall3d_load();
+// One frame; 1 when the fall is over.
+int fall3d_frame();
+void fall3d_shutdown();

@@ -1,0 +1,8 @@
+// The sniper view.
+#pragma once
+
+#include "shell/types.h"
+
+extern i32 SniperView;
+// The 640x480 scope picture shown full screen while the view is on.
+extern u8* SniperFrameBuffer;

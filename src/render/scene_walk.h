@@ -1,0 +1,16 @@
+// Drawing switches of the scene walk.
+#pragma once
+
+#include "shell/types.h"
+
+// Objects enter the depth sort whole.
+extern i32 ObjectSortFlag;
+// Part-masked models are split at planes.
+extern i32 PartSplitFlag;
+
+// The alternative span group: enabled by the game, chosen per face.
+struct AltSpanGroup {
+  i32 enabled;
+  i32 per_face;
+};
+extern AltSpanGroup AltSpanGroupFlag;

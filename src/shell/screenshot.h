@@ -1,0 +1,4 @@
+// Screenshots of the view as numbered GIF files.
+#pragma once
+
+void screenshot();

@@ -1,0 +1,8 @@
+// The statistics and briefing screens between levels (GameMode 6).
+#pragma once
+
+// Enters the screens; briefing_only 1 at the start of a new game.
+void stats_enter(int briefing_only);
+// One frame; 1 when the player has left the screens.
+int stats_screen();
+void stats_free();

@@ -1,0 +1,115 @@
+// Runs the real programs on the headless host in a directory of their own
+// and collects what a player (or a script) would see: the exit code, the
+// two output streams and the files written.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mkdata/writers.h"
+
+struct RunResult {
+  int exit_code = -1;  // -1: killed or not started
+  std::string out, err;
+};
+
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A fresh scratch directory for one test.
+inline std::filesystem::path e2e_dir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("zul_e2e_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Runs `program` (a path under the build directory) in `dir` with the
+// arguments and, besides ZUL_HOST=headless, the NAME=VALUE settings given.
+// A run that takes longer than `seconds` is killed.
+inline RunResult run_program(const std::string& program, const std::filesystem::path& dir,
+                             const std::vector<std::string>& args, const std::vector<std::string>& env,
+                             int seconds = 120) {
+  RunResult r;
+  auto out_path = dir / ".stdout", err_path = dir / ".stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("ZUL_HOST", "headless", 1);
+    for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "zul_cfg",
+                          "zul_nodie", "zul_development", "zul_language"})
+      unsetenv(v);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.err = "killed after " + std::to_string(seconds) + " s\n";
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  r.out = read_text(out_path);
+  r.err += read_text(err_path);
+  return r;
+}
+
+inline std::string swgame_path() { return std::string(ZUL_BUILD_DIR) + "/swgame"; }
+
+// The sample data set written by mkdata into dir/data; true when it holds
+// the language resource file the game needs to start.
+inline bool make_sample_data(const std::filesystem::path& dir) {
+  std::string mkdata = std::string(ZUL_BUILD_DIR) + "/tools/mkdata/mkdata";
+  RunResult r = run_program(mkdata, dir, {"data"}, {});
+  return r.exit_code == 0 && std::filesystem::exists(dir / "data" / "MISC" / "ZULFONT.FTI");
+}
+
+// The least data the program starts with: a language resource file with the
+// system colours, the three fonts (a few glyphs) and the page texts.
+inline void make_minimal_data(const std::filesystem::path& dir) {
+  using namespace mkdata;
+  Bytes palette(768);
+  for (int i = 0; i < 64; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = u8(i * 4);
+  F8Font f8{};
+  for (auto& glyph : f8) glyph.fill(0x81);
+  PropFont font{};
+  for (int c = 32; c < 128; ++c) font[c] = PropGlyph{4, 1, 3, Bytes(6 * 3, 5)};
+  std::vector<NamedItem> entries = {
+      {"SYS_PAL", palette},
+      {"F8", f8_resource(f8)},
+      {"FONTSML", prop_font_resource(font)},
+      {"FONTBIG", prop_font_resource(font)},
+      {"ERR_M1", text_resource("An error")},
+      {"ERR_M2", text_resource("Press a key")},
+      {"OOM", text_resource("Out of memory")},
+      {"BADEXE", text_resource("Wrong data")},
+  };
+  write_file((dir / "MISC" / "ZULFONT.FTI").string(), length_prefixed(font_table_payload(entries)));
+}

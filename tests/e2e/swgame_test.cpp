@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "support/png_read.h"
+
+namespace fs = std::filesystem;
+
+TEST(Swgame, WithoutTheLanguageFileItStopsWithCodeOneAndSaysWhy) {
+  auto dir = e2e_dir("nolang");
+  RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_FRAMES=5"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("Error opening MISC\\ZULFONT.FTI - check manual"), std::string::npos) << r.err;
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, RunsItsFramesAndClosesAsTheWindowDoes) {
+  auto dir = e2e_dir("frames");
+  make_minimal_data(dir);
+  RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_FRAMES=6", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=2"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000000.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000001.png"));
+  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000004.png"));
+  PngImage img = png_read_file((dir / "shots" / "frame_000004.png").string());
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_EQ(img.width, 640);
+  EXPECT_EQ(img.height, 480);
+  for (u8 p : img.pixels) ASSERT_EQ(p, 0);  // the front end shows a black view so far
+  EXPECT_FALSE(fs::exists(dir / "debug.err"));
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, AScriptedCloseEndsTheRunAtItsFrame) {
+  auto dir = e2e_dir("quit");
+  make_minimal_data(dir);
+  mkdata::write_file((dir / "input.txt").string(), std::vector<u8>{'3', ' ', 'q', 'u', 'i', 't', '\n'});
+  RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Frame 0 is the clear at start-up, 1-3 the front end's passes (the close
+  // arrives in the pass that makes frame 3), 4-6 the black pages of the
+  // shut-down.
+  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000006.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000007.png"));
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, AFailingDisplayEndsWithCodeOneAndTheFailureLogged) {
+  auto dir = e2e_dir("nodisplay");
+  make_minimal_data(dir);
+  RunResult r = run_program(swgame_path(), dir, {"-dev"}, {"ZUL_FAULTS=ddraw_create", "ZUL_FRAMES=3"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(read_text(dir / "debug.err"), "DirectDrawCreate failed\ninit_dd failed\n");
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, AFatalErrorEndsWith999AndTheMessage) {
+  auto dir = e2e_dir("fatal");
+  make_minimal_data(dir);
+  // A pool of 1 KB cannot hold the language file.
+  RunResult r = run_program(swgame_path(), dir, {"-pool1", "-dev"}, {"ZUL_FRAMES=3"});
+  EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
+  EXPECT_NE(r.err.find("Out of memory"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Debug error messages in debug.err file"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, MalformedHeadlessSettingsAreRefused) {
+  auto dir = e2e_dir("badenv");
+  RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_FRAMES=many"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ZUL_FRAMES"), std::string::npos) << r.err;
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, StartsOnTheSampleDataSet) {
+  auto dir = e2e_dir("sample");
+  if (!make_sample_data(dir)) GTEST_SKIP() << "the sample data set has no language file yet";
+  RunResult r = run_program(swgame_path(), dir / "data", {}, {"ZUL_FRAMES=3"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  fs::remove_all(dir);
+}

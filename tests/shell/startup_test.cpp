@@ -1,0 +1,123 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_program.h"
+#include "render/palette_fx.h"
+#include "shell/error_log.h"
+#include "shell/fatal_exit.h"
+#include "shell/mem_heap.h"
+#include "shell/shell_state.h"
+#include "support/headless_fixture.h"
+
+namespace {
+
+std::vector<std::string> steps;
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir("startup");
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    HeadlessConfig c;
+    c.frames_limit = 3;
+    reset_headless(c);
+    mem_heap_forget();
+    steps.clear();
+    startup_step_hook = [](const char* s) { steps.push_back(s); };
+  }
+  void TearDown() override {
+    startup_step_hook = nullptr;
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_, old_;
+};
+
+}  // namespace
+
+TEST_F(Startup, BringsEveryLayerUpInOrderAndTearsItDownWithThePartFirst) {
+  make_minimal_data(dir_);
+  char line[] = "-dev";
+  EXPECT_EQ(WinMain(nullptr, nullptr, line, 1), 0);
+  const std::vector<std::string> expected = {
+      "MemInit", "shell_state_clear", "error_log_reset", "SelectSpanFillers", "parse_command_line",
+      "platform_init", "input_init", "config_read", "pool_init", "font_table_load", "SndSetup", "mouse_init",
+      "screen_buffer_init", "colour_tree_init", "load_system_palette", "game_srand", "menu_sounds_load",
+      "options_bank_load", "stub_after_menus", "font_select", "InitForceFeedback", "options_enter",
+      "hero_init_stub", "main_loop",
+      // shut-down
+      "clear_screen", "display_clear", "present_frame", "display_clear", "release_running_part",
+      "stub_at_shutdown", "colour_tree_forget", "screen_buffer_release", "SndShutdown", "keys_forget", "pool_free",
+      "mem_report_unfreed", "input_shutdown", "platform_shutdown", "error_log_note", "scratch_clean"};
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(ddraw_state.live_objects, 0);
+  EXPECT_EQ(mem_heap.stats.current_allocs, 0u);
+  // The system colours: the first 64 from the file, colour 0 black, the rest black.
+  EXPECT_EQ(system_palette[3], 4);
+  EXPECT_EQ(system_palette[3 * 63], 252);
+  EXPECT_EQ(system_palette[3 * 64], 0);
+}
+
+TEST_F(Startup, AFailingPlatformReturnsOneAndReleasesNothing) {
+  host_fault_set(SysFault::create_window);
+  char line[] = "";
+  EXPECT_EQ(WinMain(nullptr, nullptr, line, 1), 1);
+  EXPECT_EQ(steps.back(), "platform_init");
+  EXPECT_FALSE(startup_progress.platform);
+}
+
+TEST_F(Startup, EnvironmentAndSwitchesSetTheShellState) {
+  make_minimal_data(dir_);
+  setenv("zul_nodie", "", 1);
+  setenv("zul_development", "1", 1);
+  char line[] = "-nobench -486 -keysd";
+  startup_step_hook = [](const char* s) {
+    if (std::string(s) != "platform_init") return;
+    EXPECT_EQ(shell.nodie, 1);
+    EXPECT_EQ(shell.development_mode, 1);
+    EXPECT_EQ(shell.cpu_type, 4u);
+    EXPECT_EQ(shell.benchmark_requested, 0);  // a 486, but the benchmark switch is given
+    EXPECT_EQ(shell.timing_mask, 0xFFFFFFFFu);
+    EXPECT_EQ(shell.pool_size_kb, 10230);
+    EXPECT_STREQ(shell.traverse_dir, "TRAVERSE");
+    EXPECT_EQ(shell.flip_enabled, 1);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, line, 1), 0);
+  unsetenv("zul_nodie");
+  unsetenv("zul_development");
+}
+
+TEST(LanguageFile, PathByLetterAndTheDataSetGuard) {
+  char path[32];
+  language_file_path(0, path, sizeof path);
+  EXPECT_STREQ(path, "MISC\\ZULFONT.FTI");
+  language_file_path('g', path, sizeof path);
+  EXPECT_STREQ(path, "MISC\\FONTg.FTI");
+  EXPECT_FALSE(data_set_forbidden(0, "G"));
+  EXPECT_TRUE(data_set_forbidden('G', "FG"));
+  EXPECT_FALSE(data_set_forbidden('g', "FG"));
+  EXPECT_FALSE(data_set_forbidden('G', excluded_languages));
+}
+
+TEST(FatalExit, EndsWith999AndTheMessageOnStandardError) {
+  EXPECT_EXIT(error_bad_data("LEVEL1.DTI"), testing::ExitedWithCode(999 & 0xFF), "Error in data in LEVEL1.DTI");
+  EXPECT_EXIT(error_not_found("K_JUMP"), testing::ExitedWithCode(999 & 0xFF), "Error finding K_JUMP");
+  EXPECT_EXIT(error_open_failed("A.BNI"), testing::ExitedWithCode(999 & 0xFF), "Error opening/accessing A.BNI");
+}
+
+TEST(FatalExit, ReleasesOnlyTheLayersThatAreUp) {
+  EXPECT_EXIT(
+      {
+        reset_headless();
+        shell_state_clear();
+        startup_progress = StartupProgress{};
+        startup_progress.platform = true;
+        error_fatal("3 Cooridors not allowed for arena");
+      },
+      testing::ExitedWithCode(999 & 0xFF), "3 Cooridors not allowed for arena");
+}
