@@ -8,9 +8,3 @@ extern i32 ObjectSortFlag;
 // Part-masked models are split at planes.
 extern i32 PartSplitFlag;
 
-// The alternative span group: enabled by the game, chosen per face.
-struct AltSpanGroup {
-  i32 enabled;
-  i32 per_face;
-};
-extern AltSpanGroup AltSpanGroupFlag;

@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/palette.h"
+#include "platform/window.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/font_table.h"
@@ -54,15 +55,18 @@ bool page_begin() {
   return true;
 }
 
-// Shows the page and waits for the mouse button, Enter or Esc (or the
-// window being closed).
+// Shows the page and waits for the mouse button, Enter or Esc, or for the
+// window to be closed. Without a window no input can come, so there is no
+// wait.
 void page_end() {
   palette_set(0, 256, system_palette);
   present_frame();
-  do {
-    pump_messages();
-    mouse_update();
-  } while (!pointer_state.buttons && !key_flags.enter_hit && !key_flags.esc_hit && !shell.quit_requested);
+  if (IsWindow(platform_window.window)) {
+    do {
+      pump_messages();
+      mouse_update();
+    } while (!pointer_state.buttons && !key_flags.enter_hit && !key_flags.esc_hit && !shell.quit_requested);
+  }
   page_busy = false;
 }
 

@@ -4,7 +4,7 @@
 
 #include "level/camera.h"
 #include "level/hero.h"
-#include "render/scene_walk.h"
+#include "render/triangle.h"
 #include "shell/data_paths.h"
 #include "shell/frame_clock.h"
 #include "shell/menu.h"
@@ -16,7 +16,7 @@ void new_game_reset() {
   game_srand(12345);
   for (f32& t : shell.level_timers) t = 1000.0f;
   DrawFrameFlag = 1;
-  AltSpanGroupFlag.enabled = 1;
+  AltSpanGroupFlag.enable = 1;
   AltSpanGroupFlag.per_face = 0;
   shell.level_substate = 0;
   shell.level_number = 0;

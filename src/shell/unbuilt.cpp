@@ -146,4 +146,3 @@ u8* SniperFrameBuffer = nullptr;
 // --- scene walk switches ----------------------------------------------------------
 i32 ObjectSortFlag = 1;
 i32 PartSplitFlag = 1;
-AltSpanGroup AltSpanGroupFlag{};

@@ -8,7 +8,7 @@
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/sniper.h"
-#include "render/scene_walk.h"
+#include "render/triangle.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 #include "shell/new_game.h"
@@ -205,7 +205,9 @@ TEST_F(MainLoop, PartsMoveToTheirNextPart) {
                          (c.mode_after == MODE_FREE_FALL || c.mode_after == MODE_TRAVERSE ||
                           c.mode_after == MODE_STREAM);
     EXPECT_EQ(shell.level_timers[0], level_started ? 1000.0f : 3.0f);
-    if (c.mode_after == MODE_TRANSITION) EXPECT_EQ(shell.level_number, 5);  // level 4's stream leads to level 5
+    if (c.mode_after == MODE_TRANSITION) {
+      EXPECT_EQ(shell.level_number, 5);  // level 4's stream leads to level 5
+    }
   }
 }
 
@@ -232,7 +234,9 @@ TEST_F(MainLoop, PauseIsRefusedInTheFrontEndTheFinishAndUnderAnOverlay) {
     key_flags.p_hit = 1;
     Calls got = pass();
     EXPECT_EQ(shell.paused, c.pauses ? 1 : 0) << int(c.mode) << " " << int(c.menu);
-    if (c.pauses) EXPECT_EQ(got, (Calls{"SndPauseAll", "FfPause1", "pause_overlay"}));
+    if (c.pauses) {
+      EXPECT_EQ(got, (Calls{"SndPauseAll", "FfPause1", "pause_overlay"}));
+    }
   }
 }
 
@@ -335,14 +339,14 @@ TEST(NewGame, ResetsThePlayState) {
   shell.level_number = 3;
   hero_play.health = 7;
   camera_block.pitch = 9.0f;
-  AltSpanGroupFlag = AltSpanGroup{0, 1};
+  AltSpanGroupFlag = SpanGroupFlag{0, 1};
   DrawFrameFlag = 0;
   new_game_reset();
   EXPECT_EQ(shell.level_number, 0);
   EXPECT_EQ(hero_play.health, 100);
   EXPECT_EQ(camera_block.pitch, 0.0f);
   EXPECT_EQ(camera_block.zoom, 2.4f);
-  EXPECT_EQ(AltSpanGroupFlag.enabled, 1);
+  EXPECT_EQ(AltSpanGroupFlag.enable, 1);
   EXPECT_EQ(AltSpanGroupFlag.per_face, 0);
   EXPECT_EQ(DrawFrameFlag, 1);
   EXPECT_EQ(shell.level_timers[2], 1000.0f);
