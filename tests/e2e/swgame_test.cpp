@@ -73,10 +73,11 @@ TEST(Swgame, MalformedHeadlessSettingsAreRefused) {
   fs::remove_all(dir);
 }
 
-TEST(Swgame, StartsOnTheSampleDataSet) {
+TEST(Swgame, StartsOnTheSampleDataSetAndLeavesNothingUnfreed) {
   auto dir = e2e_dir("sample");
-  if (!make_sample_data(dir)) GTEST_SKIP() << "the sample data set has no language file yet";
-  RunResult r = run_program(swgame_path(), dir / "data", {}, {"ZUL_FRAMES=3"});
+  ASSERT_TRUE(make_sample_data(dir));
+  RunResult r = run_program(swgame_path(), dir / "data", {"-dev"}, {"ZUL_FRAMES=30"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
   fs::remove_all(dir);
 }
