@@ -67,12 +67,7 @@ void input_init(HINSTANCE, HWND) {}
 void input_shutdown() {}
 void key_event(int, int, int) {}
 
-// --- sound and force feedback -------------------------------------------------
-void SndSetup(int) {}
-void SndShutdown() {}
-void SndPauseAll() {}
-void SndResumeAll() {}
-void SndUpdate(const float*) {}
+// --- force feedback ------------------------------------------------------------
 void InitForceFeedback() {}
 void FfPause(int) {}
 

@@ -1,0 +1,68 @@
+// The sound layer on the headless host with a window, development mode on
+// in a scratch directory so logged lines can be read back, and WAVE images
+// of known samples.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "mkdata/sound_writer.h"
+#include "platform/sound.h"
+#include "platform/voice.h"
+#include "platform/window.h"
+#include "shell/config_record.h"
+#include "shell/error_log.h"
+#include "shell/shell_state.h"
+#include "support/headless_fixture.h"
+#include "support/temp_dir.h"
+
+class SoundLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_headless();
+    shell_state_clear();
+    shell.development_mode = 1;
+    error_log_reset();
+    config = config_defaults;
+    config.SoundFX = 100;
+    config.SoundMusic = 100;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ZUL";
+    RegisterClassA(&wc);
+    platform_window = PlatformWindow{};
+    platform_window.window =
+        CreateWindowExA(0, "ZUL", "ZUL", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    voice_state = VoiceState{};
+    SndSetup(1);
+  }
+  void TearDown() override {
+    SndShutdown();
+    SoundRelease();
+    shell.development_mode = 0;
+    config = config_defaults;
+  }
+
+  // Everything logged to debug.err so far.
+  static std::string log() {
+    std::ifstream f("debug.err");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  // A sample of n 16-bit mono frames of one value at 22050 Hz.
+  SndSample* load(const char* name, int frames = 64, i16 value = 1000, u32 flags = 0, i32 volume = 32767) {
+    images_.push_back(mkdata::wave_image({}, mkdata::pcm16_bytes(std::vector<i16>(size_t(frames), value))));
+    return SndLoad(name, images_.back(), volume, flags);
+  }
+
+  // The sound buffer a channel plays.
+  static IDirectSoundBuffer* buffer_of(const SndChannel* c) { return c && c->voice ? c->voice->buffer : nullptr; }
+
+  TempDir dir_{true};
+  std::vector<mkdata::Bytes> images_;
+};

@@ -1,0 +1,367 @@
+#include "platform/sound.h"
+
+#include <gtest/gtest.h>
+
+#include "level/camera.h"
+#include "platform/sound_layer_fixture.h"
+#include "shell/frame_clock.h"
+#include "sys/mixer.h"
+
+namespace {
+
+using mkdata::Bytes;
+using mkdata::WaveLayout;
+
+constexpr f32 kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+LONG volume_of(const SndChannel* c) {
+  LONG v = 1;
+  c->voice->buffer->GetVolume(&v);
+  return v;
+}
+
+// The first output frame's left sample.
+i16 first_sample() {
+  u8 out[4];
+  mixer_mix(out, 1, AudioFormat{22050, 16, 2});
+  return get_i16le(out);
+}
+
+Bytes broken(Bytes image, size_t at, u32 value) {
+  put_u32le(&image[at], value);
+  return image;
+}
+
+}  // namespace
+
+TEST_F(SoundLayerTest, WaveImagesOfEachLayoutLoadAndPlay) {
+  struct Case {
+    mkdata::WaveFormat format;
+    WaveLayout layout;
+    Bytes samples;  // the first frame starts with these
+    i16 expected;   // the mixed first sample
+  } cases[] = {
+      {{16, 1, 22050}, WaveLayout::fmt16, {0x10, 0x27, 0, 0}, 10000},
+      {{8, 2, 11025}, WaveLayout::fmt18, {192, 64, 0x80, 0x80}, 16384},
+      {{16, 2, 44100}, WaveLayout::fmt18_fact, {0x18, 0xFC, 0, 0}, -1000},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SndStopAll();
+    images_.push_back(mkdata::wave_image(c.format, c.samples, c.layout));
+    std::string name = "W" + std::to_string(n++);
+    SndSample* s = SndLoad(name, images_.back(), 32767, 0);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(s->rate, c.format.rate);
+    ASSERT_NE(SndPlay(s), nullptr);
+    EXPECT_EQ(first_sample(), c.expected) << name;
+  }
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(SoundLayerTest, BrokenWaveImagesAreRefusedWithoutReadingPastTheEnd) {
+  const Bytes pcm = mkdata::pcm16_bytes(std::vector<i16>(32, 500));
+  const Bytes good = mkdata::wave_image({}, pcm);
+  const Bytes fact = mkdata::wave_image({}, pcm, WaveLayout::fmt18_fact);
+  Bytes listed = good;  // a chunk before the data chunk
+  std::copy_n("LIST", 4, listed.begin() + 36);
+  struct Case {
+    const char* what;
+    Bytes image;
+  } cases[] = {
+      {"cut short inside the data", Bytes(good.begin(), good.end() - 1)},
+      {"cut inside the header", Bytes(good.begin(), good.begin() + 40)},
+      {"data longer than the image", broken(good, 40, 65)},
+      {"data past the RIFF chunk", broken(good, 4, 36 + 60)},
+      {"format chunk of 20 bytes", broken(good, 16, 20)},
+      {"format chunk of 0xFFFFFFFF bytes", broken(good, 16, 0xFFFFFFFF)},
+      {"data length of 0xFFFFFFFF", broken(good, 40, 0xFFFFFFFF)},
+      {"a fact chunk of 8 bytes", broken(fact, 42, 8)},
+      {"another chunk where the data should be", listed},
+      {"floating-point samples", broken(good, 20, 3 | (1u << 16))},
+      {"three channels", broken(good, 20, 1 | (3u << 16))},
+      {"a wrong block size", broken(good, 32, 4 | (16u << 16))},
+      {"24-bit samples", broken(good, 32, 3 | (24u << 16))},
+      {"a rate of 50 Hz", broken(good, 24, 50)},
+      {"no data", mkdata::wave_image({}, {})},
+      {"nothing at all", {}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    error_log_reset();
+    // Each image lives in a block of its own size, so a read past its end
+    // is caught.
+    Bytes exact(c.image);
+    EXPECT_EQ(SndLoad("BAD" + std::to_string(i++), exact, 32767, 0), nullptr) << c.what;
+    EXPECT_EQ(log(), "SndLoad failed\n") << c.what;
+  }
+  EXPECT_EQ(sound_block.loaded, nullptr);
+  EXPECT_NE(SndLoad("GOOD", good, 32767, 0), nullptr) << "every sample record is still free";
+}
+
+TEST_F(SoundLayerTest, NamesAreFoundCaseSensitivelyWithinTwelveBytes) {
+  SndSample* first = load("ENGINE");
+  EXPECT_EQ(load("ENGINE"), nullptr);
+  EXPECT_EQ(log(), "Duplicate sound ENGINE\n");
+  EXPECT_EQ(SndFind("ENGINE"), first);
+  EXPECT_EQ(SndFind("engine"), nullptr);
+  EXPECT_EQ(SndFind("ENGIN"), nullptr);
+  EXPECT_EQ(SndFind("ENGINES"), nullptr);
+  // A list name of twelve characters has no terminator in its record.
+  const char record[16] = {'T', 'W', 'E', 'L', 'V', 'E', 'L', 'E', 'T', 'T', 'E', 'R', 0x01, 0x00, 0x7E, 0x7F};
+  images_.push_back(mkdata::wave_image({}, mkdata::pcm16_bytes({1, 2})));
+  SndSample* twelve = SndLoad(std::string_view(record, 12), images_.back(), 100, 0);
+  ASSERT_NE(twelve, nullptr);
+  EXPECT_EQ(SndFind("TWELVELETTER"), twelve);
+  EXPECT_EQ(SndFind("TWELVELETTE"), nullptr);
+  // A later load of a name is found first once the earlier one is gone.
+  SndUnload(first);
+  SndSample* second = load("ENGINE");
+  EXPECT_EQ(SndFind("ENGINE"), second);
+}
+
+TEST_F(SoundLayerTest, SampleAndChannelExhaustion) {
+  for (int i = 0; i < SND_SAMPLE_COUNT; ++i) ASSERT_NE(load(("S" + std::to_string(i)).c_str(), 16), nullptr) << i;
+  EXPECT_EQ(load("ONEMORE", 16), nullptr);
+  EXPECT_EQ(log(), "Out of sound samples\n");
+  error_log_reset();
+  SndSample* loop = SndFind("S0");
+  loop->flags |= SNDSAMPLE_LOOP;
+  for (int i = 0; i < SND_CHANNEL_COUNT; ++i) ASSERT_NE(SndPlay(SndFind("S" + std::to_string(i))), nullptr) << i;
+  EXPECT_EQ(SndPlay(SndFind("S70")), nullptr);
+  EXPECT_EQ(log(), "") << "running out of channels is silent";
+  // The first channel to stop makes room at the next update.
+  SndStopSample(SndFind("S3"));
+  EXPECT_EQ(SndPlay(SndFind("S70")), nullptr);
+  SndUpdate(nullptr);
+  EXPECT_NE(SndPlay(SndFind("S70")), nullptr);
+}
+
+TEST_F(SoundLayerTest, VolumesAreScaledByTheEffectsOrMusicSetting) {
+  config.SoundFX = 50;
+  config.SoundMusic = 20;
+  SndChannel* effect = SndPlay(load("FX", 64, 1000, SNDSAMPLE_LOOP, 32767));
+  SndChannel* music = SndPlay(load("MUSIC", 64, 1000, SNDSAMPLE_LOOP | SNDSAMPLE_MUSIC, 32767));
+  EXPECT_EQ(volume_of(effect), voice_volume(16383));
+  EXPECT_EQ(volume_of(music), voice_volume(6553));
+  config.SoundFX = 100;
+  SndApplyVolumes();
+  EXPECT_EQ(volume_of(effect), 0);
+  SndSetVolume(music, 10000);
+  EXPECT_EQ(volume_of(music), voice_volume(2000));
+  EXPECT_EQ(music->base_volume, 10000);
+}
+
+TEST_F(SoundLayerTest, DistanceSoundVolumeAndPan) {
+  struct Case {
+    f32 x;
+    i32 volume;
+  } cases[] = {{10, 20000}, {20, 20000}, {135, 10000}, {250, 0}, {300, 0}};
+  SndSample* s = load("DIST", 64, 1000, SNDSAMPLE_LOOP);
+  // The listener's third row turns its x into pan.
+  const f32 listener[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0};
+  for (const Case& c : cases) {
+    f32 point[3] = {c.x, 0, 0};
+    SndChannel* ch =
+        SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | SND_POSITION_PAN | SND_OWN_POINT, point, nullptr, nullptr, 20000,
+                  1.0f, 0);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(volume_of(ch), -2500) << "silent until positioned";
+    SndUpdate(listener);
+    EXPECT_EQ(volume_of(ch), -2500) << "the first update only measures";
+    SndUpdate(nullptr);
+    EXPECT_EQ(ch->volume, c.volume) << c.x;
+    EXPECT_EQ(volume_of(ch), voice_volume(c.volume)) << c.x;
+    LONG pan = 0;
+    ch->voice->buffer->GetPan(&pan);
+    EXPECT_EQ(pan, 9999) << "a source on the right";
+    SndStop(ch);
+  }
+}
+
+TEST_F(SoundLayerTest, PositionKindsAndTheSettleOnceFlag) {
+  SndSample* s = load("KIND", 64, 1000, SNDSAMPLE_LOOP);
+  const f32 far_point[3] = {200, 0, 0};
+  const f32 translation[3] = {100, 0, 0};
+  const f32 matrix[12] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};  // a quarter turn
+  const f32 offset[3] = {0, -35, 0};  // turned onto +35 in x
+  struct Case {
+    u32 kind;
+    const f32* point;
+    const f32* position;
+    const f32* matrix;
+    i32 volume;
+  } cases[] = {
+      {SND_POINT, nullptr, far_point, nullptr, 4347},      // 200 away
+      {SND_MATRIX, offset, translation, matrix, 10000},    // 135 away
+      {0, nullptr, nullptr, nullptr, 20000},               // the origin
+  };
+  for (const Case& c : cases) {
+    SndChannel* ch = SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | c.kind, c.point, c.position, c.matrix, 20000, 1, 0);
+    SndUpdate(kIdentity);
+    SndUpdate(kIdentity);
+    EXPECT_EQ(ch->volume, c.volume) << c.kind;
+    SndStop(ch);
+  }
+  f32 moving[3] = {135, 0, 0};
+  SndChannel* settle = SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | SND_SETTLE | SND_POINT, nullptr, moving, nullptr,
+                                 20000, 1, 0);
+  SndUpdate(kIdentity);
+  SndUpdate(kIdentity);
+  EXPECT_EQ(settle->volume, 10000);
+  EXPECT_EQ(settle->flags & (SND_SETTLE | SND_DISTANCE_VOLUME | SND_FIXED_VOLUME), SND_FIXED_VOLUME);
+  moving[0] = 300;
+  SndUpdate(kIdentity);
+  EXPECT_EQ(settle->volume, 10000) << "a settled channel keeps its values";
+}
+
+TEST_F(SoundLayerTest, DopplerFollowsTheChangeOfDistanceWithinLimits) {
+  frame_clock_state_reset();
+  SndSample* s = load("DOPP", 64, 1000, SNDSAMPLE_LOOP);
+  struct Case {
+    f32 from, to;
+    i32 frequency;
+  } cases[] = {{100, 100, 22050}, {100, 72.5f, 38587}, {100, 0, 66150}, {100, 200, 5512}, {100, 113.75f, 13781}};
+  for (const Case& c : cases) {
+    f32 point[3] = {c.from, 0, 0};
+    SndChannel* ch = SndPlayAt(nullptr, s, SND_DOPPLER | SND_POINT, nullptr, point, nullptr, 20000, 1.0f, 0);
+    SndUpdate(kIdentity);
+    EXPECT_EQ(ch->frequency, 22050) << "no change before the first distance";
+    point[0] = c.to;
+    SndUpdate(kIdentity);
+    EXPECT_EQ(ch->frequency, c.frequency) << c.from << " to " << c.to;
+    DWORD f = 0;
+    ch->voice->buffer->GetFrequency(&f);
+    EXPECT_EQ(f, DWORD(c.frequency));
+    SndStop(ch);
+  }
+}
+
+TEST_F(SoundLayerTest, ScreenSoundInTheSniperView) {
+  camera_block.zoom = 2.4f;
+  SndSetMode2();
+  SndSample* s = load("SCREEN", 64, 1000, SNDSAMPLE_LOOP);
+  struct Case {
+    f32 x, y, z;
+    i32 volume;
+  } cases[] = {
+      {0, 0, -100, 13000},   // straight ahead, near: loud
+      {0, 0, -400, 4062},    // straight ahead, far
+      {30, 0, -100, 10666},  // off to the side
+      {0, 30, -100, 9800},   // as far above: the view is less high than wide
+      {0, 0, 50, 0},         // behind the camera
+      {0, 0, 0, 0},          // at the camera's depth
+      {200, 0, -100, 0},     // out of the view
+  };
+  for (const Case& c : cases) {
+    f32 point[3] = {c.x, c.y, c.z};
+    SndChannel* ch = SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | SND_POINT, nullptr, point, nullptr, 10000, 1, 0);
+    SndUpdate(kIdentity);
+    SndUpdate(kIdentity);
+    EXPECT_EQ(ch->volume, c.volume) << c.x << " " << c.z;
+    SndStop(ch);
+  }
+  camera_block = CameraBlock{};
+}
+
+TEST_F(SoundLayerTest, AnUnknownModeActsAsModeOneAndIsLoggedOncePerChange) {
+  SndSample* s = load("MODE", 64, 1000, SNDSAMPLE_LOOP);
+  f32 point[3] = {135, 0, 0};
+  SndChannel* ch = SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | SND_POINT, nullptr, point, nullptr, 20000, 1, 0);
+  sound_block.SndFlags &= ~SNDFLAGS_MODE;
+  SndUpdate(kIdentity);
+  SndUpdate(kIdentity);
+  EXPECT_EQ(ch->volume, 10000);
+  sound_block.SndFlags |= SNDFLAGS_MODE;
+  SndUpdate(nullptr);
+  SndUpdate(nullptr);
+  sound_block.SndFlags &= ~SNDFLAGS_MODE;
+  SndUpdate(nullptr);
+  EXPECT_EQ(log(), "Unknown sound mode 0\nUnknown sound mode 300\nUnknown sound mode 0\n");
+}
+
+TEST_F(SoundLayerTest, StoppingTwiceLeavesTheVoiceToItsNewChannel) {
+  SndSample* s = load("TWICE", 64, 1000, SNDSAMPLE_LOOP);
+  SndChannel* owner = nullptr;
+  SndChannel* a = SndPlayAt(&owner, s, SND_FIXED_VOLUME, nullptr, nullptr, nullptr, 32767, 1, 0);
+  EXPECT_EQ(owner, a);
+  SndStop(a);
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(a->flags >> 24, 0xC0u) << "released by the reaper, freed at the next update";
+  SndChannel* b = SndPlay(s);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->voice, a->voice) << "the voice is free again";
+  SndStop(a);
+  EXPECT_TRUE(SndIsPlaying(s)) << "the second stop does not reach the voice";
+  // The owner slot is cleared when the sound ends by itself too.
+  SndChannel* slot = nullptr;
+  SndSample* once = load("ONCE", 10);
+  SndPlayAt(&slot, once, SND_FIXED_VOLUME, nullptr, nullptr, nullptr, 32767, 1, 0);
+  EXPECT_NE(slot, nullptr);
+  first_sample();
+  for (int i = 0; i < 20; ++i) first_sample();
+  voices_reap();
+  EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(SoundLayerTest, PlaySingleAndItsRate) {
+  SndSample* s = load("SINGLE", 64, 1000, SNDSAMPLE_LOOP);
+  SndChannel* a = SndPlaySingle(s, 0);
+  EXPECT_EQ(SndPlaySingle(s, 0), a);
+  EXPECT_EQ(SndPlaySingleRate(s, 0, 11025), a);
+  EXPECT_EQ(a->frequency, 11025);
+  SndChannel* b = SndPlaySingle(s, 1);
+  EXPECT_TRUE(a->flags & SND_STOPPED);
+  EXPECT_EQ(SndFindPlaying(s), b);
+  EXPECT_EQ(SndPlaySingle(nullptr, 0), nullptr);
+}
+
+TEST_F(SoundLayerTest, PauseEffectsKeepsMusicAndNeverTouchesAReusedVoice) {
+  SndSample* effect = load("EFFECT", 20);
+  SndSample* music = load("MUSIC", 64, 1000, SNDSAMPLE_LOOP | SNDSAMPLE_MUSIC);
+  SndChannel* e1 = SndPlay(effect);
+  SndChannel* e2 = SndPlay(effect);  // on a duplicate voice
+  Voice* duplicate = e2->voice;
+  for (int i = 0; i < 40; ++i) first_sample();  // the effect ends
+  SndPlay(music);
+  SndChannel* m2 = SndPlay(music);  // takes the freed duplicate's record
+  EXPECT_EQ(m2->voice, duplicate);
+  ASSERT_EQ(e1->flags >> 24, 0xC0u);
+  SndPauseEffects();
+  EXPECT_TRUE(SndIsPlaying(music));
+  DWORD status = 0;
+  m2->voice->buffer->GetStatus(&status);
+  EXPECT_EQ(status & DSBSTATUS_PLAYING, DWORD(DSBSTATUS_PLAYING)) << "the effect's old voice now plays music";
+  SndChannel* e3 = SndPlay(load("EFFECT2", 64, 1000, SNDSAMPLE_LOOP));
+  SndPauseEffects();
+  EXPECT_TRUE(e3->flags & SND_PAUSED);
+  EXPECT_FALSE(m2->flags & SND_PAUSED);
+  SndResumeAll();
+  EXPECT_FALSE(e3->flags & SND_PAUSED);
+  e3->voice->buffer->GetStatus(&status);
+  EXPECT_EQ(status & DSBSTATUS_PLAYING, DWORD(DSBSTATUS_PLAYING));
+}
+
+TEST_F(SoundLayerTest, WithoutSoundEverythingIsANoOp) {
+  SndShutdown();
+  SndSetup(0);
+  EXPECT_EQ(dsound_state.live_objects, 0);
+  EXPECT_EQ(load("NONE"), nullptr);
+  EXPECT_EQ(SndPlay(nullptr), nullptr);
+  EXPECT_EQ(SndChannelAlloc(), nullptr);
+  SndUpdate(kIdentity);
+  SndStopAll();
+  SndPauseAll();
+  SndResumeAll();
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(SoundLayerTest, ShutdownStopsUnloadsAndReleases) {
+  SndPlay(load("A", 64, 1000, SNDSAMPLE_LOOP));
+  SndPlay(load("B", 64, 1000, SNDSAMPLE_LOOP));
+  SndShutdown();
+  EXPECT_EQ(sound_block.SndFlags, 0u);
+  EXPECT_EQ(sound_block.loaded, nullptr);
+  EXPECT_EQ(dsound_state.live_objects, 0);
+  EXPECT_EQ(voice_state.direct_sound, nullptr);
+}
