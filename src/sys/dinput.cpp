@@ -53,7 +53,6 @@ HRESULT readable(IDirectInputDevice* d) {
     if (!host_joystick_describe(joystick)) d->lost = true;  // unplugged
   }
   if (d->lost) {
-    d->lost = false;
     drop_acquisition(d);
     return DIERR_INPUTLOST;
   }
@@ -224,6 +223,7 @@ HRESULT IDirectInputDevice::Acquire() {
 }
 
 HRESULT IDirectInputDevice::Unacquire() {
+  lost = false;
   if (!acquired) return DI_NOEFFECT;
   drop_acquisition(this);
   return DI_OK;

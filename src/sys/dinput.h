@@ -162,7 +162,7 @@ struct IDirectInputDevice {
   const DIDATAFORMAT* format;
   DWORD buffer_size;  // buffered events kept (keyboard)
   bool acquired;
-  bool lost;  // input was lost while acquired: the next read says so
+  bool lost;  // input was lost while acquired: reads say so until it is acquired again
   u32 key_read;  // sequence of the next key event to read
   LONG range_min[6], range_max[6];  // joystick axes
 
@@ -201,5 +201,5 @@ extern DirectInputState dinput_state;
 
 void dinput_reset();
 // Every acquired device loses its input (the window lost the foreground):
-// the next read reports it and the device must be acquired again.
+// its reads report it until the device is acquired again.
 void dinput_input_lost();

@@ -90,7 +90,14 @@ void headless_sleep(u32 ms) { headless.clock += ms; }
 bool headless_next_event(HostEvent& out) {
   if (headless.next_event < headless.script.events.size()) {
     const ScriptEvent& e = headless.script.events[headless.next_event];
-    if (e.frame <= headless.frames_shown) {
+    // A program that keeps asking for input without presenting a frame is
+    // waiting for it: the next scripted frame's input comes now.
+    if (e.frame > headless.frames_shown && e.frame > headless.input_frame &&
+        ++headless.idle_polls >= HEADLESS_IDLE_POLLS) {
+      headless.input_frame = e.frame;
+      headless.idle_polls = 0;
+    }
+    if (e.frame <= headless.frames_shown || e.frame <= headless.input_frame) {
       out = e.event;
       ++headless.next_event;
       return true;
@@ -107,6 +114,7 @@ bool headless_next_event(HostEvent& out) {
 
 void headless_show(const HostFrame& frame) {
   u64 index = headless.frames_shown++;
+  headless.idle_polls = 0;
   size_t bytes = size_t(frame.pitch) * size_t(frame.height);
   headless.last_pixels.assign(frame.pixels, frame.pixels + bytes);
   if (frame.rgb) std::memcpy(headless.last_rgb, frame.rgb, sizeof headless.last_rgb);

@@ -7,6 +7,11 @@
 // advances it by n. A busy wait on the clock therefore ends, and a run takes
 // the same course on every machine.
 //
+// Script input arrives after its frame has been presented. A program that
+// waits for input without presenting frames (it asks for input
+// HEADLESS_IDLE_POLLS times in a row and finds none) gets the next scripted
+// frame's input at once, so a wait for a key always ends.
+//
 // Audio output follows the same clock: whenever the output is locked (every
 // change to a sound buffer) or closed, the mixer is run for the frames that
 // have played since virtual time 0 at the output rate. The captured output
@@ -27,6 +32,8 @@ struct HeadlessConfig {
   std::string audio_path;  // ZUL_AUDIO: the WAVE file of the whole run's sound (empty: none)
 };
 
+constexpr u32 HEADLESS_IDLE_POLLS = 1000;
+
 // The output format of a run whose sound was never opened.
 constexpr AudioFormat HEADLESS_AUDIO_FORMAT{22050, 16, 2};
 
@@ -36,6 +43,8 @@ struct HeadlessState {
   InputScript script;
   size_t next_event;
   u64 frames_shown;
+  u64 input_frame;  // a waiting program has been given the input of frames up to this one
+  u32 idle_polls;   // asks for input that found none since the last frame
   bool quit_pending;
   bool cursor_visible;
   bool shot_error_told;

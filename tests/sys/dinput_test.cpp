@@ -119,7 +119,7 @@ TEST(DirectInputKeyboard, LostInputAndAcquireRules) {
   read_keys(kb, r);
   EXPECT_EQ(r, DIERR_INPUTLOST);
   read_keys(kb, r);
-  EXPECT_EQ(r, DIERR_NOTACQUIRED);
+  EXPECT_EQ(r, DIERR_INPUTLOST) << "until acquired again";
   EXPECT_EQ(kb->Acquire(), DI_OK);
   // The frame fault loses input at its frame.
   host_frame_fault_arm(SysFrameFault::input_lost, 0);

@@ -117,6 +117,32 @@ TEST(HeadlessHost, ScriptEventsArriveAfterTheirFrame) {
   EXPECT_EQ(host_input.key_written, 2u);
 }
 
+TEST(HeadlessHost, AProgramWaitingForInputGetsTheNextFramesInput) {
+  reset_headless({}, "0 key A down\n5 key A up\n5 key B down\n9 key C down\n");
+  Display d;
+  d.pump();
+  EXPECT_EQ(host_input.keys[DIK_A], 1);
+  // Waiting for A to be released, without presenting.
+  int polls = 0;
+  while (host_input.keys[DIK_A] && polls < 5000) {
+    d.pump();
+    ++polls;
+  }
+  EXPECT_EQ(host_input.keys[DIK_A], 0);
+  EXPECT_EQ(host_input.keys[DIK_B], 1) << "the whole of frame 5's input came";
+  EXPECT_EQ(host_input.keys[DIK_C], 0);
+  EXPECT_GT(polls, int(HEADLESS_IDLE_POLLS) - 10) << "only after a long wait";
+  // Presenting frames in between: input keeps to its frames.
+  for (int f = 0; f < 8; ++f) {
+    d.present(0);
+    d.pump();
+  }
+  EXPECT_EQ(host_input.keys[DIK_C], 0);
+  d.present(0);
+  d.pump();
+  EXPECT_EQ(host_input.keys[DIK_C], 1);
+}
+
 TEST(HeadlessHost, ShotsAreWrittenEveryKthFrameWithThePalette) {
   auto dir = scratch_dir("zul_shots_");
   std::filesystem::create_directories(dir);
