@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/wave_header.h"
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
 #include "shell/config_file.h"
@@ -145,4 +146,41 @@ TEST(SampleData, EveryByteIsTheSameEachTime) {
   ASSERT_TRUE(mkdata::write_sample_data(b.path(), error)) << error;
   for (const char* f : {"MISC/ZULFONT.FTI", "MISC/OPTIONS.BNI", "MISC/LOAD_5.LBB"})
     EXPECT_EQ(read_all(a / f), read_all(b / f)) << f;
+}
+
+namespace {
+
+// The loudest sample of a WAVE image the sound layer accepts; -1 when it
+// refuses it.
+int peak_of(std::span<const u8> image) {
+  WaveHeader h;
+  if (!wave_read_header(image, h)) return -1;
+  int peak = 0;
+  for (size_t i = 0; i + size_t(h.bits / 8) <= h.data.size(); i += size_t(h.bits / 8)) {
+    const int v = h.bits == 8 ? (int(h.data[i]) - 128) * 256 : int(get_i16le(&h.data[i]));
+    peak = std::max(peak, std::abs(v));
+  }
+  return peak;
+}
+
+}  // namespace
+
+TEST_F(SampleDataTest, SoundsAreAudibleImagesTheSoundLayerAccepts) {
+  font_table_load("MISC\\ZULFONT.FTI");
+  const u8* click = reinterpret_cast<const u8*>(font_find("SND_PUSH"));
+  EXPECT_GT(peak_of({click, size_t(font_table.payload + font_table.size - click)}), 8000);
+  bank_load("MISC\\OPTIONS.BNI");
+  EXPECT_GT(peak_of(bank_get_item("MAINSONG")), 8000);
+  std::span<u8> list = readbin_file("MISC\\ZULSOUND.SNI");
+  ASSERT_GE(list.size(), 20u + 2 * 24);
+  EXPECT_EQ(get_u32le(list.data() + 16), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const u8* r = list.data() + 20 + 24 * i;
+    const std::string name(reinterpret_cast<const char*>(r));
+    const u32 offset = get_u32le(r + 16), size = get_u32le(r + 20);
+    ASSERT_TRUE(range_ok(offset, size, list.size())) << name;
+    EXPECT_GT(peak_of(list.subspan(offset, size)), 8000) << name;
+    EXPECT_EQ(get_u16le(r + 12), name == "OPTSONG" ? 3 : 0) << name;
+  }
+  MemFree(list.data());
 }

@@ -20,6 +20,7 @@ std::vector<NamedItem> sample_language_file(std::string& error) {
   const Palette pal = sample_system_palette();
   items.push_back({"SYS_PAL", Bytes(pal.begin(), pal.end())});
   items.push_back({"ARROW", sample_arrow()});
+  items.push_back({"SND_PUSH", sample_click_sound()});
   for (NamedItem& t : sample_texts()) items.push_back(std::move(t));
   return items;
 }
@@ -40,7 +41,10 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   const std::vector<NamedItem> language = sample_language_file(error);
   if (!error.empty()) return false;
   put("MISC/ZULFONT.FTI", length_prefixed(font_table_payload(language)));
-  put("MISC/OPTIONS.BNI", length_prefixed(bank_payload(sample_options_bank())));
+  std::vector<NamedItem> options = sample_options_bank();
+  options.push_back({"MAINSONG", sample_main_song()});
+  put("MISC/OPTIONS.BNI", length_prefixed(bank_payload(options)));
+  put("MISC/ZULSOUND.SNI", length_prefixed(sound_list_payload("ZULSOUND", sample_option_sounds())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   const std::string config = sample_config(root);

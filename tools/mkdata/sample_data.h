@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mkdata/sound_writer.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
@@ -61,6 +62,13 @@ std::vector<NamedItem> sample_options_bank();
 Bytes sample_arrow();
 // MISC\LOAD_<n>.LBB for a level directory number.
 Bytes sample_loading_picture(int level_dir);
+
+// SND_PUSH of the language file: the menu click.
+Bytes sample_click_sound();
+// MAINSONG of the options bank: the front end's music loop.
+Bytes sample_main_song();
+// MISC\ZULSOUND.SNI: the sound screen's music (OPTSONG) and button (OPTBUTT).
+std::vector<SoundItem> sample_option_sounds();
 
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);
