@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <cstring>
 
 #include "sys/dik.h"
@@ -201,8 +203,32 @@ void sdl_mouse_capture(bool captured) {
   if (sdl.window) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
 }
 
+// SDL falls back to a window-less video driver when no display server can
+// be reached; a player would see nothing, so that counts as no display
+// unless it was asked for by name.
+bool sdl_driver_shows_nothing() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return true;
+  std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !asked || name != asked;
+}
+
+// No display server named in the environment and no driver asked for.
+bool sdl_no_display_named() {
+  return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+}
+
 bool sdl_start() {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool ok = !sdl_no_display_named() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!ok && sdl_no_display_named()) SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  if (ok && sdl_driver_shows_nothing()) {
+    SDL_Quit();
+    SDL_SetError("no display server found");
+    ok = false;
+  }
+  if (!ok) {
     std::fprintf(stderr, "swgame: no display available (%s); set ZUL_HOST=headless to run without one\n",
                  SDL_GetError());
     return false;
