@@ -12,6 +12,8 @@ struct HeroDamp {
   i32 level_timer_stop;  // non-zero: the level countdown does not run
   u32 script_flags;      // its top byte carries the level timer's warning bits 0x20, 0x40, 0x80
   i32 sniper_state;      // 0 off, 1 fading out, 2 fading in, 3 steady
+  i32 chute_open;        // the parachute is open
+  i32 always_run;        // run without the turbo key (toggled by KeySturbo)
 };
 
 extern HeroPlay hero_play;

@@ -13,3 +13,7 @@ extern DemoState demo_state;
 
 // Opens the next recording of the demo list.
 void demo_next();
+// Closes the recording being played (demo_playing cleared).
+void demo_close();
+// Leaves demo playback for the front end.
+void demo_stop();

@@ -17,8 +17,6 @@
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
-#include "platform/input.h"
-#include "platform/sound.h"
 #include "render/effect_fills.h"
 #include "render/scene_walk.h"
 #include "render/screen_buffer.h"
@@ -28,11 +26,9 @@
 #include "shell/abort_pause.h"
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
-#include "shell/keyboard.h"
 #include "shell/load_save_screens.h"
 #include "shell/menu.h"
 #include "shell/options_screens.h"
-#include "shell/pointer.h"
 #include "shell/screenshot.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -61,24 +57,11 @@ void DrawReflectionTriangle(i32, const Vertex&, const Vertex&, const Vertex&) {}
 // --- level play: camera ----------------------------------------------------------
 CameraBlock camera_block{};
 
-// --- input devices ---------------------------------------------------------
-InputDevices input_devices{};
-void input_init(HINSTANCE, HWND) {}
-void input_shutdown() {}
-void key_event(int, int, int) {}
 
 // --- force feedback ------------------------------------------------------------
 void InitForceFeedback() {}
 void FfPause(int) {}
-
-// --- keyboard, pointer and joystick -----------------------------------------
-KeyFlags key_flags{};
-PointerState pointer_state{};
-void keyboard_update() {}
-void keys_init() {}
-void keys_forget() {}
-void mouse_init() {}
-void mouse_update() {}
+void ExitForceFeedback() {}
 
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
@@ -113,6 +96,8 @@ void pause_overlay() {}
 void pause_overlay_end() {}
 void screenshot() {}
 void demo_next() { shell.demo_pending = 0; }
+void demo_close() { demo_state.demo_playing = 0; }
+void demo_stop() { demo_state.demo_playing = 0; }
 
 // --- game parts: each returns to the title --------------------------------------
 void stats_enter(int) { options_enter(1); }
