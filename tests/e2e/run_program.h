@@ -54,7 +54,7 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
     dup2(out, 1);
     dup2(err, 2);
     setenv("ZUL_HOST", "headless", 1);
-    for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "zul_cfg",
+    for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "ZUL_AUDIO", "zul_cfg",
                           "zul_nodie", "zul_development", "zul_language"})
       unsetenv(v);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
