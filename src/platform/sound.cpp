@@ -120,13 +120,9 @@ void set_volume(SndChannel* c, i32 volume, bool send) {
   if (send) voice_set_volume(c->voice, SndVolumeScale(c->sample->flags, volume));
 }
 
-// Mode 1: distance sound.
-void position_distance(SndChannel* c) {
-  if (!(c->flags & kPositioned)) return;
-  const Listened at = listen(c, false);
+// Mode 1: distance sound; pan from the listener's third row.
+void distance_sound(SndChannel* c, const Listened& at, bool send) {
   const f32 d = at.distance;
-  const bool send = c->previous_distance >= 0.0f;
-  doppler(c, d);
   if (c->flags & SND_POSITION_PAN) {
     const f32 xn = at.x / d, zn = at.z / d;
     c->pan = trunc_i32((zn * S.SndListener[8] - xn * S.SndListener[9]) * 32767.0f);
@@ -139,41 +135,46 @@ void position_distance(SndChannel* c) {
     else v = trunc_i32(f32(c->base_volume) * (250.0f - d) / 230.0f);
     set_volume(c, v, send);
   }
-  c->previous_distance = d;
 }
 
 // Mode 2: screen sound while the sniper view is on; loud near the middle of
-// the zoomed view, silent behind the camera.
-void position_screen(SndChannel* c) {
-  if (!(c->flags & kPositioned)) return;
-  const Listened at = listen(c, true);
-  const f32 d = at.distance;
-  const bool send = c->previous_distance >= 0.0f;
-  doppler(c, d);
-  if (c->flags & SND_DISTANCE_VOLUME) {
-    const f32 zoom = camera_block.zoom;
-    f32 sx = 0.0f, sy = 0.0f;
-    const f32 r2 = at.x * at.x + at.y * at.y;
-    if (r2 > 4.0f) {
-      const f32 k = 2.0f / std::sqrt(r2);
-      sx = (at.x - at.x * k) * 2.0f / zoom;
-      sy = (at.y - at.y * k) * 2.0f / (zoom * 280.0f / 384.0f);
-    }
-    i32 v = 0;
-    // At the camera's own depth or behind it the sound is silent.
-    if (at.z < 0.0f && zoom > 0.0f) {
-      const f32 depth = -at.z;
-      f32 b = (400.0f / zoom) * 0.75f / depth;
-      if (b > 1.0f) b = 1.0f;
-      f32 k = (1.3f - std::sqrt(sx * sx + sy * sy) / depth) * b;
-      if (!(k > 0.0f)) k = 0.0f;
-      f32 volume = f32(c->base_volume) * k;
-      if (volume > 32767.0f) volume = 32767.0f;
-      v = trunc_i32(volume);
-    }
-    set_volume(c, v, send);
+// the zoomed view, silent behind the camera. No pan.
+void screen_sound(SndChannel* c, const Listened& at, bool send) {
+  if (!(c->flags & SND_DISTANCE_VOLUME)) return;
+  const f32 zoom = camera_block.zoom;
+  f32 sx = 0.0f, sy = 0.0f;
+  const f32 r2 = at.x * at.x + at.y * at.y;
+  if (r2 > 4.0f) {
+    const f32 k = 2.0f / std::sqrt(r2);
+    sx = (at.x - at.x * k) * 2.0f / zoom;
+    sy = (at.y - at.y * k) * 2.0f / (zoom * 280.0f / 384.0f);
   }
-  c->previous_distance = d;
+  i32 v = 0;
+  // At the camera's own depth or behind it the sound is silent.
+  if (at.z < 0.0f && zoom > 0.0f) {
+    const f32 depth = -at.z;
+    f32 b = (400.0f / zoom) * 0.75f / depth;
+    if (b > 1.0f) b = 1.0f;
+    f32 k = (1.3f - std::sqrt(sx * sx + sy * sy) / depth) * b;
+    if (!(k > 0.0f)) k = 0.0f;
+    f32 volume = f32(c->base_volume) * k;
+    if (volume > 32767.0f) volume = 32767.0f;
+    v = trunc_i32(volume);
+  }
+  set_volume(c, v, send);
+}
+
+// The per-frame positioning of one channel: distance, doppler, then the
+// mode's pan and volume. What it computes is sent to the voice only once
+// the channel has a previous distance.
+void position(SndChannel* c, bool screen_mode) {
+  if (!(c->flags & kPositioned)) return;
+  const Listened at = listen(c, screen_mode);
+  const bool send = c->previous_distance >= 0.0f;
+  doppler(c, at.distance);
+  if (screen_mode) screen_sound(c, at, send);
+  else distance_sound(c, at, send);
+  c->previous_distance = at.distance;
 }
 
 }  // namespace
@@ -430,7 +431,7 @@ void SndUpdate(const f32* listener) {
   if (!enabled()) return;
   if (listener) std::memcpy(S.SndListener, listener, sizeof S.SndListener);
   const u32 mode = S.SndFlags & SNDFLAGS_MODE;
-  void (*position)(SndChannel*) = mode == SNDFLAGS_MODE_2 ? position_screen : position_distance;
+  const bool screen_mode = mode == SNDFLAGS_MODE_2;
   if (mode != SNDFLAGS_MODE_1 && mode != SNDFLAGS_MODE_2 && mode != S.unknown_mode) {
     error_logf("Unknown sound mode %x", mode);
     S.unknown_mode = mode;
@@ -444,7 +445,7 @@ void SndUpdate(const f32* listener) {
     }
     if (c->flags & (SND_STOPPED | SND_PAUSED)) continue;
     const bool settle = (c->flags & SND_SETTLE) && c->previous_distance >= 0.0f;
-    position(c);
+    position(c, screen_mode);
     if (settle) {
       if (c->flags & kPositioned) c->flags = (c->flags & ~kPositioned) | SND_FIXED_VOLUME;
       c->flags &= ~SND_SETTLE;

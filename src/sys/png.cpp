@@ -1,7 +1,8 @@
 #include "sys/png.h"
 
 #include <array>
-#include <cstdio>
+
+#include "sys/file_write.h"
 
 namespace {
 
@@ -156,13 +157,4 @@ std::vector<u8> png_encode_rgb(const u8* rgb_pixels, int width, int height) {
   return encode(rgb_pixels, width, height, width * 3, 2, nullptr);
 }
 
-bool png_write_file(const std::string& path, const std::vector<u8>& bytes) {
-  std::string temporary = path + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
-}
+bool png_write_file(const std::string& path, const std::vector<u8>& bytes) { return write_file_atomic(path, bytes); }

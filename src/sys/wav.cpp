@@ -1,9 +1,9 @@
 #include "sys/wav.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "shell/bytes.h"
+#include "sys/file_write.h"
 
 std::vector<u8> wav_image(const AudioFormat& format, std::span<const u8> pcm) {
   const u32 block = u32(format.channels) * format.bits / 8;
@@ -26,13 +26,5 @@ std::vector<u8> wav_image(const AudioFormat& format, std::span<const u8> pcm) {
 }
 
 bool wav_write_file(const std::string& path, const AudioFormat& format, std::span<const u8> pcm) {
-  std::vector<u8> bytes = wav_image(format, pcm);
-  std::string temporary = path + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return write_file_atomic(path, wav_image(format, pcm));
 }
