@@ -38,16 +38,12 @@ void release(Device*& device) {
 bool ok(HRESULT r) { return r >= 0; }
 
 // Reads a device, acquiring it again while it reports its input lost or
-// not acquired, a few times at most. DI_OK-like results are successes.
+// not acquired, as long as acquiring succeeds and a few times at most.
 template <typename Read>
-HRESULT read_acquired(IDirectInputDevice* device, Read read, bool& acquire_failed) {
-  acquire_failed = false;
+HRESULT read_acquired(IDirectInputDevice* device, Read read) {
   HRESULT r = read();
   for (int attempt = 0; (r == DIERR_INPUTLOST || r == DIERR_NOTACQUIRED) && attempt < kAcquireAttempts; ++attempt) {
-    if (!ok(device->Acquire())) {
-      acquire_failed = true;
-      return r;
-    }
+    if (!ok(device->Acquire())) return r;
     r = read();
   }
   return r;
@@ -157,14 +153,10 @@ void keyboard_read() {
   D.keyboard_acquired = 1;
   DIDEVICEOBJECTDATA events[kKeyRead];
   DWORD count = 0;
-  bool acquire_failed = false;
-  HRESULT r = read_acquired(
-      D.keyboard,
-      [&] {
-        count = kKeyRead;
-        return D.keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0);
-      },
-      acquire_failed);
+  HRESULT r = read_acquired(D.keyboard, [&] {
+    count = kKeyRead;
+    return D.keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0);
+  });
   if (r != DI_OK && r != DI_BUFFEROVERFLOW) {
     // The window procedure feeds the table until the device is back.
     D.keyboard_acquired = 0;
@@ -178,9 +170,7 @@ void mouse_read(i32& buttons, i32& dx, i32& dy, i32& dz) {
   if (D.mouse) {
     D.mouse_acquired = 1;
     DIMOUSESTATE state{};
-    bool acquire_failed = false;
-    HRESULT r = read_acquired(
-        D.mouse, [&] { return D.mouse->GetDeviceState(sizeof state, &state); }, acquire_failed);
+    HRESULT r = read_acquired(D.mouse, [&] { return D.mouse->GetDeviceState(sizeof state, &state); });
     if (r == DI_OK) {
       dx = state.lX;
       dy = state.lY;

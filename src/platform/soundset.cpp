@@ -11,8 +11,6 @@ SoundSets sound_sets{};
 
 namespace {
 
-constexpr u16 kListData = 0x8000;
-
 // Takes a list image read from `name`, or stops the program when its records
 // do not fit it.
 SoundListState checked_list(std::span<u8> image, std::string_view name) {
@@ -23,7 +21,7 @@ SoundListState checked_list(std::span<u8> image, std::string_view name) {
   for (u32 i = 0; i < count; ++i) {
     const SoundRecord r = sound_record_at(records + size_t(i) * SOUND_RECORD_SIZE);
     if (!range_ok(r.offset, r.size, image.size())) error_bad_data(name);
-    if ((r.flags & kListData) && r.size < 4) error_bad_data(name);
+    if ((r.flags & SNDSAMPLE_LIST_DATA) && r.size < 4) error_bad_data(name);
   }
   return SoundListState{image.data(), u32(image.size()), count, records};
 }
@@ -78,7 +76,7 @@ void soundset_load_anim(std::string_view name, std::string_view scratch_name) {
   const SoundListState& list = sound_sets.anim;
   for (u32 i = 0; i < list.count; ++i) {
     const u8* record = list.records + size_t(i) * SOUND_RECORD_SIZE;
-    if (!(sound_record_at(record).flags & kListData))
+    if (!(sound_record_at(record).flags & SNDSAMPLE_LIST_DATA))
       soundset_load_list(1, image_of(list), {record, SOUND_RECORD_SIZE}, nullptr);
   }
 }
@@ -87,7 +85,7 @@ std::span<const u8> soundset_find_anim(std::string_view name) {
   const SoundListState& list = sound_sets.anim;
   for (u32 i = 0; i < list.count; ++i) {
     const SoundRecord r = sound_record_at(list.records + size_t(i) * SOUND_RECORD_SIZE);
-    if ((r.flags & kListData) && r.name == name) return {list.image + r.offset + 4, r.size - 4};
+    if ((r.flags & SNDSAMPLE_LIST_DATA) && r.name == name) return {list.image + r.offset + 4, r.size - 4};
   }
   return {};
 }
