@@ -12,6 +12,7 @@
 #include "shell/keyboard.h"
 #include "shell/pointer.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ bool page_begin() {
   clear_screen();
   if (!font_table_loaded() || page_busy) return false;
   page_busy = true;
+  // An error raised before start-up has taken the system colours would be
+  // drawn black on black: take them from the language file now.
+  bool blank = true;
+  for (int i = 3; i < 192 && blank; ++i) blank = system_palette[i] == 0;
+  if (blank) system_palette_fill();
   palette_set(0, 256, system_palette);
   return true;
 }

@@ -108,10 +108,14 @@ bool data_set_forbidden(char language_letter, const char* excluded_letters) {
   return std::strchr(excluded_letters, language_letter) != nullptr;
 }
 
-void load_system_palette() {
+void system_palette_fill() {
   std::memset(system_palette, 0, sizeof system_palette);
   if (const char* colours = font_find("SYS_PAL")) std::memcpy(system_palette, colours, 192);
   system_palette[0] = system_palette[1] = system_palette[2] = 0;
+}
+
+void load_system_palette() {
+  system_palette_fill();
   palette_set_black();
 }
 

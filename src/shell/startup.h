@@ -25,6 +25,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
 // The system colours from the language file's SYS_PAL into system_palette,
 // sent to the display.
 void load_system_palette();
+// Fills system_palette from the language file's SYS_PAL (first 64 colours,
+// colour 0 black) without sending it.
+void system_palette_fill();
 // The language resource file of a language letter (0: the default file).
 void language_file_path(char letter, char* out, size_t size);
 // True when the data set of a language this build must not run with is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_program.h"
 #include "support/png_read.h"
 
@@ -79,5 +81,46 @@ TEST(Swgame, StartsOnTheSampleDataSetAndLeavesNothingUnfreed) {
   RunResult r = run_program(swgame_path(), dir / "data", {"-dev"}, {"ZUL_FRAMES=30"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  fs::remove_all(dir);
+}
+
+TEST(Swgame, RunningOutOfPoolAfterTheFontsShowsTheErrorPageUntilEnter) {
+  auto dir = e2e_dir("errorpage");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  // A pool that holds the language file and the view but not the colour
+  // tree that comes next: the error page can be drawn.
+  auto language = fs::file_size(data / "MISC" / "ZULFONT.FTI");
+  int pool_kb = int((language + 600 * 362 + 1023) / 1024) + 1;
+  mkdata::write_file((data / "input.txt").string(),
+                     std::vector<u8>{'4', ' ', 'k', 'e', 'y', ' ', 'R', 'E', 'T', 'U', 'R', 'N', ' ', 'd', 'o', 'w', 'n', '\n'});
+  RunResult r = run_program(swgame_path(), data, {"-pool" + std::to_string(pool_kb)},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=50"});
+  EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
+  EXPECT_FALSE(r.err.empty());
+  // The last presented frame is the page: the two headings and the message
+  // drawn in the view's rows, nothing outside the view.
+  std::vector<fs::path> shots;
+  for (auto& e : fs::directory_iterator(data / "shots")) shots.push_back(e.path());
+  ASSERT_FALSE(shots.empty());
+  std::sort(shots.begin(), shots.end());
+  PngImage img = png_read_file(shots.back().string());
+  ASSERT_TRUE(img.ok) << img.error;
+  // Pixels that show a colour other than black (the page's palette must
+  // hold the system colours even this early in start-up).
+  auto lit_rows = [&](int top, int bottom) {
+    int lit = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const u8* rgb = &img.palette[3 * size_t(img.pixels[size_t(y) * 640 + x])];
+        lit += (rgb[0] | rgb[1] | rgb[2]) != 0;
+      }
+    return lit;
+  };
+  EXPECT_GT(lit_rows(60 + 5, 60 + 36), 0);    // ERR_M1 on baseline 31
+  EXPECT_GT(lit_rows(60 + 45, 60 + 72), 0);   // ERR_M2 on baseline 67
+  EXPECT_GT(lit_rows(60 + 110, 60 + 130), 0); // the message on baseline 125
+  EXPECT_EQ(lit_rows(0, 60), 0);
+  EXPECT_EQ(lit_rows(420, 480), 0);
   fs::remove_all(dir);
 }
