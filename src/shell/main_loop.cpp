@@ -18,6 +18,7 @@
 #include "shell/control_screens.h"
 #include "shell/data_paths.h"
 #include "shell/demo.h"
+#include "shell/file_io.h"
 #include "shell/frame_clock.h"
 #include "shell/front_end.h"
 #include "shell/keyboard.h"
@@ -233,5 +234,5 @@ void main_loop() {
   ObjectSortFlag = 1;
   PartSplitFlag = 1;
   while (!shell.quit_requested) main_loop_pass();
-  std::remove(save_dir_path("LASTGAME.SAV").c_str());
+  std::remove(host_path(save_dir_path("LASTGAME.SAV")).c_str());
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "level/hero.h"
 #include "level/sniper.h"
 #include "render/triangle.h"
+#include "shell/config_record.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 #include "shell/new_game.h"
@@ -382,4 +388,21 @@ TEST(LevelTimer, CountsDownAndRunsOutOnce) {
     out_of_time_check();
     EXPECT_EQ(shell.level_timers[0], 1.0f);
   }
+}
+
+TEST_F(MainLoop, QuittingDeletesTheLastGameSaveFoundCaseBlind) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("zul_lastgame_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "saves");
+  std::ofstream(dir / "saves" / "LastGame.sav") << "x";
+  std::ofstream(dir / "saves" / "OTHER.SAV") << "y";
+  ConfigRecord saved = config;
+  std::snprintf(config.hddata, sizeof config.hddata, "%s", dir.c_str());
+  main_loop_services.options_main = [] { shell.quit_requested = 1; };
+  main_loop();
+  EXPECT_FALSE(fs::exists(dir / "saves" / "LastGame.sav"));
+  EXPECT_TRUE(fs::exists(dir / "saves" / "OTHER.SAV"));
+  main_loop();  // no save left: nothing to delete, no error
+  config = saved;
+  fs::remove_all(dir);
 }
