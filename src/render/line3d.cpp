@@ -1,9 +1,13 @@
 #include "render/line3d.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
+#include "level/camera.h"
 #include "render/fixed_point.h"
 #include "render/projection.h"
+#include "render/scene.h"
 #include "render/screen_buffer.h"
 #include "render/screen_line.h"
 
@@ -72,4 +76,14 @@ void draw_segment_3d(const Vertex& a, const Vertex& b, i32 ca, i32 cb) {
   auto held = [](f32 v, i32 limit) { i32 i = trunc_to_i32(v); return i < 0 ? 0 : i > limit ? limit : i; };
   draw_line_shaded(colour_a, colour_b, held(s.end[0].sx, SCREEN_W - 1), held(s.end[0].sy, SCREEN_H - 1),
                    held(s.end[1].sx, SCREEN_W - 1), held(s.end[1].sy, SCREEN_H - 1));
+}
+
+void draw_segment_object(SceneObject& object) {
+  Matrix34 camera;
+  std::copy(std::begin(camera_block.camera_matrix), std::end(camera_block.camera_matrix), camera.m);
+  const f32 b[3] = {object.B[0], object.B[1], object.depth};
+  Vertex va, vb;
+  project_point(camera, object.A, va);
+  project_point(camera, b, vb);
+  draw_segment_3d(va, vb, 17, 37);
 }

@@ -8,7 +8,12 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include "alien/alien_draw.h"
+#include "alien/interpreter.h"
 #include "level/camera.h"
+#include "level/chunk.h"
+#include "level/damp_anim.h"
+#include "level/end_level.h"
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/hero.h"
@@ -17,8 +22,6 @@
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
-#include "render/effect_fills.h"
-#include "render/scene_walk.h"
 #include "render/screen_buffer.h"
 #include "shell/demo.h"
 #include "shell/loading_bar.h"
@@ -50,13 +53,18 @@ DemoState demo_state{};
 int save_read_packet(const char*, void*) { return 0; }
 void save_write_packet(const char*, const void*) {}
 
-// --- backdrop and screen-space effects ---------------------------------------
-void DrawShimmerTriangle(const Vertex&, const Vertex&, const Vertex&) {}
-void DrawReflectionTriangle(i32, const Vertex&, const Vertex&, const Vertex&) {}
-
-// --- level play: camera ----------------------------------------------------------
+// --- level play ------------------------------------------------------------------
 CameraBlock camera_block{};
+void end_level_draw(std::span<BspNode>) {}
+void damp_animate(SceneObject&) {}
+Chunk* chunk_from_polygon(i32, const f32*, const f32*, const f32*, const TexCoord*, DrawMaterialTable, Arena*, i32,
+                          const f32*, i32) {
+  return nullptr;
+}
 
+// --- alien scripting -------------------------------------------------------------
+void alien_draw_model(SceneObject&) {}
+void run_commands_scratch(u32, Arena*, u8) {}
 
 // --- force feedback ------------------------------------------------------------
 void InitForceFeedback() {}
@@ -123,6 +131,3 @@ void camera_shake(f32) {}
 i32 SniperView = 0;
 u8* SniperFrameBuffer = nullptr;
 
-// --- scene walk switches ----------------------------------------------------------
-i32 ObjectSortFlag = 1;
-i32 PartSplitFlag = 1;

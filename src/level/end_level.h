@@ -1,0 +1,11 @@
+// The end-of-level tornado: the hero lifted and spun while the arena's
+// triangles are torn off and climb out of sight.
+#pragma once
+
+#include <span>
+
+#include "render/scene.h"
+
+// Inserts the tornado's active particles of the arena being drawn into the
+// object lists of the leaves of its tree.
+void end_level_draw(std::span<BspNode> nodes);

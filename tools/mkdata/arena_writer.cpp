@@ -1,0 +1,75 @@
+#include "mkdata/arena_writer.h"
+
+#include "shell/bytes.h"
+
+namespace mkdata {
+
+Bytes arena_block_bytes(const ArenaGeometry& g) {
+  ByteWriter w;
+  w.u32_(u32(g.material_names.size()));
+  for (const std::string& n : g.material_names) w.name(n, 10);
+  if (g.material_names.size() & 1) w.zeros(2);
+  w.u32_(u32(g.nodes.size()));
+  for (const BlockNode& n : g.nodes) {
+    w.f32_(n.a), w.f32_(n.b), w.f32_(n.c), w.f32_(n.d);
+    w.i16_(n.back), w.i16_(n.front);
+    w.u16_(n.front_count), w.i16_(n.front_first);
+    w.u16_(n.back_count), w.i16_(n.back_first);
+    w.u32_(n.data_offset[0]), w.u32_(n.data_offset[1]);
+    w.zeros(8);
+  }
+  w.u32_(u32(g.faces.size()));
+  for (const BlockFace& f : g.faces) {
+    for (u16 v : f.vertex) w.u16_(v);
+    w.i16_(f.code);
+    for (f32 t : f.uv) w.f32_(t);
+    w.u32_(f.flags);
+  }
+  w.u32_(u32(g.vertices.size()));
+  for (const auto& v : g.vertices)
+    for (f32 c : v) w.f32_(c);
+  w.u32_(u32(g.data.size()));
+  w.bytes(g.data);
+  return w.out;
+}
+
+Bytes arena_overlay_payload(std::string_view block_name, const std::vector<MaterialEntry>& materials,
+                            const Bytes& colours, const Bytes& block) {
+  ByteWriter w;
+  w.zeros(16);  // the four header words, filled below
+  w.bytes(material_image(block_name, materials));
+  const u32 colours_at = u32(w.size());
+  w.bytes(colours);
+  const u32 block_at = u32(w.size());
+  w.bytes(block);
+  const u32 sound = u32(w.size());
+  w.u32_(0), w.u32_(0), w.u32_(0);  // no named entries, no sounds
+  w.patch_u32(0, sound - 4);
+  w.patch_u32(4, colours_at);
+  w.patch_u32(8, block_at);
+  return w.out;
+}
+
+Bytes sound_bank_file(std::string_view base_name, const std::vector<BankEntry>& entries) {
+  ByteWriter w;
+  w.u32_(0);  // payload size, patched below
+  w.name(base_name, 16);
+  w.u32_(u32(entries.size()));
+  const size_t table = w.size();
+  w.zeros(entries.size() * 24);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const BankEntry& e = entries[i];
+    const size_t at = w.size();
+    w.u32_(u32(e.bytes.size()));
+    w.bytes(e.bytes);
+    ByteWriter r;
+    r.name(e.name, 12);
+    r.u16_(e.flags), r.u16_(e.volume);
+    r.u32_(u32(at)), r.u32_(u32(e.bytes.size()));
+    std::copy(r.out.begin(), r.out.end(), w.out.begin() + std::ptrdiff_t(table + i * 24));
+  }
+  w.patch_u32(0, u32(w.size() - 4));
+  return w.out;
+}
+
+}  // namespace mkdata
