@@ -8,7 +8,9 @@
 #include "render/blend_table.h"
 #include "render/line3d.h"
 #include "render/projection.h"
+#include "render/scene.h"
 #include "render/screen_line.h"
+#include "level/camera.h"
 
 using namespace raster_test;
 
@@ -132,6 +134,34 @@ TEST(Line3d, ShadedSegmentCarriesItsColoursThroughTheCut) {
     EXPECT_GE(screen.at(x, y), 10);
     EXPECT_LE(screen.at(x, y), 19);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A beam keeps its second end's height in its depth (its B only places it
+// on the tree); it is drawn with the camera, from colour 17 to colour 37.
+TEST(Line3d, BeamObjectEndsAtTheHeightKeptInItsDepth) {
+  TestScreen screen;
+  const CameraBlock saved = camera_block;
+  const f32 identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::copy(identity, identity + 12, camera_block.camera_matrix);
+  SceneObject beam{};
+  beam.A[2] = 5.0f;
+  beam.B[0] = 2.0f, beam.B[2] = 99.0f;
+  beam.depth = 10.0f;
+  draw_segment_object(beam);
+  camera_block = saved;
+  const Matrix34 m = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+  const f32 a[3] = {0, 0, 5}, b[3] = {2, 0, 10};
+  Vertex va, vb;
+  project_point(m, a, va);
+  project_point(m, b, vb);
+  EXPECT_EQ(screen.at(int(va.sx), int(va.sy)), 17);
+  const int n = int(vb.sx) - int(va.sx);  // the ramp's last pixel: 17 + 20 n / (n + 1), truncated
+  EXPECT_EQ(screen.at(int(vb.sx), int(vb.sy)), 17 + 20 * n / (n + 1));
+  EXPECT_EQ(screen.at(int(vb.sx) + 1, int(vb.sy)), BACKGROUND);
 }
 
 }  // namespace

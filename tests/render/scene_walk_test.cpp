@@ -2,6 +2,7 @@
 // their leaf, hidden faces, outlines and the alternative span group.
 #include <gtest/gtest.h>
 
+#include "level/damp_anim.h"
 #include "scene_support.h"
 
 using namespace scene_test;
@@ -110,6 +111,19 @@ TEST_F(SceneWalk, OutlinesTakeTheirColourFromTheMaterialCode) {
     EXPECT_EQ(screen.at(x, y), c.edge);
     EXPECT_EQ(screen.at(x, y - 2), raster_test::BACKGROUND);
   }
+}
+
+void log_key_mode(SceneObject&) { draw_log.entries.push_back("mode" + std::to_string(sort_list.DepthKeyMode)); }
+
+TEST_F(SceneWalk, TheHerosListIsSortedByTheFarthestCorners) {
+  objects[0].draw = damp_animate;  // the hero, in node 1's front list
+  objects[0].flags = 0;
+  objects[1] = box("", -1, 0, 5);  // marked: joins the hero's list
+  objects[1].draw = log_key_mode;
+  objects[1].flags = OBJECT_WHOLE | OBJECT_HERO_LIST;
+  objects[2] = box("", 1, 0, 5);  // node 2's back list
+  objects[2].draw = log_key_mode;
+  EXPECT_EQ(walk(0, 0, 0, 3), "mode1 F3 F1 F5 mode0");
 }
 
 TEST_F(SceneWalk, NothingIsDrawnWithoutProjectedVertices) {
