@@ -1,5 +1,4 @@
-// The sample data set's material and overlay files load through the game's
-// own loaders.
+// The sample data set's material files load through the game's own loaders.
 #include "mkdata/sample_materials.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 
 #include "render/delta_anim.h"
 #include "render/material.h"
-#include "render/overlay.h"
 #include "shell/data_fixture.h"
 
 namespace {
@@ -21,49 +19,33 @@ std::string game_path(std::string path) {
 class SampleMaterials : public DataFixture {
  protected:
   void TearDown() override {
-    overlay_close();
     materials_reset();
     DataFixture::TearDown();
   }
 };
 
 TEST_F(SampleMaterials, EveryFileLoads) {
-  int mti = 0, mto = 0;
+  int mti = 0;
   for (const auto& [name, bytes] : mkdata::sample_material_files()) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(data_.write(name, bytes));
     pool_level_reset();
-    if (name.ends_with(".MTI")) {
-      ++mti;
-      load_materials(game_path(name), pool_level_alloc);
-      EXPECT_GT(materials.main_count, 0);
-      if (name.starts_with("TRAVERSE")) {
-        for (const char* chunk : {"WMIBTEX", "TRAIL", "SL_BIG", "SL_MED", "SL_SMA", "SB_MED", "SB_SMA", "BUBB", "BUBB_POP"})
-          EXPECT_NE(material_get(chunk), nullptr) << chunk;
-        // Sprite frames lie one after another inside the image.
-        const Material* trail = material_get("TRAIL");
-        EXPECT_EQ(trail->flags >> 16, 12u);
-        EXPECT_GE(trail->image_bytes, 12u * 64 * 64);
-        Material* wave = material_get("WAVE1");
-        delta_anim_advance(*wave, 0, 7.5f);
-        delta_anim_advance(*wave, 1, 3.0f);  // wraps past the last frame
-      }
-    } else {
-      ++mto;
-      overlay_open(game_path(name), "TLEVEL.mto");
-      overlay_size_buffer();
-      overlay_select("ROOM1");
-      while (overlay_stream()) {
-      }
-      build_overlay_materials(overlay_payload().subspan(16), pool_level_alloc);
-      EXPECT_EQ(materials.overlay_count, 2);
-      EXPECT_NE(find_material("ROOMFLR"), nullptr);
-      overlay_materials_free();
-      overlay_close();
+    ++mti;
+    load_materials(game_path(name), pool_level_alloc);
+    EXPECT_GT(materials.main_count, 0);
+    if (name.starts_with("TRAVERSE")) {
+      for (const char* chunk : {"WMIBTEX", "TRAIL", "SL_BIG", "SL_MED", "SL_SMA", "SB_MED", "SB_SMA", "BUBB", "BUBB_POP"})
+        EXPECT_NE(material_get(chunk), nullptr) << chunk;
+      // Sprite frames lie one after another inside the image.
+      const Material* trail = material_get("TRAIL");
+      EXPECT_EQ(trail->flags >> 16, 12u);
+      EXPECT_GE(trail->image_bytes, 12u * 64 * 64);
+      Material* wave = material_get("WAVE1");
+      delta_anim_advance(*wave, 0, 7.5f);
+      delta_anim_advance(*wave, 1, 3.0f);  // wraps past the last frame
     }
   }
   EXPECT_EQ(mti, 15);
-  EXPECT_EQ(mto, 8);
 }
 
 }  // namespace

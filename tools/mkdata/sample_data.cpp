@@ -1,6 +1,7 @@
 // The sample data set as a whole: which file holds what, and where it goes.
 #include "mkdata/sample_data.h"
 
+#include "mkdata/sample_arenas.h"
 #include "mkdata/sample_materials.h"
 
 #include <cstdio>
@@ -47,6 +48,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/ZULSOUND.SNI", length_prefixed(sound_list_payload("ZULSOUND", sample_option_sounds())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
+  for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   const std::string config = sample_config(root);
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});
   for (const char* sub : {"SAVES", "SCRATCH"}) std::filesystem::create_directories(root + "/" + sub, ec);

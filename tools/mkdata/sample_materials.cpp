@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "mkdata/sample_data.h"
-#include "shell/bytes.h"
 
 namespace mkdata {
 
@@ -107,32 +106,11 @@ std::vector<MaterialEntry> sample_stats_materials() {
   return m;
 }
 
-std::vector<u8> sample_arena_payload(const std::string& block_name, const std::vector<MaterialEntry>& materials) {
-  const std::vector<u8> block = material_image(block_name, materials);
-  ByteWriter w;
-  w.out.reserve(64 + block.size());
-  w.zeros(16);  // the four header words, filled below
-  w.bytes(block);
-  const u32 colours = u32(w.size());  // no arena colours
-  const u32 geometry = u32(w.size());
-  for (int i = 0; i < 5; ++i) w.u32_(0);  // names, nodes, faces, vertices, trailing data: none
-  const u32 sound = u32(w.size());
-  w.u32_(0), w.u32_(0), w.u32_(0);  // no named entries, no sounds
-  w.patch_u32(0, sound - 4);
-  w.patch_u32(4, colours);
-  w.patch_u32(8, geometry);
-  return w.out;
-}
-
 std::vector<std::pair<std::string, Bytes>> sample_material_files() {
   std::vector<std::pair<std::string, Bytes>> files;
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
     files.push_back({dir + "S.MTI", material_file("LEVEL" + k + "S.MTI", sample_level_materials(n))});
-    const std::vector<MaterialEntry> room = {
-        texture_material("ROOMWALL", 2, 64, 64, texture_bricks(64, 64, RAMP_BRICK, u32(100 + n))),
-        texture_material("ROOMFLR", 3, 32, 32, texture_grate(32, 32, RAMP_METAL, 8))};
-    files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", {{"ROOM1", sample_arena_payload("ROOM1", room)}})});
   }
   for (int n = 1; n <= 5; ++n)
     files.push_back({"FALL3D/FALL3D_" + std::to_string(n) + ".MTI",

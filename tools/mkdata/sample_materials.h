@@ -35,12 +35,7 @@ std::vector<MaterialEntry> sample_fall_materials(int n);
 std::vector<MaterialEntry> sample_stream_materials();
 std::vector<MaterialEntry> sample_stats_materials();
 
-// An overlay entry of a main arena: the four header words, a material block,
-// no colours, an empty geometry block and an empty sound section.
-std::vector<u8> sample_arena_payload(const std::string& block_name, const std::vector<MaterialEntry>& materials);
-
-// Every material and overlay file of the set: (path under the data
-// directory, bytes).
+// Every material file of the set: (path under the data directory, bytes).
 std::vector<std::pair<std::string, Bytes>> sample_material_files();
 
 }  // namespace mkdata

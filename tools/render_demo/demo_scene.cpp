@@ -98,6 +98,19 @@ void draw_quad(const Vertex* v, const int corner[4], i32 code, f32 tiles) {
 
 }  // namespace
 
+std::vector<u8> darker_shades_table() {
+  using namespace mkdata;
+  std::vector<u8> table(256);
+  for (int i = 0; i < 256; ++i) {
+    // The same ramp, a third of the way down to its darkest shade.
+    int shade = i;
+    for (Ramp r : {RAMP_METAL, RAMP_BRICK, RAMP_RUST, RAMP_SLIME, RAMP_WATER, RAMP_WARNING, RAMP_DARK})
+      if (i >= r.base && i < r.base + r.shades) shade = r.base + (i - r.base) * 2 / 3;
+    table[size_t(i)] = u8(shade);
+  }
+  return table;
+}
+
 DemoScene* demo_scene_create() {
   using namespace mkdata;
   auto* s = new DemoScene;
@@ -115,14 +128,7 @@ DemoScene* demo_scene_create() {
 
   const Palette p = sample_level_palette();
   std::copy(p.begin(), p.end(), s->palette.begin());
-  s->blend.resize(256);
-  for (int i = 0; i < 256; ++i) {
-    // The same ramp, a third of the way down to its darkest shade.
-    int shade = i;
-    for (Ramp r : {RAMP_METAL, RAMP_BRICK, RAMP_RUST, RAMP_SLIME, RAMP_WATER, RAMP_WARNING, RAMP_DARK})
-      if (i >= r.base && i < r.base + r.shades) shade = r.base + (i - r.base) * 2 / 3;
-    s->blend[size_t(i)] = u8(shade);
-  }
+  s->blend = darker_shades_table();
   s->saved_blend = BlendTables;
   s->saved_blend_count = BlendTableCount;
   return s;

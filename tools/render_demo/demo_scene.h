@@ -23,6 +23,10 @@ DemoScene* demo_scene_create();
 void demo_scene_destroy(DemoScene* scene);
 // Draws frame t into the ScreenBuffer.
 void demo_scene_draw(DemoScene* scene, int frame);
+// A blend table of the sample level palette: each colour of a ramp a third
+// of the way down to the ramp's darkest shade.
+std::vector<u8> darker_shades_table();
+
 // The 768-byte palette the frames are shown with.
 const std::array<u8, 768>& demo_palette(const DemoScene* scene);
 

@@ -1,0 +1,92 @@
+// The sample levels' arenas load the way the game loads them: the main
+// arenas' overlay entries stream in and carry their materials and geometry
+// blocks, the link arena's block comes from the geometry bank, and every
+// material name of every block resolves.
+#include "mkdata/sample_arenas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "level/arena_block.h"
+#include "mkdata/sample_materials.h"
+#include "render/material.h"
+#include "render/overlay.h"
+#include "shell/bytes.h"
+#include "shell/data_fixture.h"
+
+namespace {
+
+class SampleArenas : public DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    shell.pool_size_kb = 4096;
+    pool_free();
+    pool_init();
+    for (const auto& files : {mkdata::sample_material_files(), mkdata::sample_arena_files()})
+      for (const auto& [name, bytes] : files) ASSERT_TRUE(data_.write(name, bytes));
+  }
+  void TearDown() override {
+    overlay_close();
+    materials_reset();
+    DataFixture::TearDown();
+  }
+  // Parses the block and checks that every name resolves (the level's list,
+  // then the overlay list).
+  void check_block(std::span<const u8> bytes, const std::string& name, int faces_at_least) {
+    ArenaBlock block{};
+    arena_block_parse(bytes, name, block);
+    EXPECT_GE(block.face_count, faces_at_least);
+    EXPECT_GT(block.node_count, 0);
+    Material** table = nullptr;
+    lookup_materials_quiet(block.material_count,
+                           {block.material_names, size_t(block.material_count) * ARENA_NAME_BYTES}, &table);
+    for (i32 i = 0; i < block.material_count; ++i) EXPECT_NE(table[i], nullptr) << name << " material " << i;
+    if (table) MemFree(table);
+    arena_block_free(block);
+  }
+};
+
+TEST_F(SampleArenas, MainArenasStreamFromTheOverlayAndTheLinkArenaComesFromTheBank) {
+  for (int level = 1; level <= 8; ++level) {
+    SCOPED_TRACE(level);
+    const std::string dir = "TRAVERSE\\LEVEL" + std::to_string(level) + "\\LEVEL" + std::to_string(level);
+    pool_level_reset();
+    load_materials(dir + "S.MTI", pool_level_alloc);
+    overlay_open(dir + "O.MTO", "TLEVEL.mto");
+    overlay_size_buffer();
+    for (const char* arena : {"ROOM1", "HALL1"}) {
+      SCOPED_TRACE(arena);
+      overlay_select(arena);
+      ASSERT_GT(overlay_remaining(), 0u);
+      while (overlay_stream()) {
+      }
+      const std::span<u8> payload = overlay_payload();
+      ByteReader r(payload);
+      const u32 sound = r.u32_() + 4, colours = r.u32_(), block = r.u32_();
+      ASSERT_TRUE(range_ok(block, 0, payload.size()) && colours <= block && block < sound);
+      // An empty sound section closes the entry.
+      EXPECT_EQ(sound + 12, payload.size());
+      build_overlay_materials(payload.subspan(16, colours - 16), pool_level_alloc);
+      EXPECT_EQ(materials.overlay_count, 2);
+      check_block(payload.subspan(block, sound - block), arena, 60);
+    }
+    overlay_close();
+
+    std::ifstream in(data_ / ("TRAVERSE/LEVEL" + std::to_string(level) + "/LEVEL" + std::to_string(level) + "O.SNI"),
+                     std::ios::binary);
+    const std::vector<u8> bank{std::istreambuf_iterator<char>(in), {}};
+    ByteReader r(bank, 20);
+    ASSERT_EQ(r.u32_(), 1u);
+    EXPECT_EQ(r.name(12), "c1");
+    r.skip(4);
+    const u32 at = r.u32_(), size = r.u32_();
+    ASSERT_TRUE(range_ok(u64(at) + 4, size, bank.size()));
+    check_block({bank.data() + at + 4, size}, "c1", 8);
+  }
+}
+
+}  // namespace
