@@ -1,7 +1,7 @@
 // Drawing of aliens: their models and sprites as scene objects.
 #pragma once
 
-#include "render/scene.h"
+#include "render/scene_walk.h"
 
 // Draw callback of an alien's model: the object's model is the Alien, its
 // part mask the parts it holds. The scene walk recognises it to split

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "render/scene.h"
+#include "render/scene_walk.h"
 #include "shell/vec_maths.h"
 
 constexpr int ARENA_NAME_BYTES = 10;  // a material name of the block

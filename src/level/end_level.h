@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "render/scene.h"
+#include "render/scene_walk.h"
 
 // Inserts the tornado's active particles of the arena being drawn into the
 // object lists of the leaves of its tree.

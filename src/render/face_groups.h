@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "render/scene.h"
+#include "render/scene_walk.h"
 
 struct Arena;
 

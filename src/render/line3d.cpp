@@ -7,7 +7,7 @@
 #include "level/camera.h"
 #include "render/fixed_point.h"
 #include "render/projection.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 #include "render/screen_buffer.h"
 #include "render/screen_line.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/matrix.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 
 // One part of a model.
 struct ModelPart {

@@ -9,7 +9,7 @@
 #include "alien/alien_draw.h"
 #include "level/damp_anim.h"
 #include "render/model.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 
 namespace {
 

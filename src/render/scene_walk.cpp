@@ -4,7 +4,7 @@
 #include "level/end_level.h"
 #include "render/line3d.h"
 #include "render/polygon.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 #include "render/sort_list.h"
 #include "render/triangle.h"
 #include "render/vertex_stack.h"

@@ -130,4 +130,3 @@ void hero_init_stub() {}
 void camera_shake(f32) {}
 i32 SniperView = 0;
 u8* SniperFrameBuffer = nullptr;
-

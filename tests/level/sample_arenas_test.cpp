@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "level/arena_block.h"
+#include "platform/soundbank.h"
 #include "mkdata/sample_materials.h"
 #include "render/material.h"
 #include "render/overlay.h"
@@ -30,6 +29,7 @@ class SampleArenas : public DataFixture {
       for (const auto& [name, bytes] : files) ASSERT_TRUE(data_.write(name, bytes));
   }
   void TearDown() override {
+    sound_stream_close();
     overlay_close();
     materials_reset();
     DataFixture::TearDown();
@@ -76,16 +76,12 @@ TEST_F(SampleArenas, MainArenasStreamFromTheOverlayAndTheLinkArenaComesFromTheBa
     }
     overlay_close();
 
-    std::ifstream in(data_ / ("TRAVERSE/LEVEL" + std::to_string(level) + "/LEVEL" + std::to_string(level) + "O.SNI"),
-                     std::ios::binary);
-    const std::vector<u8> bank{std::istreambuf_iterator<char>(in), {}};
-    ByteReader r(bank, 20);
-    ASSERT_EQ(r.u32_(), 1u);
-    EXPECT_EQ(r.name(12), "c1");
-    r.skip(4);
-    const u32 at = r.u32_(), size = r.u32_();
-    ASSERT_TRUE(range_ok(u64(at) + 4, size, bank.size()));
-    check_block({bank.data() + at + 4, size}, "c1", 8);
+    soundbank_open(dir + "O.SNI", "tlevel.sno");
+    u32 size = 0;
+    u8* block = soundbank_load("c1", size);
+    check_block({block, size}, "c1", 8);
+    soundbank_free_sound(block);
+    sound_stream_close();
   }
 }
 

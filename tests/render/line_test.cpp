@@ -8,7 +8,7 @@
 #include "render/blend_table.h"
 #include "render/line3d.h"
 #include "render/projection.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 #include "render/screen_line.h"
 #include "level/camera.h"
 

@@ -11,7 +11,7 @@
 #include "raster_support.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "render/scene.h"
+#include "render/scene_walk.h"
 #include "render/sort_list.h"
 #include "render/triangle.h"
 #include "render/vertex_stack.h"

@@ -50,26 +50,4 @@ Bytes arena_overlay_payload(std::string_view block_name, const std::vector<Mater
   return w.out;
 }
 
-Bytes sound_bank_file(std::string_view base_name, const std::vector<BankEntry>& entries) {
-  ByteWriter w;
-  w.u32_(0);  // payload size, patched below
-  w.name(base_name, 16);
-  w.u32_(u32(entries.size()));
-  const size_t table = w.size();
-  w.zeros(entries.size() * 24);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const BankEntry& e = entries[i];
-    const size_t at = w.size();
-    w.u32_(u32(e.bytes.size()));
-    w.bytes(e.bytes);
-    ByteWriter r;
-    r.name(e.name, 12);
-    r.u16_(e.flags), r.u16_(e.volume);
-    r.u32_(u32(at)), r.u32_(u32(e.bytes.size()));
-    std::copy(r.out.begin(), r.out.end(), w.out.begin() + std::ptrdiff_t(table + i * 24));
-  }
-  w.patch_u32(0, u32(w.size() - 4));
-  return w.out;
-}
-
 }  // namespace mkdata

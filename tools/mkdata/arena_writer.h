@@ -1,5 +1,6 @@
-// Writers of arena geometry: the geometry block, the overlay entry of a
-// main arena that carries it, and the level's geometry bank of link arenas.
+// Writers of arena geometry: the geometry block and the overlay entry of a
+// main arena that carries it (the blocks of link arenas go into the level's
+// sound bank, mkdata/sound_writer.h).
 #pragma once
 
 #include <array>
@@ -49,20 +50,5 @@ Bytes arena_block_bytes(const ArenaGeometry& g);
 // section.
 Bytes arena_overlay_payload(std::string_view block_name, const std::vector<MaterialEntry>& materials,
                             const Bytes& colours, const Bytes& block);
-
-// An entry of a sound bank: a sound or other named data.
-struct BankEntry {
-  std::string name;  // up to 12 characters
-  u16 flags = 0;     // bit 15: data that is not a sound
-  u16 volume = 0;
-  Bytes bytes;
-};
-constexpr u16 BANK_NOT_A_SOUND = 0x8000;
-
-// A sound bank file (the level's geometry and stream bank): u32 payload
-// size, 16-byte base name, u32 count, 24-byte entries (12-byte name, u16
-// flags, u16 volume, u32 file offset of a u32 that precedes the data, u32
-// size), then per entry that u32 (the size) and the data.
-Bytes sound_bank_file(std::string_view base_name, const std::vector<BankEntry>& entries);
 
 }  // namespace mkdata

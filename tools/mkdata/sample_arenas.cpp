@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mkdata/sample_materials.h"
+#include "mkdata/sound_writer.h"
 #include "render/polygon.h"
 
 namespace mkdata {
@@ -84,11 +85,11 @@ std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
     std::vector<OverlayEntry> overlay;
-    std::vector<BankEntry> bank;
+    std::vector<SoundItem> bank;
     for (const SampleArena& a : sample_arenas(n)) {
       const Bytes block = arena_block_bytes(sample_arena_geometry(a));
       if (a.main) overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, {}, block)});
-      else bank.push_back({a.name, BANK_NOT_A_SOUND, 0, block});
+      else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
     }
     files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)});
     files.push_back({dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)});
