@@ -50,6 +50,8 @@ void render_scene(const f32 eye[3], std::span<BspNode> nodes, std::span<Face> fa
   scene.nodes = nodes;
   scene.faces = faces;
   scene.vertices = vertices;
+  // Every list is drawn and emptied by the walk; a frame starts with empty
+  // lists even when an earlier walk was cut short.
   for (BspNode& n : nodes) n.front_objects = n.back_objects = nullptr;
   end_level_draw(nodes);
   scene.object_count = hang_scene_objects(nodes, object_count, objects);
