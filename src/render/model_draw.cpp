@@ -27,6 +27,30 @@ void draw_face(const Vertex* v, const Face& f) {
   clip_polygon(v[f.vertex[0]], v[f.vertex[1]], v[f.vertex[2]], f.uv[0], f.uv[1], f.uv[2], f.code);
 }
 
+// Calls take(face, a, b, c) for every face of the part that faces the
+// viewer, until it returns false; false then.
+template <class Take>
+bool front_faces(const ModelPart& part, const Vertex* v, Take take) {
+  for (i32 k = 0; k < part.face_count; ++k) {
+    const Face& f = part.faces[k];
+    if (!face_in_part(f, part)) continue;
+    const Vertex &a = v[f.vertex[0]], &b = v[f.vertex[1]], &c = v[f.vertex[2]];
+    if (back_face_value(a, b, c) >= 0.0f && !take(f, a, b, c)) return false;
+  }
+  return true;
+}
+
+// Stores an entry at `at` of the list's storage and moves it on; false
+// (logged) when the storage is full.
+bool add_entry(i32& at, const SortEntry& e) {
+  if (at >= SORT_LIST_SIZE) {
+    error_log("Too many polygons for current sort list");
+    return false;
+  }
+  sort_list.entries[size_t(at++)] = e;
+  return true;
+}
+
 }  // namespace
 
 f32 back_face_value(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -45,17 +69,10 @@ void sort_list_add_model(ModelPart* parts, i32 part_count, const Matrix34& matri
     if (skipped(skip_mask, i)) continue;
     const Vertex* v = project_part(parts[i], matrix);
     if (!v) continue;
-    for (i32 k = 0; k < parts[i].face_count; ++k) {
-      const Face& f = parts[i].faces[k];
-      if (!face_in_part(f, parts[i])) continue;
-      const Vertex &a = v[f.vertex[0]], &b = v[f.vertex[1]], &c = v[f.vertex[2]];
-      if (back_face_value(a, b, c) < 0.0f) continue;
-      if (sort_list.count >= SORT_LIST_SIZE) {
-        error_log("Too many polygons for current sort list");
-        return;
-      }
-      sort_list.entries[size_t(sort_list.count++)] = {sort_key_triangle(a, b, c), &f, v, nullptr, table};
-    }
+    const bool room = front_faces(parts[i], v, [&](const Face& f, const Vertex& a, const Vertex& b, const Vertex& c) {
+      return add_entry(sort_list.count, {sort_key_triangle(a, b, c), &f, v, nullptr, table});
+    });
+    if (!room) return;
   }
 }
 
@@ -65,26 +82,19 @@ void draw_model_sorted(ModelPart* parts, i32 part_count, const Matrix34& matrix,
   // The storage of the shared list is reused from its end on: when the list
   // is empty, as it is whenever objects are not sorted, that is entry 0.
   const i32 first = sort_list.count;
-  i32 n = 0;
+  i32 end = first;
   for (i32 i = 0; i < part_count; ++i) {
     if (skipped(skip_mask, i)) continue;
     const Vertex* v = project_part(parts[i], matrix);
     if (!v) continue;
-    for (i32 k = 0; k < parts[i].face_count; ++k) {
-      const Face& f = parts[i].faces[k];
-      if (!face_in_part(f, parts[i])) continue;
-      const Vertex &a = v[f.vertex[0]], &b = v[f.vertex[1]], &c = v[f.vertex[2]];
-      if (back_face_value(a, b, c) < 0.0f) continue;
-      if (first + n >= SORT_LIST_SIZE) {
-        error_log("Too many polygons for current sort list");
-        break;  // the rest of this part; the next part tries again
-      }
-      sort_list.entries[size_t(first + n++)] = {sort_key_triangle(a, b, c), &f, v, nullptr, {}};
-    }
+    // A full list abandons the rest of this part; the next part tries again.
+    front_faces(parts[i], v, [&](const Face& f, const Vertex& a, const Vertex& b, const Vertex& c) {
+      return add_entry(end, {sort_key_triangle(a, b, c), &f, v, nullptr, {}});
+    });
   }
-  sort_list_sort(first, n);
-  for (i32 i = 0; i < n; ++i) {
-    const SortEntry& e = *sort_list.order[size_t(first + i)];
+  sort_list_sort(first, end - first);
+  for (i32 i = first; i < end; ++i) {
+    const SortEntry& e = *sort_list.order[size_t(i)];
     draw_face(e.vertices, *e.face);
   }
   vertex_stack_to_mark();
@@ -96,11 +106,10 @@ void draw_model(ModelPart* parts, i32 part_count, const Matrix34& matrix, u32 sk
     if (skipped(skip_mask, i)) continue;
     Vertex* v = project_part(parts[i], matrix);
     if (!v) continue;
-    for (i32 k = 0; k < parts[i].face_count; ++k) {
-      const Face& f = parts[i].faces[k];
-      if (face_in_part(f, parts[i]) && back_face_value(v[f.vertex[0]], v[f.vertex[1]], v[f.vertex[2]]) >= 0.0f)
-        draw_face(v, f);
-    }
+    front_faces(parts[i], v, [&](const Face& f, const Vertex&, const Vertex&, const Vertex&) {
+      draw_face(v, f);
+      return true;
+    });
     vertex_stack_release(v, parts[i].vertex_count);
   }
 }

@@ -40,12 +40,12 @@ SampleArena hall1(int level_dir) {
   a.own_materials = {texture_material("HALLWALL", 2, 64, 64, texture_panels(64, 64, RAMP_RUST, seed)),
                      texture_material("HALLFLR", 2, 64, 64, texture_bricks(64, 64, RAMP_METAL, seed + 1))};
   RoomBuilder& r = a.room;
-  const i16 wall = r.material("HALLWALL"), ground = r.material("HALLFLR"), roof = r.material("PANEL1");
+  const i16 wall = r.material("HALLWALL"), ground = r.material("HALLFLR");
   const i16 stone = r.material("BRICK1"), metal = r.material("PANEL1");
   r.floor(84, 10, 148, 30, 0, ground);
   r.floor(124, 30, 148, 70, 0, ground);
-  r.ceiling(84, 10, 148, 30, 14, roof);
-  r.ceiling(124, 30, 148, 70, 14, roof);
+  r.ceiling(84, 10, 148, 30, 14, metal);
+  r.ceiling(124, 30, 148, 70, 14, metal);
   r.walls({{84, 10}, {84, 30}, {124, 30}, {124, 70}, {148, 70}, {148, 10}}, 0, 14, wall, {{0, 7, 13, 10}});
   r.block(100, 18, 104, 22, 0, 14, stone, metal);
   r.block(134, 48, 138, 52, 0, 14, stone, metal);
