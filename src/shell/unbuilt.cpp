@@ -20,6 +20,7 @@
 #include "level/sniper.h"
 #include "level/stream.h"
 #include "level/traverse.h"
+#include "d3d/back_surface.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "render/screen_buffer.h"
@@ -65,6 +66,14 @@ Chunk* chunk_from_polygon(i32, const f32*, const f32*, const f32*, const TexCoor
 // --- alien scripting -------------------------------------------------------------
 void alien_draw_model(SceneObject&) {}
 void run_commands_scratch(u32, Arena*, u8) {}
+
+// --- 16-bit display of d3dgame --------------------------------------------------
+u16 ColourLookup16[256]{};
+static u16 pack_rgb565(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
+u16 (*pack_rgb)(u8, u8, u8) = pack_rgb565;
+void convert_row16(u16* out, const u8* in, int n) {
+  for (int i = 0; i < n; ++i) out[i] = ColourLookup16[in[i]];
+}
 
 // --- force feedback ------------------------------------------------------------
 void InitForceFeedback() {}

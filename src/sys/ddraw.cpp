@@ -53,6 +53,13 @@ void shown_if_single(IDirectDrawSurface* s) {
   if ((s->caps & DDSCAPS_PRIMARYSURFACE) && !s->back) present(s);
 }
 
+// A picture copied or written straight onto the front page is on screen at
+// once too, back buffer or not (a colour fill of a flipping primary shows
+// with the next flip).
+void shown_if_primary(IDirectDrawSurface* s) {
+  if (s->caps & DDSCAPS_PRIMARYSURFACE) present(s);
+}
+
 struct Rect {
   int x0, y0, x1, y1;
 };
@@ -241,7 +248,7 @@ HRESULT IDirectDrawSurface::Lock(RECT*, DDSURFACEDESC* desc, DWORD, void*) {
 HRESULT IDirectDrawSurface::Unlock(void*) {
   if (!locked) return DDERR_NOTLOCKED;
   locked = false;
-  shown_if_single(this);
+  shown_if_primary(this);
   return DD_OK;
 }
 
@@ -293,7 +300,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* dest, IDirectDrawSurface* source, RECT* so
       std::memcpy(dst_row + x * bpp, src_row + sx * bpp, size_t(bpp));
     }
   }
-  shown_if_single(this);
+  shown_if_primary(this);
   return DD_OK;
 }
 

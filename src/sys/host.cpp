@@ -133,6 +133,7 @@ constexpr FaultName kFaultNames[] = {
     {"sound_play", int(SysFault::sound_play), false},
     {"dinput_create", int(SysFault::dinput_create), false},
     {"input_acquire", int(SysFault::input_acquire), false},
+    {"no_library", int(SysFault::no_library), false},
     {"surface_lost", int(SysFrameFault::surface_lost), true},
     {"lock_fails", int(SysFrameFault::lock_fails), true},
     {"input_lost", int(SysFrameFault::input_lost), true},

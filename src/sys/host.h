@@ -76,6 +76,7 @@ enum class SysFault : u8 {
   sound_play,       // sound buffers refuse to play
   dinput_create,    // the input object cannot be made
   input_acquire,    // input devices cannot be acquired
+  no_library,       // no library can be loaded at run time
   count,
 };
 

@@ -188,6 +188,23 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD pitch_and_family, const char* face);
 BOOL DeleteObject(HGDIOBJ object);
 
+// Takes the next message, waiting for one; FALSE for WM_QUIT.
+BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last);
+BOOL ClientToScreen(HWND window, POINT* point);
+BOOL OffsetRect(RECT* rect, int dx, int dy);
+
 // Time.
 DWORD timeGetTime();
 void Sleep(DWORD milliseconds);
+
+// Libraries loaded at run time. A module handle of 32 or less means failure.
+struct Win32Module;
+using HMODULE = Win32Module*;
+using FARPROC = void (*)();
+HMODULE GetModuleHandleA(const char* name);
+HMODULE LoadLibraryA(const char* name);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
+// Text for a debugger (kept for tests: sys/win32_state.h).
+void OutputDebugStringA(const char* text);
+BOOL DeleteFileA(const char* name);

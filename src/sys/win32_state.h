@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "sys/win32.h"
 
@@ -70,3 +73,34 @@ HWND win32_input_window();
 void win32_key_input(u8 dik, bool down);
 void win32_mouse_input(int dx, int dy, u32 buttons);
 void win32_close_input();
+
+// Libraries loaded at run time: shared objects opened by file name, or
+// modules built into the program that tests register under a library's
+// name (LoadLibraryA finds those first).
+struct Win32ModuleExport {
+  const char* name;
+  FARPROC proc;
+};
+
+struct Win32Module {
+  std::string name;  // the base name it was loaded by
+  void* shared;      // the opened shared object; null for a built-in module
+  std::span<const Win32ModuleExport> exports;
+  int refs;
+};
+
+struct Win32Modules {
+  struct BuiltIn {
+    std::string name;
+    std::vector<Win32ModuleExport> exports;
+  };
+  std::vector<BuiltIn> built_in;
+  std::vector<Win32Module*> loaded;
+  std::string debug_output;  // everything OutputDebugStringA was given
+};
+
+extern Win32Modules win32_modules;
+
+void win32_module_register(const char* name, std::span<const Win32ModuleExport> exports);
+// Unloads every module and forgets the built-in ones and the debug output.
+void win32_modules_reset();

@@ -57,7 +57,10 @@ MSG taken(const Win32State::Queued& q, bool remove) {
 
 }  // namespace
 
-void win32_reset() { win32 = Win32State{}; }
+void win32_reset() {
+  win32 = Win32State{};
+  win32_modules_reset();
+}
 
 int win32_queue_length() { return win32.queue_count; }
 
@@ -156,6 +159,27 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove) {
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
+  while (!PeekMessageA(msg, window, first, last, PM_REMOVE)) Sleep(1);
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  if (!live(window) || !point) return FALSE;
+  point->x += window->rect.left;
+  point->y += window->rect.top;
+  return TRUE;
+}
+
+BOOL OffsetRect(RECT* rect, int dx, int dy) {
+  if (!rect) return FALSE;
+  rect->left += dx;
+  rect->right += dx;
+  rect->top += dy;
+  rect->bottom += dy;
+  return TRUE;
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }

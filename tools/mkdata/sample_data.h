@@ -70,6 +70,10 @@ Bytes sample_main_song();
 // MISC\ZULSOUND.SNI: the sound screen's music (OPTSONG) and button (OPTBUTT).
 std::vector<SoundItem> sample_option_sounds();
 
+// MISC\FLIC\ZULBZK.MVE: the closing movie, `frames` frames at 67 ms.
+constexpr int SAMPLE_MOVIE_FRAMES = 45;
+Bytes sample_movie(int frames = SAMPLE_MOVIE_FRAMES);
+
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);
 
