@@ -10,6 +10,7 @@
 
 #include "alien/alien_draw.h"
 #include "alien/interpreter.h"
+#include "d3d/back_surface.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/damp_anim.h"
@@ -20,7 +21,6 @@
 #include "level/sniper.h"
 #include "level/stream.h"
 #include "level/traverse.h"
-#include "d3d/back_surface.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "render/screen_buffer.h"
