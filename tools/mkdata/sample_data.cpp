@@ -2,6 +2,7 @@
 #include "mkdata/sample_data.h"
 
 #include "mkdata/sample_arenas.h"
+#include "mkdata/sample_levels.h"
 #include "mkdata/sample_materials.h"
 
 #include <cstdio>
@@ -49,6 +50,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
+  for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);
   put("MISC/FLIC/ZULBZK.MVE", sample_movie());
   const std::string config = sample_config(root);
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});

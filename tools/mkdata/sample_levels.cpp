@@ -1,0 +1,77 @@
+#include "mkdata/sample_levels.h"
+
+#include "level/level_data.h"
+#include "mkdata/sample_arenas.h"
+#include "mkdata/sample_materials.h"
+
+namespace mkdata {
+
+namespace {
+
+LevelHotSpot box(u32 type, i32 id, u32 kind, std::array<f32, 6> b) { return {type, id, kind, b, {}}; }
+
+// The doorways of the arenas: the planes the connections lie in.
+constexpr std::array<f32, 6> ROOM_DOOR{64, 17, 0, 64, 23, 10};
+constexpr std::array<f32, 6> HALL_DOOR{84, 17, 0, 84, 23, 10};
+
+}  // namespace
+
+LevelFile sample_level(int level_dir) {
+  LevelFile f;
+  f.name = "LEVEL" + std::to_string(level_dir) + ".DTI";
+  std::vector<SampleArena> arenas = sample_arenas(level_dir);
+  auto index = [&](const char* name) {
+    for (size_t i = 0; i < arenas.size(); ++i)
+      if (arenas[i].name == name) return i32(i);
+    return -1;
+  };
+  const i32 room = index("ROOM1"), hall = index("HALL1"), corridor = index("c1");
+  for (const SampleArena& a : arenas) f.arenas.push_back({a.name, a.main ? 4.0f : 0.0f, {}});
+
+  // Into the corridor through ROOM1's east doorway (ROOM1 lies at x <= 64).
+  f.arenas[size_t(room)].hot_spots = {
+      box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 1, ROOM_DOOR),
+      box(HOT_SPOT_SHOW, corridor, 0, {50, 10, 0, 64, 30, 16}),
+  };
+  // The corridor joins both doorways and shows the room ahead.
+  f.arenas[size_t(corridor)].hot_spots = {
+      box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 0, ROOM_DOOR),
+      box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 1, 1, HALL_DOOR),
+      box(HOT_SPOT_SHOW, room, 0, {64, 17, 0, 72, 23, 10}),
+      box(HOT_SPOT_SHOW, hall, 0, {76, 17, 0, 84, 23, 10}),
+  };
+  // Out of HALL1 through its west doorway (HALL1 lies at x >= 84).
+  f.arenas[size_t(hall)].hot_spots = {
+      box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 1, 0, HALL_DOOR),
+      box(HOT_SPOT_SHOW, corridor, 0, {84, 10, 0, 98, 30, 14}),
+      box(HOT_SPOT_PRELOAD, HOT_SPOT_HIDE, 0, {124, 40, 0, 148, 70, 14}),
+      box(HOT_SPOT_FAN, 1, 0, {140, 12, 3, 146, 18, 12}),
+  };
+  f.start_arena = room;
+  f.start_pos = {8, 20, 0};
+  f.start_heading = 0;
+  f.warps = {{1, room, {8, 20, 0}, 0}, {2, corridor, {74, 20, 0}, 0}, {3, hall, {136, 60, 0}, 270}};
+
+  f.sky_fill1 = RAMP_WATER.base + 1;
+  f.sky_fill2 = RAMP_SLIME.base + 2;
+  f.sky_offset_y = SAMPLE_SKY_VERTICAL_OFFSET;
+  f.panorama_width = SAMPLE_SKY_WIDTH;
+  f.panorama_height = SAMPLE_SKY_HEIGHT;
+  f.sky = sky_panorama(SAMPLE_SKY_WIDTH, SAMPLE_SKY_HEIGHT);
+  // The four tints: glass, a red flash, shadow and a white flash.
+  f.blend = {{{40, 160, 200, 96}, {200, 0, 0, 128}, {0, 0, 0, 160}, {255, 255, 255, 64}}};
+  f.arena_colours = 0;
+  f.palette = sample_level_palette();
+  return f;
+}
+
+std::vector<std::pair<std::string, Bytes>> sample_level_files() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".DTI", level_data_file(sample_level(n))});
+  }
+  return files;
+}
+
+}  // namespace mkdata
