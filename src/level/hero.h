@@ -1,19 +1,30 @@
-// The hero's state records as the shell uses them. Level play owns them and
-// gives them their full layout; the fields named here keep their names.
+// The hero's state records as the shell and the platform use them. Level
+// play owns them and gives them their full layout; the fields named here
+// keep their names.
 #pragma once
 
 #include "shell/types.h"
+#include "shell/vec_maths.h"
+
+struct Arena;
 
 struct HeroPlay {
   i32 health;  // 0..100; dead at 0
 };
 
 struct HeroDamp {
+  Vec3 pos;              // the hero's position
+  f32 heading;           // degrees
+  Arena* current_arena;  // the arena the hero is in
+  f32 vz;                // vertical speed
   i32 level_timer_stop;  // non-zero: the level countdown does not run
   u32 script_flags;      // its top byte carries the level timer's warning bits 0x20, 0x40, 0x80
   i32 sniper_state;      // 0 off, 1 fading out, 2 fading in, 3 steady
   i32 chute_open;        // the parachute is open
   i32 always_run;        // run without the turbo key (toggled by KeySturbo)
+  i32 state;             // Damp state code
+  i32 end_level;         // END_LEVEL requested
+  const f32* surface;    // the face under the hero (its normal first); null when none
 };
 
 extern HeroPlay hero_play;

@@ -22,7 +22,6 @@
 #include "level/stream.h"
 #include "level/traverse.h"
 #include "platform/display.h"
-#include "platform/force_feedback.h"
 #include "render/screen_buffer.h"
 #include "shell/demo.h"
 #include "shell/loading_bar.h"
@@ -75,15 +74,11 @@ void convert_row16(u16* out, const u8* in, int n) {
   for (int i = 0; i < n; ++i) out[i] = ColourLookup16[in[i]];
 }
 
-// --- force feedback ------------------------------------------------------------
-void InitForceFeedback() {}
-void FfPause(int) {}
-void ExitForceFeedback() {}
-
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
 // nothing.
 int message_add(const char*, int, float) { return 0; }
+int draw_text_lines(int, const char*) { return 1; }
 void menu_sounds_load() {}
 void options_enter(int) { shell.GameMode = MODE_FRONT_END; }
 // The front end's frame shows a black view.

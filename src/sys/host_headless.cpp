@@ -159,7 +159,7 @@ bool headless_joystick(HostJoystick& out) {
   std::snprintf(out.name, sizeof out.name, "Headless joystick");
   out.axes = headless.joystick_axes;
   out.buttons = 10;
-  out.force_feedback = false;
+  out.force_feedback = headless.joystick_force_feedback;
   return true;
 }
 

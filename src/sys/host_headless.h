@@ -63,6 +63,7 @@ struct HeadlessState {
   // The script's joystick: attached when the script moves one, with as
   // many axes as its widest line.
   int joystick_axes;
+  bool joystick_force_feedback;  // the script's joystick reports force feedback
 };
 
 extern HeadlessState headless;
