@@ -33,6 +33,17 @@ constexpr i32 kNoLibrary = i32(0x80070101u);
 
 bool on() { return force_feedback.ForceFeedbackActive && force_feedback.ready && config.JoyOn; }
 
+// Lets go of the library and its entry points.
+void unload() {
+  ForceFeedbackState& f = force_feedback;
+  if (f.module) FreeLibrary(f.module);
+  f.module = nullptr;
+  f.init_system = nullptr;
+  f.exit_system = nullptr;
+  f.sim_effect = nullptr;
+  f.ready = 0;
+}
+
 // A whole number of degrees in 0..359.
 i32 whole_degrees(f32 angle) {
   const i32 a = i32(std::lround(angle) % 360);
@@ -104,10 +115,8 @@ HMODULE FfLoadDll(const char* hd_path, const char* cd_path) {
   }
   if (!loaded(h)) return nullptr;
   if (!FfResolve(h)) {
-    FreeLibrary(h);
-    force_feedback.init_system = nullptr;
-    force_feedback.exit_system = nullptr;
-    force_feedback.sim_effect = nullptr;
+    force_feedback.module = h;
+    unload();
     return nullptr;
   }
   return h;
@@ -171,19 +180,16 @@ void InitForceFeedback() {
   std::snprintf(text, sizeof text, "InitForceFeedback Failed 0x%X", u32(r));
   message_screen(text);
   f.ForceFeedbackActive = 0;
+  unload();
 }
 
 void ExitForceFeedback() {
-  ForceFeedbackState& f = force_feedback;
-  if (!f.ForceFeedbackActive) return;
-  const i32 r = FfExitSystem();
-  if (r != 0) error_logf("ExitForceFeedback Fail %d", r);
-  if (f.module) FreeLibrary(f.module);
-  f.module = nullptr;
-  f.init_system = nullptr;
-  f.exit_system = nullptr;
-  f.sim_effect = nullptr;
-  f.ready = 0;
+  if (force_feedback.ForceFeedbackActive) {
+    const i32 r = FfExitSystem();
+    if (r != 0) error_logf("ExitForceFeedback Fail %d", r);
+  }
+  // A library that failed on the way stays loaded until here.
+  unload();
 }
 
 // --- each frame --------------------------------------------------------------------
