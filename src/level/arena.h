@@ -3,6 +3,7 @@
 // level memory; every other part of level play finds arenas through it.
 #pragma once
 
+#include "alien/alien.h"
 #include "level/arena_block.h"
 #include "level/level_data.h"
 #include "render/face_groups.h"
@@ -39,6 +40,10 @@ struct Arena {
   f32 bounds[6];  // minimum x, y, z, maximum x, y, z of the vertices
   Fan* fans;
   f32 rest_pitch;  // of the camera in this arena, degrees
+  Alien* alien_chain;  // first Alien of the arena, newest first
+  f32 vars[4];         // script variables of the arena
+  u32 flag_word;       // script flags word of the arena
+  Alien script_alien;  // the arena's own script actor
 };
 
 // The arenas of the level, in table order.

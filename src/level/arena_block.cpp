@@ -47,15 +47,6 @@ BspNode read_node(ByteReader& r) {
   return n;
 }
 
-Face read_face(ByteReader& r) {
-  Face f{};
-  for (u16& v : f.vertex) v = r.u16_();
-  f.code = r.i16_();
-  for (TexCoord& t : f.uv) t.u = r.f32_(), t.v = r.f32_();
-  f.flags = r.u32_();
-  return f;
-}
-
 bool range_in(i32 first, u32 count, i32 total) { return count == 0 || (first >= 0 && i64(first) + count <= total); }
 
 bool node_sound(const BspNode& n, i32 nodes, i32 faces, u32 data_size) {
@@ -86,6 +77,15 @@ size_t aligned(size_t at) {
 }
 
 }  // namespace
+
+Face read_face(ByteReader& r) {
+  Face f{};
+  for (u16& v : f.vertex) v = r.u16_();
+  f.code = r.i16_();
+  for (TexCoord& t : f.uv) t.u = r.f32_(), t.v = r.f32_();
+  f.flags = r.u32_();
+  return f;
+}
 
 void arena_block_parse(std::span<const u8> block, std::string_view name, ArenaBlock& out) {
   out = ArenaBlock{};

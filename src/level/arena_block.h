@@ -41,6 +41,12 @@ struct ArenaBlock {
   void* memory;  // the one block all of the above live in (MemAlloc)
 };
 
+struct ByteReader;
+
+// One 36-byte face record (u16 a, b, c; i16 material code; f32 u, v three
+// times; u32 flags), as arena blocks and model data store it.
+Face read_face(ByteReader& r);
+
 // Reads a block. Every count must fit the bytes, every child index, face
 // range, data offset, vertex index and material code must point inside the
 // block, and the children must form a tree (no node reached twice from the

@@ -6,6 +6,7 @@
 #include "shell/types.h"
 #include "shell/vec_maths.h"
 
+struct Alien;
 struct Arena;
 
 struct HeroPlay {
@@ -17,6 +18,17 @@ struct HeroDamp {
   f32 heading;           // degrees
   Arena* current_arena;  // the arena the hero is in
   f32 vz;                // vertical speed
+  Arena* neighbour_arena;  // the second arena shown, or none
+  i32 alert_end_timer;     // frames of the alert's end noise
+  // Aliens the hero's state points at.
+  Alien* platform_alien;
+  Alien* aim_alien;
+  Alien* ride_alien;
+  Alien* special_alien_1;  // the decoy the scripts aim at
+  Alien* special_alien_2;
+  Alien* under_alien;
+  Alien* control_alien;  // the alien the hero rides
+  Alien* target_alien;   // shown on the HUD
   i32 level_timer_stop;  // non-zero: the level countdown does not run
   u32 script_flags;      // its top byte carries the level timer's warning bits 0x20, 0x40, 0x80
   i32 sniper_state;      // 0 off, 1 fading out, 2 fading in, 3 steady
@@ -29,6 +41,10 @@ struct HeroDamp {
 
 extern HeroPlay hero_play;
 extern HeroDamp hero_damp;
+
+// The hero loses health; `direction` (a point, or none) is handed to the
+// force-feedback push.
+void hero_damage(i32 amount, const f32* direction);
 
 // An empty routine that start-up calls once, right before the main loop.
 void hero_init_stub();

@@ -16,6 +16,11 @@ struct ModelPart {
   // object is split by parts.
   f32 bounds_min[3];
   f32 bounds_max[3];
+  // Of the model data: the part's name (zero-terminated), its pivot and the
+  // box of its vertices in model space (minimum x, y, z, maximum x, y, z).
+  char name[12];
+  f32 pivot[3];
+  f32 bounds[6];
 };
 
 // A model as the drawers and the part splitting read it: its parts, and the

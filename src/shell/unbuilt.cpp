@@ -11,6 +11,7 @@
 #include "alien/alien_draw.h"
 #include "alien/interpreter.h"
 #include "d3d/back_surface.h"
+#include "level/arena.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/damp_anim.h"
@@ -57,6 +58,7 @@ void save_write_packet(const char*, const void*) {}
 CameraBlock camera_block{};
 void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
+void chunk_release(Chunk*) {}
 Chunk* chunk_from_polygon(i32, const f32*, const f32*, const f32*, const TexCoord*, DrawMaterialTable, Arena*, i32,
                           const f32*, i32) {
   return nullptr;
@@ -131,6 +133,7 @@ void RequestFinish(int) { shell.GameMode = MODE_FINISH; }
 HeroPlay hero_play{};
 HeroDamp hero_damp{};
 void hero_init_stub() {}
+void hero_damage(i32, const f32*) {}
 void camera_shake(f32) {}
 i32 SniperView = 0;
 u8* SniperFrameBuffer = nullptr;

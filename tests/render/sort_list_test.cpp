@@ -27,8 +27,11 @@ struct TestPart {
     faces.push_back(f);
   }
   ModelPart* get() {
-    part = ModelPart{i32(points.size()), i32(faces.size()), reinterpret_cast<const f32(*)[3]>(points.data()),
-                     faces.data(), nullptr, {}, {}};
+    part = ModelPart{};
+    part.vertex_count = i32(points.size());
+    part.face_count = i32(faces.size());
+    part.vertices = reinterpret_cast<const f32(*)[3]>(points.data());
+    part.faces = faces.data();
     return &part;
   }
 };

@@ -4,6 +4,13 @@
 
 namespace mkdata {
 
+void put_block_face(ByteWriter& w, const BlockFace& f) {
+  for (u16 v : f.vertex) w.u16_(v);
+  w.i16_(f.code);
+  for (f32 t : f.uv) w.f32_(t);
+  w.u32_(f.flags);
+}
+
 Bytes arena_block_bytes(const ArenaGeometry& g) {
   ByteWriter w;
   w.u32_(u32(g.material_names.size()));
@@ -19,12 +26,7 @@ Bytes arena_block_bytes(const ArenaGeometry& g) {
     w.zeros(8);
   }
   w.u32_(u32(g.faces.size()));
-  for (const BlockFace& f : g.faces) {
-    for (u16 v : f.vertex) w.u16_(v);
-    w.i16_(f.code);
-    for (f32 t : f.uv) w.f32_(t);
-    w.u32_(f.flags);
-  }
+  for (const BlockFace& f : g.faces) put_block_face(w, f);
   w.u32_(u32(g.vertices.size()));
   for (const auto& v : g.vertices)
     for (f32 c : v) w.f32_(c);

@@ -30,6 +30,9 @@ struct BlockFace {
   u32 flags = 0;
 };
 
+// One 36-byte face record, as arena blocks and model data store it.
+void put_block_face(ByteWriter& w, const BlockFace& f);
+
 // An arena's geometry as the block stores it.
 struct ArenaGeometry {
   std::vector<std::string> material_names;  // up to 10 characters each

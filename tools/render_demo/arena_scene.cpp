@@ -76,7 +76,11 @@ void build_crate_model(Material* material) {
       f.code = 0;
     }
   }
-  crate_model.part = ModelPart{8, 12, CUBE_CORNERS, crate_model.faces, nullptr, {}, {}};
+  crate_model.part = ModelPart{};
+  crate_model.part.vertex_count = 8;
+  crate_model.part.face_count = 12;
+  crate_model.part.vertices = CUBE_CORNERS;
+  crate_model.part.faces = crate_model.faces;
   crate_model.table[0] = material;
 }
 
