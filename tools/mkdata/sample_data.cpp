@@ -2,6 +2,7 @@
 #include "mkdata/sample_data.h"
 
 #include "mkdata/sample_arenas.h"
+#include "mkdata/sample_commands.h"
 #include "mkdata/sample_levels.h"
 #include "mkdata/sample_materials.h"
 
@@ -52,6 +53,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);
   put("MISC/FLIC/ZULBZK.MVE", sample_movie());
+  for (const auto& [name, bytes] : sample_command_files(error)) put(name, bytes);
   const std::string config = sample_config(root);
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});
   for (const char* sub : {"SAVES", "SCRATCH"}) std::filesystem::create_directories(root + "/" + sub, ec);

@@ -1,0 +1,173 @@
+// The sample levels' command files.
+#include "mkdata/sample_commands.h"
+
+namespace mkdata {
+
+namespace {
+
+// The scripts of every sample level. Commands that the interpreter does not
+// carry out yet (motion, health, sight) are stepped over.
+constexpr const char* LEVEL_SCRIPT = R"(
+; ROOM1's own script: counts the seconds the courtyard has been shown; after
+; ten it raises bit 0 of the level's flags, which the hall waits for.
+room_arena:
+    SetResume
+    AddVarTimed arena.0 1
+    IfVar arena.0 ge 10 goto room_done
+    EndRun
+room_done:
+    SetBit global 0
+    End
+
+hall_arena:
+    SetResume
+    IfBit global 0 goto hall_open
+    EndRun
+hall_open:
+    SetVar arena.1 1
+    End
+
+link_arena:
+    End
+
+; Set-up of every soldier made in the courtyard.
+xg_init:
+    SetTopSpeed 40
+    SetHealth 30
+    SetVar own.0 0             ; the next leg of the patrol
+    EndRun
+
+; A soldier walks the four sides of the courtyard, one every 2.5 seconds;
+; after a round it rests or looks round.
+xg_patrol:
+    SetResume
+    IfTimer 2.5 gosub xg_leg
+    IfHit goto xg_hurt
+    EndRun
+xg_leg:
+    GotoIndexed own.0 4 xg_leg0 xg_leg1 xg_leg2 xg_leg3
+    Return
+xg_leg0:
+    MoveTo 12 8 0
+    SetVar own.0 1
+    Return
+xg_leg1:
+    MoveTo 52 8 0
+    SetVar own.0 2
+    Return
+xg_leg2:
+    MoveTo 52 32 0
+    SetVar own.0 3
+    Return
+xg_leg3:
+    MoveTo 12 32 0
+    SetVar own.0 0
+    AddVar own.1 1             ; rounds walked
+    WeightedGosub 2 3 xg_rest 1 xg_look
+    Return
+xg_rest:
+    StopMoving
+    Wait 1.5
+    Return
+xg_look:
+    FaceTarget
+    Return
+xg_hurt:
+    DebugPrint 0 "hit"
+    Damage -10
+    End
+
+; Set-up of the hall's sentry: the seconds between turns, its first heading.
+xf_init:
+    SetVar own.1 2
+    SetHeading 90
+    EndRun
+
+; The sentry turns by 45 degrees every own.1 seconds and counts its turns.
+xf_sentry:
+    SetResume
+    IfStateTimer own.1 gosub xf_turn
+    IfSeesHero 120 30 goto xf_alert
+    EndRun
+xf_turn:
+    AddVar own.2 45
+    IfVar own.2 lt 360 return
+    SetVar own.2 0
+    AddVar own.3 1
+    Return
+xf_alert:
+    StartAlert
+    Wait 3
+    StopMoving
+    End
+
+; The crate spins until the hero takes it.
+crate:
+    SetResume
+    IfTakenByHero goto crate_taken
+    Spin 45
+    EndRun
+crate_taken:
+    Vanish
+)";
+
+ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartSource> parts,
+                      std::vector<std::array<f32, 3>> refs = {}) {
+  ModelSource m;
+  m.materials = std::move(materials);
+  m.parts = std::move(parts);
+  m.ref_points = std::move(refs);
+  return m;
+}
+
+}  // namespace
+
+CommandFileSource sample_command_source(int level_dir) {
+  CommandFileSource s;
+  s.base_name = "LEVEL" + std::to_string(level_dir) + ".CMI";
+  ModelSource explosion = box_model({"SL_BIG"}, {box_part("", {-2, -2, -2}, {2, 2, 2}, 0)});
+  explosion.named = false;
+  ModelSource bolt = box_model({"SL_SMA"}, {box_part("", {-0.5f, -0.1f, -0.1f}, {0.5f, 0.1f, 0.1f}, 0)});
+  bolt.named = false;
+  const ModelSource head = box_model({"PANEL1"}, {box_part("XG1_HEAD", {-0.6f, -0.6f, 4}, {0.6f, 0.6f, 5.2f}, 0)});
+  const ModelSource soldier =
+      box_model({"PANEL1", "STRIPE1"},
+                {box_part("XG1_BODY", {-1, -0.7f, 0}, {1, 0.7f, 4}, 0),
+                 box_part("XG1_HEAD", {-0.6f, -0.6f, 4}, {0.6f, 0.6f, 5.2f}, 1),
+                 box_part("GUN", {0.8f, -0.2f, 2.5f}, {2.4f, 0.2f, 2.9f}, 1)},
+                {{2.4f, 0, 2.7f}, {0, 0, 4.8f}});
+  const ModelSource debris = box_model({"PANEL1"}, {box_part("XG1_BODY", {-1, -0.7f, 0}, {0, 0.7f, 2}, 0),
+                                                    box_part("XG1_BODY", {0, -0.7f, 2}, {1, 0.7f, 4}, 0)});
+  const ModelSource sentry = box_model({"PANEL2", "STRIPE1"},
+                                       {box_part("BASE", {-1.5f, -1.5f, 0}, {1.5f, 1.5f, 2}, 0),
+                                        box_part("TURRET", {-1, -1, 2}, {1, 1, 3.5f}, 1)},
+                                       {{1, 0, 3}});
+  const ModelSource crate = box_model({"GRATE1"}, {box_part("CRATE", {-1, -1, 0}, {1, 1, 2}, 0)});
+  s.enemy_types = {{"EXPLODE", model_data(explosion)}, {"XGHEAD", model_data(head)}, {"XG", model_data(soldier)},
+                   {"XGD", model_data(debris)},        {"XF", model_data(sentry)},   {"BOLT", model_data(bolt)},
+                   {"CRATE", model_data(crate)}};
+  s.main_scripts = {{"ROOM1$XG_0", "xg_patrol"},
+                    {"ROOM1$XG_1", "xg_patrol"},
+                    {"HALL1$XF_0", "xf_sentry"},
+                    {"HALL1$CRATE", "crate"}};
+  s.init_scripts = {{"ROOM1$XG", "xg_init"}, {"HALL1$XF", "xf_init"}};
+  s.records = {{"ROOM1", "", "", "room_arena"},
+               {"HALL1", "", "", "hall_arena"},
+               {"c1", "", "", "link_arena"},
+               {"C", "", "", ""}};
+  s.script = LEVEL_SCRIPT;
+  return s;
+}
+
+std::vector<std::pair<std::string, Bytes>> sample_command_files(std::string& error) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (int n = 1; n <= 8; ++n) {
+    Bytes image;
+    if (!command_file_image(sample_command_source(n), image, error)) return {};
+    const std::string k = std::to_string(n);
+    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".CMI", length_prefixed(image)});
+  }
+  return files;
+}
+
+}  // namespace mkdata
