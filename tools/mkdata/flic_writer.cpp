@@ -122,9 +122,13 @@ Bytes flic_word_delta_data(int width, int height, std::span<const u8> before, st
         ++x;
         continue;
       }
-      for (; 2 * x - col > 254; col += 254, ++packets) {
+      // A skip longer than a packet can give: packets of the longest skip
+      // that copy one unchanged word, since readers differ on what a count
+      // of 0 carries.
+      for (; 2 * x - col > 254; col += 256, ++packets) {
         pk.u8_(254);
-        pk.i8_(0);
+        pk.i8_(1);
+        pk.u16_(wb[size_t((col + 254) / 2)]);
       }
       pk.u8_(u8(2 * x - col));
       ++packets;
@@ -179,9 +183,10 @@ std::optional<Bytes> flic_byte_delta_data(int width, int height, std::span<const
         ++x;
         continue;
       }
-      for (; x - col > 255; col += 255, ++packets) {
+      for (; x - col > 255; col += 256, ++packets) {
         pk.u8_(255);
-        pk.i8_(0);
+        pk.i8_(1);
+        pk.u8_(b[col + 255]);
       }
       pk.u8_(u8(x - col));
       ++packets;
