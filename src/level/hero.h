@@ -37,6 +37,8 @@ struct HeroDamp {
   i32 state;             // Damp state code
   i32 end_level;         // END_LEVEL requested
   const f32* surface;    // the face under the hero (its normal first); null when none
+  // The level's figures, shown by the statistics screen.
+  i32 shots, hits, sniper_shots, sniper_hits, head_count, targets, kills;
 };
 
 extern HeroPlay hero_play;

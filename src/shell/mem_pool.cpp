@@ -75,6 +75,11 @@ void* pool_mto_alloc(size_t size) {
   return mem_pool.mto_base;
 }
 
+size_t pool_mto_room() {
+  if (!mem_pool.base || mem_pool.level_top > mem_pool.end) return 0;
+  return size_t(mem_pool.end - mem_pool.level_top) & ~size_t(7);
+}
+
 void* corridor_alloc(size_t size) {
   size = round8(size);
   bool first;

@@ -34,6 +34,8 @@ void* pool_game_alloc(size_t size);
 void* pool_level_alloc(size_t size);
 void pool_level_reset();
 void* pool_mto_alloc(size_t size);
+// The largest block pool_mto_alloc can give now.
+size_t pool_mto_room();
 void* corridor_alloc(size_t size);
 void corridor_free(void* p);
 void pool_stats();

@@ -7,7 +7,7 @@
 #include "render/triangle.h"
 #include "shell/data_paths.h"
 #include "shell/frame_clock.h"
-#include "shell/menu.h"
+#include "shell/message_queue.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"

@@ -62,7 +62,9 @@ void release_running_part() {
     case MODE_STREAM: stream_free(); break;
     case MODE_STATS: stats_free(); break;
     case MODE_TRAVERSE: traverse_free(); break;
-    default: break;  // the front end, the transition and the finish hold nothing here
+    case MODE_TRANSITION:
+    case MODE_FINISH: break;  // they hold nothing here
+    default: frontend_leave(); break;  // the front end (a GIF backdrop lives on the heap)
   }
 }
 

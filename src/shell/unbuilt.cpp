@@ -31,8 +31,9 @@
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
 #include "shell/load_save_screens.h"
-#include "shell/menu.h"
 #include "shell/options_screens.h"
+#include "shell/perf_check.h"
+#include "shell/save_game.h"
 #include "shell/screenshot.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -53,6 +54,9 @@ void load_progress_copy(u32 done, u32 total) {
 DemoState demo_state{};
 int save_read_packet(const char*, void*) { return 0; }
 void save_write_packet(const char*, const void*) {}
+// No saved game is ever valid, and none loads.
+int save_probe_valid(std::string_view) { return 0; }
+int load_game(std::string_view) { return 0; }
 
 // --- level play ------------------------------------------------------------------
 CameraBlock camera_block{};
@@ -79,16 +83,6 @@ void convert_row16(u16* out, const u8* in, int n) {
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
 // nothing.
-int message_add(const char*, int, float) { return 0; }
-int draw_text_lines(int, const char*) { return 1; }
-void menu_sounds_load() {}
-void options_enter(int) { shell.GameMode = MODE_FRONT_END; }
-// The front end's frame shows a black view.
-void options_main() {
-  clear_screen();
-  present_frame();
-}
-void options_bank_load() {}
 void options_menu_open() {}
 void options_menu() { shell.MenuState = 0; }
 void sound_options_screen() { shell.MenuState = 0; }
@@ -104,8 +98,16 @@ void load_screen_open() {}
 void load_screen() { shell.MenuState = 0; }
 void save_prompt_open(int) {}
 void save_prompt() { shell.MenuState = 0; }
-void abort_open() {}
+// Esc answers yes at once: in the front end the program ends, elsewhere
+// nothing happens.
+void abort_open() {
+  if (shell.GameMode != MODE_FRONT_END) return;
+  frontend_leave();
+  shell.quit_requested = 1;
+}
 void abort_menu() { shell.MenuState = 0; }
+// The start-up benchmark passes.
+f32 perf_check() { return 100.0f; }
 void pause_overlay() {}
 void pause_overlay_end() {}
 void screenshot() {}

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "mkdata/sound_writer.h"
 #include "mkdata/writers.h"
 
 struct RunResult {
@@ -92,7 +93,9 @@ inline bool make_sample_data(const std::filesystem::path& dir) {
 }
 
 // The least data the program starts with: a language resource file with the
-// system colours, the three fonts (a few glyphs) and the page texts.
+// system colours, the three fonts (a few glyphs), the page and menu texts,
+// the arrow and a click; and an options bank with a black intro picture, a
+// black backdrop and a short music loop.
 inline void make_minimal_data(const std::filesystem::path& dir) {
   using namespace mkdata;
   Bytes palette(768);
@@ -101,6 +104,10 @@ inline void make_minimal_data(const std::filesystem::path& dir) {
   for (auto& glyph : f8) glyph.fill(0x81);
   PropFont font{};
   for (int c = 32; c < 128; ++c) font[c] = PropGlyph{4, 1, 3, Bytes(6 * 3, 5)};
+  Bytes arrow(12, 0);
+  put_u32le(arrow.data() + 8, 8);
+  for (u8 b : {1, 0, 1, 0, 0, 0, 0, 0, 0, 7, 254, 255}) arrow.push_back(b);  // one white pixel
+  const Bytes quiet = wave_image(WaveFormat{}, Bytes(64, 0));
   std::vector<NamedItem> entries = {
       {"SYS_PAL", palette},
       {"F8", f8_resource(f8)},
@@ -110,6 +117,17 @@ inline void make_minimal_data(const std::filesystem::path& dir) {
       {"ERR_M2", text_resource("Press a key")},
       {"OOM", text_resource("Out of memory")},
       {"BADEXE", text_resource("Wrong data")},
+      {"ARROW", arrow},
+      {"SND_PUSH", quiet},
   };
+  for (const char* key : {"OPT0", "OPT1", "OPT2", "OPT3", "OPT4", "FAIL486"}) entries.push_back({key, text_resource(key)});
   write_file((dir / "MISC" / "ZULFONT.FTI").string(), length_prefixed(font_table_payload(entries)));
+  Bytes intro(1536, 0);
+  intro.push_back(0);  // an empty stream: the view stays clear
+  const std::vector<NamedItem> options = {
+      {"INTRO1A", intro},
+      {"ZULOPT", palette_image(Palette{}, 600, 360, Bytes(600 * 360, 0))},
+      {"MAINSONG", quiet},
+  };
+  write_file((dir / "MISC" / "OPTIONS.BNI").string(), length_prefixed(bank_payload(options)));
 }

@@ -24,11 +24,16 @@ TEST(Swgame, RunsItsFramesAndClosesAsTheWindowDoes) {
   EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000000.png"));
   EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000001.png"));
   EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000004.png"));
+  // The start-up sequence's picture comes up from black; frame 4 is the
+  // title menu, its items over a black backdrop.
+  PngImage intro = png_read_file((dir / "shots" / "frame_000002.png").string());
+  ASSERT_TRUE(intro.ok) << intro.error;
+  for (u8 p : intro.pixels) ASSERT_EQ(p, 0);
   PngImage img = png_read_file((dir / "shots" / "frame_000004.png").string());
   ASSERT_TRUE(img.ok) << img.error;
   EXPECT_EQ(img.width, 640);
   EXPECT_EQ(img.height, 480);
-  for (u8 p : img.pixels) ASSERT_EQ(p, 0);  // the front end shows a black view so far
+  EXPECT_NE(std::count(img.pixels.begin(), img.pixels.end(), u8(5)), 0);
   EXPECT_FALSE(fs::exists(dir / "debug.err"));
   fs::remove_all(dir);
 }
@@ -39,11 +44,12 @@ TEST(Swgame, AScriptedCloseEndsTheRunAtItsFrame) {
   mkdata::write_file((dir / "input.txt").string(), std::vector<u8>{'3', ' ', 'q', 'u', 'i', 't', '\n'});
   RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  // Frame 0 is the clear at start-up, 1-3 the front end's passes (the close
-  // arrives in the pass that makes frame 3), 4-6 the black pages of the
+  // Frame 0 is the clear at start-up, 1-2 the first step of the start-up
+  // sequence (the display cleared, then the first picture shown); the close
+  // arrives in the pass after it, and 3-5 are the black pages of the
   // shut-down.
-  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000006.png"));
-  EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000007.png"));
+  EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000005.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "frame_000006.png"));
   fs::remove_all(dir);
 }
 
