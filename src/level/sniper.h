@@ -6,3 +6,6 @@
 extern i32 SniperView;
 // The 640x480 scope picture shown full screen while the view is on.
 extern u8* SniperFrameBuffer;
+// The sniper picture while the traverse level shows the sniper view, else
+// null (the screenshot then takes the view alone).
+u8* sniper_frame_buffer();

@@ -34,7 +34,6 @@
 #include "shell/options_screens.h"
 #include "shell/perf_check.h"
 #include "shell/save_game.h"
-#include "shell/screenshot.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
 
@@ -110,7 +109,6 @@ void abort_menu() { shell.MenuState = 0; }
 f32 perf_check() { return 100.0f; }
 void pause_overlay() {}
 void pause_overlay_end() {}
-void screenshot() {}
 void demo_next() { shell.demo_pending = 0; }
 void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
@@ -139,3 +137,6 @@ void hero_damage(i32, const f32*) {}
 void camera_shake(f32) {}
 i32 SniperView = 0;
 u8* SniperFrameBuffer = nullptr;
+u8* sniper_frame_buffer() {
+  return shell.GameMode == MODE_TRAVERSE && hero_damp.sniper_state && SniperView ? SniperFrameBuffer : nullptr;
+}
