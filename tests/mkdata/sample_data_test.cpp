@@ -9,6 +9,9 @@
 #include <iterator>
 
 #include "platform/wave_header.h"
+#include "render/flic.h"
+#include "render/gif.h"
+#include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
 #include "shell/config_file.h"
@@ -100,8 +103,7 @@ TEST_F(SampleDataTest, LanguageFileHasTheFontsAndEveryTextLookedUp) {
 
 TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
   bank_load("MISC\\OPTIONS.BNI");
-  // ZULOPT: a palette image of at least the whole view (it doubles as the
-  // options movie's frame buffer).
+  // ZULOPT: a palette image of the whole view.
   std::span<const u8> zulopt = bank_get_item("ZULOPT");
   ASSERT_GE(zulopt.size(), 772u + 600 * 360);
   EXPECT_EQ(get_u16le(zulopt.data() + 768), 600);
@@ -139,12 +141,52 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
   }
 }
 
+TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeViews) {
+  bank_load("MISC\\OPTIONS.BNI");
+  EXPECT_NE(bank_find("VANTORIC"), nullptr) << "the start-up sequence plays the logo movies";
+  EXPECT_NE(bank_find("INTRO2"), nullptr);
+  const std::span<const u8> zulopt = bank_get_item("ZULOPT");
+  font_table_load("MISC\\ZULFONT.FTI");
+  const u8* system_colours = reinterpret_cast<const u8*>(font_find("SYS_PAL"));
+  for (const char* name : {"MISC/FLIC/ZUL12.FLC", "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC"}) {
+    const std::string file = read_all(dir_ / name);
+    FlicPlayer player;
+    ASSERT_EQ(flic_open_memory({reinterpret_cast<const u8*>(file.data()), file.size()}, player, 0), FLIC_OK) << name;
+    EXPECT_EQ(player.width, 600);
+    EXPECT_EQ(player.height, 360);
+    std::vector<u8> frame(600 * 360), previous;
+    player.dest = frame.data();
+    player.dest_pitch = 600;
+    player.dest_size = frame.size();
+    int changes = 0;
+    while (!flic_finished(player)) {
+      ASSERT_EQ(flic_next_frame(player), FLIC_OK) << name << " frame " << player.frame;
+      changes += !previous.empty() && frame != previous;
+      previous = frame;
+    }
+    EXPECT_GE(changes, player.frames / 2) << name << ": frames that move";
+    EXPECT_EQ(std::memcmp(player.palette.data() + 3, system_colours + 3, 189), 0) << name << ": the system colours";
+    if (std::string(name) == "MISC/FLIC/ZUL12.FLC") {
+      EXPECT_TRUE(std::equal(frame.begin(), frame.end(), zulopt.data() + 772)) << "it ends on the default picture";
+    }
+  }
+  for (const char* name : {"MISC/VUDA_001.GIF", "MISC/VUDA_002.GIF"}) {
+    GifImage image{};
+    ASSERT_EQ(gif_load((dir_ / name).c_str(), image), GIF_OK) << name;
+    EXPECT_EQ(image.width, 600);
+    EXPECT_EQ(image.height, 360);
+    EXPECT_EQ(std::memcmp(image.palette + 3, system_colours + 3, 189), 0) << name;
+    gif_free(image);
+  }
+}
+
 TEST(SampleData, EveryByteIsTheSameEachTime) {
   TempDir a, b;
   std::string error;
   ASSERT_TRUE(mkdata::write_sample_data(a.path(), error)) << error;
   ASSERT_TRUE(mkdata::write_sample_data(b.path(), error)) << error;
-  for (const char* f : {"MISC/ZULFONT.FTI", "MISC/OPTIONS.BNI", "MISC/LOAD_5.LBB"})
+  for (const char* f : {"MISC/ZULFONT.FTI", "MISC/OPTIONS.BNI", "MISC/LOAD_5.LBB", "MISC/FLIC/ZUL12.FLC",
+                        "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC", "MISC/VUDA_001.GIF"})
     EXPECT_EQ(read_all(a / f), read_all(b / f)) << f;
 }
 

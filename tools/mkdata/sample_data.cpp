@@ -47,6 +47,10 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   std::vector<NamedItem> options = sample_options_bank();
   options.push_back({"MAINSONG", sample_main_song()});
   put("MISC/OPTIONS.BNI", length_prefixed(bank_payload(options)));
+  for (int n = 1; n <= 2; ++n) put("MISC/VUDA_00" + std::to_string(n) + ".GIF", sample_title_backdrop(n));
+  put("MISC/FLIC/ZUL12.FLC", sample_options_movie());
+  put("MISC/FLIC/TOLVA.FLC", sample_logo_tolva());
+  put("MISC/FLIC/OXU.FLC", sample_logo_oxu());
   put("MISC/ZULSOUND.SNI", length_prefixed(sound_list_payload("ZULSOUND", sample_option_sounds())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);

@@ -3,9 +3,11 @@
 // through the same entry points.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "mkdata/picture_art.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/writers.h"
 
@@ -54,10 +56,21 @@ std::vector<NamedItem> sample_texts();
 // MISC\ZULFONT.FTI: the fonts, the system palette and the texts.
 std::vector<NamedItem> sample_language_file(std::string& error);
 
-// A 600 x 360 picture of the front end, in colours 64..255.
-std::vector<u8> front_end_picture(int variant);
+// A 600 x 360 picture of the front end, in colours 64..255: one of three
+// scenes with the title at title_x; `in_the_sky` draws over the sky and the
+// stars, behind the planet, the ground and the title.
+std::vector<u8> front_end_picture(int variant, int title_x = 40, const std::function<void(Picture&)>& in_the_sky = {});
 // MISC\OPTIONS.BNI: the front end's pictures.
 std::vector<NamedItem> sample_options_bank();
+// MISC\VUDA_001.GIF (a title card) and VUDA_002.GIF: the backdrops that take
+// turns with the default one while the title menu waits.
+Bytes sample_title_backdrop(int number);
+// MISC\FLIC\ZUL12.FLC: the title menu's backdrop movie; its last frame is
+// the default backdrop picture.
+Bytes sample_options_movie();
+// MISC\FLIC\TOLVA.FLC and OXU.FLC: the logo movies of the start-up sequence.
+Bytes sample_logo_tolva();
+Bytes sample_logo_oxu();
 // The ARROW pointer entry of the language file.
 Bytes sample_arrow();
 // MISC\LOAD_<n>.LBB for a level directory number.
