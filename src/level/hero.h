@@ -19,6 +19,7 @@ struct HeroDamp {
   Arena* current_arena;  // the arena the hero is in
   f32 vz;                // vertical speed
   Arena* neighbour_arena;  // the second arena shown, or none
+  i32 neighbour_visible;   // the neighbour is drawn
   i32 alert_end_timer;     // frames of the alert's end noise
   // Aliens the hero's state points at.
   Alien* platform_alien;

@@ -1,6 +1,11 @@
 // The traverse level (GameMode 3).
 #pragma once
 
+#include "shell/types.h"
+
 void traverse_load(int restored);
 void traverse_frame();
 void traverse_free();
+
+// Draws the 12 edges of the box from `min` to `max` as 3D lines.
+void draw_wire_box(const f32 min[3], const f32 max[3]);

@@ -9,11 +9,11 @@
 // subsystem.
 
 #include "alien/alien_draw.h"
+#include "alien/alien_shot.h"
 #include "alien/interpreter.h"
 #include "d3d/back_surface.h"
-#include "level/arena.h"
+#include "level/arena_switch.h"
 #include "level/camera.h"
-#include "level/chunk.h"
 #include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/fall3d.h"
@@ -61,15 +61,13 @@ int load_game(std::string_view) { return 0; }
 CameraBlock camera_block{};
 void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
-void chunk_release(Chunk*) {}
-Chunk* chunk_from_polygon(i32, const f32*, const f32*, const f32*, const TexCoord*, DrawMaterialTable, Arena*, i32,
-                          const f32*, i32) {
-  return nullptr;
-}
+Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
+void draw_wire_box(const f32*, const f32*) {}
 
 // --- alien scripting -------------------------------------------------------------
 void alien_draw_model(SceneObject&) {}
 void run_commands_scratch(u32, Arena*, u8) {}
+void shot_fire_at_hero(f32, const f32*) {}
 
 // --- 16-bit display of d3dgame --------------------------------------------------
 u16 ColourLookup16[256]{};

@@ -1,0 +1,12 @@
+// Which arenas are live (the current arena, which holds the hero, and the
+// neighbour shown beside it or only preloaded), and the connections that
+// take a moving point from one arena into another.
+#pragma once
+
+#include "shell/types.h"
+
+struct Arena;
+
+// The arena on the other side of the first connection of `arena` that the
+// step from `prev` to `pos` crosses, or none.
+Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);
