@@ -53,8 +53,7 @@ void chunk_draw_faces(SceneObject& object) {
   for (i32 k = 0; k < s.face_count; ++k) {
     const Face& f = s.faces[size_t(k)];
     const Vertex &a = v[f.vertex[0]], &b = v[f.vertex[1]], &cc = v[f.vertex[2]];
-    // Faces are wound so that their normals point out of the chunk.
-    if (back_face_value(a, cc, b) < 0) continue;
+    if (back_face_value(a, b, cc) < 0) continue;
     if (s.face_count == 2) {
       clip_polygon(a, b, cc, f.uv[0], f.uv[1], f.uv[2], f.code);
       continue;

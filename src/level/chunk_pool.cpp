@@ -81,7 +81,7 @@ Chunk* chunk_alloc(ChunkList* anchor, i32 priority) {
     // less important than this one.
     if (!anchor || !anchor->owner) return nullptr;
     Chunk* victim = anchor->owner->chunks.first;
-    if (victim == chunk_state.moving) victim = victim->next;
+    if (victim && victim == chunk_state.moving) victim = victim->next;
     if (!victim || victim->priority >= priority) return nullptr;
     chunk_release(victim);
   }
