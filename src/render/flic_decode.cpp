@@ -54,9 +54,9 @@ int decode_packets(ByteReader& r, u8* out, i64 width, u32 packets, i64 unit) {
     if (!r.ok) return FLIC_BAD_CHUNK;
     i64 n = unit * (count > 0 ? count : -count);
     if (x + n > width) return FLIC_BAD_CHUNK;
-    auto bytes = r.bytes(size_t(count > 0 ? n : unit));
+    auto bytes = r.bytes(size_t(count >= 0 ? n : unit));
     if (!r.ok) return FLIC_BAD_CHUNK;
-    if (count > 0) {
+    if (count >= 0) {
       std::memcpy(out + x, bytes.data(), size_t(n));
     } else {
       for (i64 i = 0; i < n; i += unit) std::memcpy(out + x + i, bytes.data(), size_t(unit));

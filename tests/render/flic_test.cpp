@@ -180,6 +180,30 @@ TEST_F(Flic, CopyChunksAndTheChunksPassedOver) {
   EXPECT_TRUE(palette_sends.empty());
 }
 
+TEST_F(Flic, AWordDeltaPacketWithCountZeroCopiesNothing) {
+  // Other programs write a zero count for a packet that only skips columns.
+  const int w = 8, h = 2;
+  Bytes pic(w * h, 1);
+  Bytes delta = {1, 0,        // one line
+                 2, 0,        // two packets
+                 2, 0,        // skip 2 columns, copy no words
+                 1, 1, 0xB, 0xA};  // skip 1 more, copy one word
+  Bytes f1 = mkdata::flic_frame({mkdata::flic_chunk(FLIC_COPY, pic)});
+  Bytes f2 = mkdata::flic_frame({mkdata::flic_chunk(FLIC_WORD_DELTA, delta)});
+  Bytes file = mkdata::flic_header(FlicKind::flc, 0, 2, w, h, 10, 128, u32(128 + f1.size()));
+  file.insert(file.end(), f1.begin(), f1.end());
+  file.insert(file.end(), f2.begin(), f2.end());
+  ASSERT_EQ(flic_open_memory(file, player, 0), FLIC_OK);
+  Dest d(w, h, w);
+  d.attach(player);
+  ASSERT_EQ(flic_next_frame(player), FLIC_OK);
+  ASSERT_EQ(flic_next_frame(player), FLIC_OK);
+  Bytes expected = pic;
+  expected[3] = 0xB;
+  expected[4] = 0xA;
+  EXPECT_TRUE(d.shows(expected));
+}
+
 TEST_F(Flic, LoopingFromAFilePlaysTheRingFrameThenFrameTwo) {
   ScratchDir dir;
   const int w = 16, h = 10, n = 3;
