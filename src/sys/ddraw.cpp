@@ -36,11 +36,14 @@ void system_colour(int index, u8* rgb) {
   rgb[0] = rgb[1] = rgb[2] = v;
 }
 
+HostFrame host_frame_of(IDirectDrawSurface* primary, u8* rgb) {
+  ddraw_primary_colours(primary, rgb);
+  return HostFrame{primary->pixels.data(), primary->width, primary->height, primary->pitch, primary->bits, rgb};
+}
+
 void present(IDirectDrawSurface* primary) {
   u8 rgb[768];
-  ddraw_primary_colours(primary, rgb);
-  HostFrame frame{primary->pixels.data(), primary->width, primary->height, primary->pitch, primary->bits, rgb};
-  host().show_frame(frame);
+  host().show_frame(host_frame_of(primary, rgb));
   ++ddraw_state.frames_presented;
   if (host_frame_fault_fires(SysFrameFault::surface_lost, ddraw_state.frames_presented)) {
     primary->lost = true;
@@ -383,6 +386,13 @@ ULONG IDirectDrawSurface::Release() {
 HRESULT IDirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* given) {
   if (!given || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, given, count * sizeof(PALETTEENTRY));
+  // New colours on the front page are on screen at once: fades and flashes
+  // that only send colours are seen without a new frame.
+  IDirectDrawSurface* primary = ddraw_state.primary;
+  if (count && primary && primary->palette == this && !primary->lost) {
+    u8 rgb[768];
+    host().refresh_frame(host_frame_of(primary, rgb));
+  }
   return DD_OK;
 }
 

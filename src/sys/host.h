@@ -102,6 +102,9 @@ struct Host {
   bool (*next_event)(HostEvent& out);
   // Shows a presented frame.
   void (*show_frame)(const HostFrame& frame);
+  // Shows the front page again because only its colours changed (palette
+  // fades and flashes). Not a new frame: nothing is counted or captured.
+  void (*refresh_frame)(const HostFrame& frame);
   // The game hides or shows the pointer over its window.
   void (*cursor_visible)(bool visible);
   // Audio output. audio_open opens the output at a format (or moves an open

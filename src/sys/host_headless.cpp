@@ -112,6 +112,9 @@ bool headless_next_event(HostEvent& out) {
   return false;
 }
 
+// Headless runs see colours at the next presented frame.
+void headless_refresh(const HostFrame&) {}
+
 void headless_show(const HostFrame& frame) {
   u64 index = headless.frames_shown++;
   headless.idle_polls = 0;
@@ -167,7 +170,7 @@ bool headless_joystick(HostJoystick& out) {
 
 const Host headless_host = {
     "headless",          headless_start,        headless_stop,        headless_clock,        headless_sleep,
-    headless_next_event, headless_show,         headless_cursor,      headless_audio_open,   headless_audio_close,
+    headless_next_event, headless_show,         headless_refresh,     headless_cursor,      headless_audio_open,   headless_audio_close,
     headless_audio_lock, headless_audio_unlock, headless_mouse_capture, headless_joystick,
 };
 

@@ -381,6 +381,6 @@ void sdl_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABL
 
 const Host sdl_host = {
     "sdl",          sdl_start,          sdl_stop,         sdl_clock,        sdl_sleep,
-    sdl_next_event, sdl_show,           sdl_cursor,       sdl_audio_open,   sdl_audio_close,
+    sdl_next_event, sdl_show,           sdl_show,         sdl_cursor,       sdl_audio_open,   sdl_audio_close,
     sdl_audio_lock, sdl_audio_unlock,   sdl_mouse_capture, sdl_joystick,
 };

@@ -163,6 +163,39 @@ TEST_F(DirectDraw, ThePaletteColoursTheFrameAndExplicitEntriesShowSystemColours)
   EXPECT_NE(primary->palette, nullptr);
 }
 
+namespace {
+int refreshes = 0;
+u8 refreshed_rgb[768];
+void record_refresh(const HostFrame& f) {
+  ++refreshes;
+  std::copy(f.rgb, f.rgb + 768, refreshed_rgb);
+}
+}  // namespace
+
+TEST_F(DirectDraw, NewColoursOfTheFrontPageAreShownAtOnceWithoutANewFrame) {
+  ASSERT_EQ(full_screen_chain(), DD_OK);
+  Host watching = headless_host;
+  watching.refresh_frame = record_refresh;
+  host_use(watching);
+  refreshes = 0;
+  PALETTEENTRY entries[256] = {};
+  IDirectDrawPalette* palette = nullptr;
+  IDirectDrawPalette* other = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &other, nullptr), DD_OK);
+  ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+  PALETTEENTRY red = {200, 0, 0, 0};
+  EXPECT_EQ(other->SetEntries(0, 3, 1, &red), DD_OK);  // not on screen
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(palette->SetEntries(0, 3, 1, &red), DD_OK);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(refreshed_rgb[9], 200);
+  EXPECT_EQ(headless.frames_shown, 0u);  // a palette change is not a frame
+  host_use(headless_host);
+  other->Release();
+  palette->Release();
+}
+
 TEST_F(DirectDraw, BltCopiesScaledAndClippedBetweenSurfaces) {
   ASSERT_EQ(full_screen_chain(), DD_OK);
   DDSURFACEDESC d{};
