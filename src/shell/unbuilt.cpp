@@ -112,8 +112,21 @@ void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
 
 // --- game parts: each returns to the title --------------------------------------
-void stats_enter(int) { options_enter(1); }
-int stats_screen() { return 1; }
+// The statistics screen shows one black frame, then the game goes on to its
+// next part (which returns to the title).
+namespace {
+int stats_frames_shown = 0;
+}
+void stats_enter(int) {
+  shell.GameMode = MODE_STATS;
+  stats_frames_shown = 0;
+}
+int stats_screen() {
+  if (stats_frames_shown++ > 0) return 1;
+  clear_screen();
+  present_frame();
+  return 0;
+}
 void stats_free() {}
 void fall3d_load() { options_enter(1); }
 int fall3d_frame() { return 1; }

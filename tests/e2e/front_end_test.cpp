@@ -9,6 +9,8 @@
 #include <map>
 
 #include "run_program.h"
+#include "render/gif.h"
+#include "shell/mem_heap.h"
 #include "support/png_read.h"
 
 namespace fs = std::filesystem;
@@ -124,4 +126,24 @@ TEST_F(FrontEnd, EscapeInTheTitleMenuEndsTheProgram) {
   const int frames = frames_shown(data_);
   EXPECT_GT(frames, 15);
   EXPECT_LT(frames, 25);
+}
+
+TEST_F(FrontEnd, TheScreenshotKeyInAPartWritesTheNextFreeNumber) {
+  // New game leaves the title menu for the statistics screen; F there, with
+  // the screenshot keys switched on, writes the view as a GIF. A second run
+  // in the same directory takes the next number.
+  write_script(data_, "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key F down\n");
+  for (const char* name : {"vuda_001.gif", "vuda_002.gif"}) {
+    RunResult r = run_program(swgame_path(), data_, {"-keysL"}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=60"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string bytes = read_text(data_ / name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    GifImage img{};
+    ASSERT_EQ(gif_read_bytes({reinterpret_cast<const u8*>(bytes.data()), bytes.size()}, img), GIF_OK) << name;
+    EXPECT_EQ(img.width, 600);
+    EXPECT_EQ(img.height, 360);
+    MemFree(img.palette);
+    MemFree(img.pixels);
+  }
+  EXPECT_FALSE(fs::exists(data_ / "vuda_003.gif"));
 }
