@@ -7,6 +7,14 @@
 
 struct Arena;
 
+struct ArenaStreamState {
+  // The main arena whose overlay entry is in the overlay area or streaming
+  // into it (only one at a time), or none.
+  Arena* overlay_arena;
+};
+
+extern ArenaStreamState arena_stream;
+
 // The arena on the other side of the first connection of `arena` that the
 // step from `prev` to `pos` crosses, or none.
 Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);

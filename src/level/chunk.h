@@ -142,11 +142,15 @@ const BspNode* chunk_collide(Chunk& chunk, const f32 target[3]);
 i32 chunk_move_bounce(Chunk& chunk);
 i32 chunk_move_trail(Chunk& chunk);
 i32 chunk_move_bubble(Chunk& chunk);
+i32 chunk_move_sl(Chunk& chunk);
+i32 chunk_move_segment(Chunk& chunk);
+i32 chunk_move_segment_hunt(Chunk& chunk);
 
 // Draw routines.
 void chunk_draw_faces(SceneObject& object);
 void chunk_draw_sprite(SceneObject& object);
 void chunk_draw_model(SceneObject& object);
+void chunk_draw_segment(SceneObject& object);
 
 // Set-ups of the kinds.
 void chunk_init_shard(Chunk& chunk, const f32 pos[3], f32 size, i32 colour_a, i32 colour_b);
@@ -158,9 +162,21 @@ Chunk* chunk_from_polygon(i32 code, const f32 a[3], const f32 b[3], const f32 c[
 // A fragment drawn as a model part with its model's materials, placed by
 // the matrix.
 void chunk_init_model_debris(Chunk& chunk, ModelPart* part, DrawMaterialTable materials, const Matrix34& matrix);
+// A fragment of a destroyed Alien: its model part `part`, placed by the
+// Alien's matrix 2.0 higher, flying off with the Alien's velocity.
+void chunk_init_alien_debris(Chunk& chunk, Alien* alien, i32 part);
 Chunk* chunk_spawn_bubble(const f32 pos[3], Arena* arena);
+// A slime sprite on the Alien's reference point `ref_a` that sprays small
+// drops toward its reference point `ref_b` in bursts.
+Chunk* chunk_spawn_sl(Alien* alien, i32 ref_a, i32 ref_b, Arena* arena);
 Chunk* chunk_spawn_sl_small(const f32 pos[3], const f32 velocity[3], f32 size, Arena* arena);
 // A trail sprite in the list of the chunk being moved.
 Chunk* chunk_spawn_trail(const f32 pos[3]);
 // A splash where the chunk hit: a splash sprite and up to 8 shards.
 void chunk_spawn_splash(Chunk& chunk);
+// A ribbon of the Alien's named part that spirals out from the Alien, then
+// hunts the aliens about it.
+Chunk* chunk_spawn_segment(Alien* alien, const char* part_name, Arena* arena);
+// A copy of a segment chunk with a ribbon of its own; none when no chunk or
+// ribbon can be had.
+Chunk* chunk_copy_segment(Chunk& chunk);

@@ -7,6 +7,8 @@
 
 #include "level/arena_block.h"
 
+struct Alien;
+
 // What a sweep's callback is told after a pass.
 enum : i32 {
   SWEEP_SLID = 0,     // the pass hit the face and slid along it
@@ -51,3 +53,9 @@ const Face* ray_hit_face();
 // 1 when `p` lies inside the triangle a, b, c, tested in the plane of the
 // two axes that `normal` is least along.
 i32 point_in_triangle(const f32 p[3], const f32 normal[3], const f32 a[3], const f32 b[3], const f32 c[3]);
+
+// The segment from `a` to `b` against the triangles of the Alien's model
+// parts that are not hidden: on a hit `b` becomes the nearest point hit and
+// `part` and `face` its indices; both are -1 when nothing is hit (and for
+// an Alien without a model or with no scale).
+void segment_model_hit(const f32 a[3], f32 b[3], const Alien& alien, i32& part, i32& face);

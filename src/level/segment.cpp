@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "alien/alien.h"
+#include "alien/alien_motion.h"
+#include "alien/alien_type.h"
 #include "shell/error_log.h"
 
 SegmentPool segment_pool{};
@@ -52,7 +55,19 @@ f32 distance_sq(const f32* a, const f32* b) {
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
+// The part of the followed Alien's model of that name (none: its first).
+const ModelPart* alien_part(Alien* alien, const char* name) {
+  if (!name) return alien->type && alien->type->part_count > 0 ? &alien->type->parts[0] : nullptr;
+  const ModelPart* part = alien_find_part(alien, name);
+  if (!part) error_logf("Segment part %s not found", name);
+  return part;
+}
+
 }  // namespace
+
+void segment_init_alien(SegmentRibbon& record, Alien* alien, i32 history) {
+  follow(record, alien, nullptr, alien ? alien->matrix : nullptr, history);
+}
 
 void segment_init_part(SegmentRibbon& record, const ModelPart* part, const f32* matrix, i32 history) {
   follow(record, nullptr, part, matrix, history);
@@ -60,8 +75,7 @@ void segment_init_part(SegmentRibbon& record, const ModelPart* part, const f32* 
 
 void segment_add_point(SegmentRibbon& r, const char* part_name, i32 axis) {
   if (r.segments >= 2 || axis < 0 || axis > 2) return;
-  const ModelPart* part = r.part;
-  (void)part_name;
+  const ModelPart* part = r.alien ? alien_part(r.alien, part_name) : r.part;
   if (!part || part->vertex_count <= 0) return;
   i32 low = 0, high = 0;
   for (i32 i = 1; i < part->vertex_count; ++i) {

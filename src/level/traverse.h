@@ -9,3 +9,6 @@ void traverse_free();
 
 // Draws the 12 edges of the box from `min` to `max` as 3D lines.
 void draw_wire_box(const f32 min[3], const f32 max[3]);
+// The effect blend tables (from table 4 of the block) for the palette now
+// on screen.
+void build_effect_blend_tables();

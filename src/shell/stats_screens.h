@@ -6,3 +6,6 @@ void stats_enter(int briefing_only);
 // One frame; 1 when the player has left the screens.
 int stats_screen();
 void stats_free();
+// Counts a kill for the level's statistics when the type name is one of
+// the level's targets.
+void stats_count_kill(const char* type_name);

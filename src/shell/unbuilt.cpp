@@ -8,7 +8,10 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include "alien/alien_arena_move.h"
+#include "alien/alien_death.h"
 #include "alien/alien_draw.h"
+#include "alien/alien_motion.h"
 #include "alien/alien_shot.h"
 #include "alien/interpreter.h"
 #include "d3d/back_surface.h"
@@ -63,11 +66,15 @@ void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
 Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
 void draw_wire_box(const f32*, const f32*) {}
+void build_effect_blend_tables() {}
 
 // --- alien scripting -------------------------------------------------------------
 void alien_draw_model(SceneObject&) {}
 void run_commands_scratch(u32, Arena*, u8) {}
 void shot_fire_at_hero(f32, const f32*) {}
+ModelPart* alien_find_part(Alien*, const char*) { return nullptr; }
+void alien_kill(Alien*, const f32*, f32) {}
+void alien_reload(Alien*) {}
 
 // --- 16-bit display of d3dgame --------------------------------------------------
 u16 ColourLookup16[256]{};
@@ -128,6 +135,7 @@ int stats_screen() {
   return 0;
 }
 void stats_free() {}
+void stats_count_kill(const char*) {}
 void fall3d_load() { options_enter(1); }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
