@@ -76,3 +76,8 @@ Arena* arena_find(const char* name);
 // "NONE" gives none silently; otherwise as arena_find, a name not in the
 // table being logged ("arena %s not found").
 Arena* arena_find_or_fail(const char* name);
+// The script command BSPShow: "NONE" hides the neighbour, a name in the
+// table shows that arena, any other is logged ("BSPShow %s not found").
+void arena_bsp_show(const char* name);
+// Makes the named arena the neighbour, not shown yet, and starts loading it.
+void arena_set_neighbour(const char* name);

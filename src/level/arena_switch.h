@@ -18,3 +18,9 @@ extern ArenaStreamState arena_stream;
 // The arena on the other side of the first connection of `arena` that the
 // step from `prev` to `pos` crosses, or none.
 Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);
+
+// Shows an arena as the neighbour (loading all its data at once), or hides
+// the neighbour for none.
+void arena_switch(Arena* arena);
+// Starts loading an arena's data.
+void arena_load_data(Arena* arena);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "level/arena_switch.h"
+#include "level/hero.h"
 #include "shell/error_log.h"
 #include "shell/name_compare.h"
 
@@ -68,4 +70,25 @@ Arena* arena_find_or_fail(const char* name) {
   Arena* a = arena_find(name);
   if (!a) error_logf("arena %s not found", name);
   return a;
+}
+
+void arena_bsp_show(const char* name) {
+  if (name_equal(name, "NONE")) {
+    arena_switch(nullptr);
+    return;
+  }
+  Arena* a = arena_find(name);
+  if (!a) {
+    error_logf("BSPShow %s not found", name);
+    return;
+  }
+  arena_switch(a);
+}
+
+void arena_set_neighbour(const char* name) {
+  Arena* a = arena_find_or_fail(name);
+  if (!a || a == hero_damp.neighbour_arena) return;
+  hero_damp.neighbour_arena = a;
+  arena_load_data(a);
+  hero_damp.neighbour_visible = 0;
 }

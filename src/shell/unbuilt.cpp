@@ -65,6 +65,8 @@ CameraBlock camera_block{};
 void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
 Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
+void arena_switch(Arena*) {}
+void arena_load_data(Arena*) {}
 void draw_wire_box(const f32*, const f32*) {}
 void build_effect_blend_tables() {}
 

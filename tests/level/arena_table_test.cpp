@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "level/hero.h"
 #include "level/level_fixture.h"
 
 namespace {
@@ -61,6 +62,26 @@ TEST_F(ArenaTableTest, FindsArenasByTheirWholeName) {
   EXPECT_EQ(arena_find_or_fail("HALL9"), nullptr);
   EXPECT_EQ(log(), "arena HALL9 not found\n");
   EXPECT_EQ(arena_find_or_fail("LONGNAME"), &arena_table.arenas[1]);
+}
+
+TEST_F(ArenaTableTest, ScriptsNameTheNeighbourAndTheArenaToShow) {
+  build(level_of({{"ROOM1", 0, {}}, {"HALL1", 0, {}}}));
+  hero_damp = HeroDamp{};
+  hero_damp.neighbour_visible = 1;
+  arena_set_neighbour("HALL1");
+  EXPECT_EQ(hero_damp.neighbour_arena, &arena_table.arenas[1]);
+  EXPECT_EQ(hero_damp.neighbour_visible, 0);
+  hero_damp.neighbour_visible = 1;
+  arena_set_neighbour("HALL1");  // already the neighbour: left as it is
+  EXPECT_EQ(hero_damp.neighbour_visible, 1);
+  arena_set_neighbour("NONE");
+  EXPECT_EQ(hero_damp.neighbour_arena, &arena_table.arenas[1]);
+  arena_set_neighbour("HALL2");
+  arena_bsp_show("NONE");
+  arena_bsp_show("ROOM1");
+  arena_bsp_show("ROOM2");
+  EXPECT_EQ(log(), "arena HALL2 not found\nBSPShow ROOM2 not found\n");
+  hero_damp = HeroDamp{};
 }
 
 TEST_F(ArenaTableTest, GeneratorAndPickupNamesBecomeTypeIndices) {
