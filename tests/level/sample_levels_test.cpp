@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "level/collision.h"
 #include "level/level_fixture.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
+#include "mkdata/sample_commands.h"
 
 namespace {
 
@@ -23,12 +25,17 @@ bool floor_under(const ArenaBlock& g, const f32 p[3]) {
   return ray_query_point(a, b, g, hit) != nullptr && std::fabs(hit[2] - p[2]) < 0.01f;
 }
 
-TEST_F(SampleLevels, ConnectionsPairAndEveryStartStandsOnAFloor) {
+TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
   for (int level = 1; level <= 8; ++level) {
     SCOPED_TRACE(level);
     pool_level_reset();
     Arena* start = build(mkdata::sample_level(level));
     connect_check();
+    // Every alien placed is a type of the level's command file.
+    const mkdata::CommandFileSource commands = mkdata::sample_command_source(level);
+    std::vector<const char*> types;
+    for (const auto& t : commands.enemy_types) types.push_back(t.name.c_str());
+    hotspot_names_resolve(types);
     EXPECT_EQ(log(), "");
     for (const mkdata::SampleArena& s : mkdata::sample_arenas(level)) {
       const mkdata::Bytes block = mkdata::arena_block_bytes(mkdata::sample_arena_geometry(s));
@@ -41,6 +48,16 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartStandsOnAFloor) {
     EXPECT_TRUE(start->flags & ARENA_MAIN);
     for (i32 w = 0; w < level_.warp_count; ++w)
       EXPECT_TRUE(floor_under(arena_table.arenas[level_.warps[w].arena].block, level_.warps[w].pos)) << w;
+    // ... and so does every alien placed.
+    i32 placed = 0;
+    for (i32 i = 0; i < arena_table.count; ++i)
+      for (i32 k = 0; k < arena_table.arenas[i].hot_spot_count; ++k) {
+        const HotSpot& h = arena_table.arenas[i].hot_spots[k];
+        if (h.type != HOT_SPOT_GEN && h.type != HOT_SPOT_PICK) continue;
+        ++placed;
+        EXPECT_TRUE(floor_under(arena_table.arenas[i].block, h.box)) << arena_table.arenas[i].name << " " << k;
+      }
+    EXPECT_EQ(placed, 4);
 
     i32 connections = 0;
     for (i32 i = 0; i < arena_table.count; ++i) {

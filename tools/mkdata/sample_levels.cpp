@@ -9,6 +9,11 @@ namespace mkdata {
 namespace {
 
 LevelHotSpot box(u32 type, i32 id, u32 kind, std::array<f32, 6> b) { return {type, id, kind, b, {}}; }
+// An alien of the named type placed at (x, y, z): a generator with its
+// placement number, or a pickup.
+LevelHotSpot placed(u32 type, i32 id, f32 x, f32 y, f32 z, const char* name) {
+  return {type, id, 0, {x, y, z, 0, 0, 0}, name};
+}
 
 // The doorways of the arenas: the planes the connections lie in.
 constexpr std::array<f32, 6> ROOM_DOOR{64, 17, 0, 64, 23, 10};
@@ -32,6 +37,9 @@ LevelFile sample_level(int level_dir) {
   f.arenas[size_t(room)].hot_spots = {
       box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 1, ROOM_DOOR),
       box(HOT_SPOT_SHOW, corridor, 0, {50, 10, 0, 64, 30, 16}),
+      // Two soldiers at opposite corners of their patrol round.
+      placed(HOT_SPOT_GEN, 0, 12, 32, 0, "XG"),
+      placed(HOT_SPOT_GEN, 1, 52, 8, 0, "XG"),
   };
   // The corridor joins both doorways and shows the room ahead.
   f.arenas[size_t(corridor)].hot_spots = {
@@ -46,6 +54,8 @@ LevelFile sample_level(int level_dir) {
       box(HOT_SPOT_SHOW, corridor, 0, {84, 10, 0, 98, 30, 14}),
       box(HOT_SPOT_PRELOAD, HOT_SPOT_HIDE, 0, {124, 40, 0, 148, 70, 14}),
       box(HOT_SPOT_FAN, 1, 0, {140, 12, 3, 146, 18, 12}),
+      placed(HOT_SPOT_GEN, 0, 140, 64, 0, "XF"),  // the sentry at the far end
+      placed(HOT_SPOT_PICK, 0, 120, 24, 0, "CRATE"),
   };
   f.start_arena = room;
   f.start_pos = {8, 20, 0};

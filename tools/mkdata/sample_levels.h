@@ -5,8 +5,11 @@
 // x = 64, into the corridor c1), connection 1 the corridor's far end (the
 // plane x = 84, into HALL1). Show triggers near each doorway show the arena
 // beyond it; deep in the hall a trigger hides the corridor again. HALL1 has
-// a fan box over its low block. Warp points 1, 2 and 3 stand in ROOM1, c1
-// and HALL1. The sky is the panorama of sample_arenas.h over the level
+// a fan box over its low block. The aliens of the level's command file
+// (mkdata/sample_commands.h) are placed by generators: soldiers XG 0 and 1
+// in ROOM1, the sentry XF 0 at the far end of HALL1, and the pickup CRATE
+// in the hall's first arm. Warp points 1, 2 and 3 stand in ROOM1, c1 and
+// HALL1. The sky is the panorama of sample_arenas.h over the level
 // palette of sample_materials.h, and the arenas have no colours of their
 // own.
 #pragma once
