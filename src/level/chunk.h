@@ -114,6 +114,12 @@ struct ChunkState {
 
 extern ChunkState chunk_state;
 
+// The chunk's position: the fourth column of its matrix.
+inline void chunk_position(const Chunk& c, f32 p[3]) { p[0] = c.matrix.m[3], p[1] = c.matrix.m[7], p[2] = c.matrix.m[11]; }
+inline void chunk_set_position(Chunk& c, const f32 p[3]) {
+  c.matrix.m[3] = p[0], c.matrix.m[7] = p[1], c.matrix.m[11] = p[2];
+}
+
 // Makes the pool and fetches the sprites ("Error finding %s" when one is
 // missing from the level's materials).
 void chunks_init();

@@ -65,7 +65,7 @@ i32 chunk_move_sl(Chunk& c) {
   // Without its Alien it has nothing to sit on.
   if (!s.alien) return 1;
   const f32* a = ref_point(*s.alien, s.ref_a);
-  c.matrix.m[3] = a[0], c.matrix.m[7] = a[1], c.matrix.m[11] = a[2];
+  chunk_set_position(c, a);
   const i32 n = main_clock.steps;
   c.life -= n;
   if (c.life < 1) {

@@ -73,7 +73,8 @@ void chunk_draw_sprite(SceneObject& object) {
   const ChunkSpriteKind& s = c.sprite;
   const ChunkSprite& p = s.picture;
   if (!p.pixels || p.frame_count < 1) return;
-  const f32 pos[3] = {c.matrix.m[3], c.matrix.m[7], c.matrix.m[11]};
+  f32 pos[3];
+  chunk_position(c, pos);
   Vertex v;
   project_point(camera_matrix(), pos, v);
   if (v.z < NEAR_PLANE_Z || camera_block.zoom == 0) return;

@@ -29,6 +29,7 @@ void random_spin(Chunk& c, f32 factor) {
     for (int col = 0; col < 3; ++col) c.spin.m[row * 3 + col] = m.m[row * 4 + col];
 }
 
+// Unturned at the position.
 void place(Chunk& c, const f32 pos[3]) {
   c.matrix = Matrix34{{1, 0, 0, pos[0], 0, 1, 0, pos[1], 0, 0, 1, pos[2]}};
 }
@@ -45,6 +46,18 @@ void chunk_face_normal(const f32 a[3], const f32 b[3], const f32 c[3], f32 out[3
 void set_face(ChunkShape& s, i32 k, u16 a, u16 b, u16 c) {
   s.faces[size_t(k)].vertex[0] = a, s.faces[size_t(k)].vertex[1] = b, s.faces[size_t(k)].vertex[2] = c;
   chunk_face_normal(s.corners[a], s.corners[b], s.corners[c], s.normals[k]);
+}
+
+// The flight of shards and fragments: a random velocity (up to 1 a tick
+// across, mostly upward), a random spin and 60 to 123 ticks of life.
+void fly_off(Chunk& c, void (*draw)(SceneObject&)) {
+  c.velocity[0] = r() * 0.000061f;
+  c.velocity[1] = r() * 0.000061f;
+  c.velocity[2] = f32(game_rand() - 2048) * 0.000061f;
+  random_spin(c, 1.0f);
+  c.life = (game_rand() >> 9) + 60;
+  c.draw = draw;
+  c.move = chunk_move_bounce;
 }
 
 // Trails behind one chunk in four (every 1 or 2 ticks).
@@ -107,13 +120,7 @@ void chunk_init_shard(Chunk& c, const f32 pos[3], f32 size, i32 colour_a, i32 co
   for (int i = 0; i < 3; ++i) c.box[i] = -0.5f * k, c.box[i + 3] = 0.5f * k;
   const f32 at[3] = {pos[0] + r() * 0.000061f, pos[1] + r() * 0.000061f, pos[2] + r() * 0.0000305f};
   place(c, at);
-  c.velocity[0] = r() * 0.000061f;
-  c.velocity[1] = r() * 0.000061f;
-  c.velocity[2] = f32(game_rand() - 2048) * 0.000061f;
-  random_spin(c, 1.0f);
-  c.life = (game_rand() >> 9) + 60;
-  c.draw = chunk_draw_faces;
-  c.move = chunk_move_bounce;
+  fly_off(c, chunk_draw_faces);
   if (k >= 1.0f) maybe_trail(c);
 }
 
@@ -159,13 +166,7 @@ void chunk_init_model_debris(Chunk& c, ModelPart* part, DrawMaterialTable materi
       c.box[i] = std::min(c.box[i], part->vertices[v][i]);
       c.box[i + 3] = std::max(c.box[i + 3], part->vertices[v][i]);
     }
-  c.velocity[0] = r() * 0.000061f;
-  c.velocity[1] = r() * 0.000061f;
-  c.velocity[2] = f32(game_rand() - 2048) * 0.000061f;
-  random_spin(c, 1.0f);
-  c.life = (game_rand() >> 9) + 60;
-  c.draw = chunk_draw_model;
-  c.move = chunk_move_bounce;
+  fly_off(c, chunk_draw_model);
   maybe_trail(c);
 }
 
@@ -201,7 +202,8 @@ Chunk* chunk_spawn_trail(const f32 pos[3]) {
 void chunk_spawn_splash(Chunk& hit) {
   hit.life -= 300;
   if (!hit.list) return;
-  const f32 pos[3] = {hit.matrix.m[3], hit.matrix.m[7], hit.matrix.m[11]};
+  f32 pos[3];
+  chunk_position(hit, pos);
   // The trail picture taken as 64 x 64 frames, as many as it holds.
   const ChunkSprite& trail = chunk_state.sprites.trail;
   ChunkSprite splash{trail.pixels, SPLASH_FRAME, SPLASH_FRAME, SPLASH_FRAME * SPLASH_FRAME, 0};

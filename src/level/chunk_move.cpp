@@ -13,8 +13,6 @@ constexpr i32 HIT_LIFE = 20;  // life lost at every bounce
 constexpr f32 FAN_SCALE = 30.0f;  // fans push per-second velocities
 constexpr u32 CHUNK_FAN_MASK = 1;
 
-void position(const Chunk& c, f32 p[3]) { p[0] = c.matrix.m[3], p[1] = c.matrix.m[7], p[2] = c.matrix.m[11]; }
-void set_position(Chunk& c, const f32 p[3]) { c.matrix.m[3] = p[0], c.matrix.m[7] = p[1], c.matrix.m[11] = p[2]; }
 
 // The rotation turned by the spin; the position stays.
 void turn(Chunk& c) {
@@ -32,7 +30,7 @@ i32 chunk_move_bounce(Chunk& c) {
   const f32 t = main_clock.smoothed;
   turn(c);
   f32 p[3], target[3];
-  position(c, p);
+  chunk_position(c, p);
   for (int i = 0; i < 3; ++i) target[i] = p[i] + c.velocity[i] * t;
   if (const BspNode* n = chunk_collide(c, target)) {
     if (c.draw == chunk_draw_model && (c.flags & CHUNK_SPLASH)) chunk_spawn_splash(c);
@@ -42,20 +40,20 @@ i32 chunk_move_bounce(Chunk& c) {
     c.velocity[1] += n->b * d;
     c.velocity[2] += n->c * d;
   } else {
-    set_position(c, target);
+    chunk_set_position(c, target);
     c.velocity[2] -= t * GRAVITY;
   }
   c.life -= main_clock.steps;
   if (c.life < 1) {
     if (c.flags & CHUNK_SHOOTS) {
-      position(c, p);
+      chunk_position(c, p);
       shot_fire_at_hero(c.box[5] - c.box[2], p);
     }
     return 1;
   }
   if (c.owner) {
     f32 pushed[3] = {c.velocity[0] * FAN_SCALE, c.velocity[1] * FAN_SCALE, c.velocity[2] * FAN_SCALE};
-    position(c, p);
+    chunk_position(c, p);
     if (fan_apply(c.owner, p, pushed, CHUNK_FAN_MASK))
       for (int i = 0; i < 3; ++i) c.velocity[i] = pushed[i] * (1.0f / FAN_SCALE);
   }
@@ -68,7 +66,7 @@ i32 chunk_move_trail(Chunk& c) {
   if (c.trail_countdown <= 0) {
     c.trail_countdown = c.trail_interval;
     f32 p[3];
-    position(c, p);
+    chunk_position(c, p);
     chunk_spawn_trail(p);
   }
   return 0;
@@ -84,13 +82,13 @@ i32 chunk_move_bubble(Chunk& c) {
     c.velocity[1] += f32(game_rand() - 16384) * 0.0001f * t;
     s.size += 4.0f * t;
     f32 p[3], target[3];
-    position(c, p);
+    chunk_position(c, p);
     for (int i = 0; i < 3; ++i) target[i] = p[i] + c.velocity[i] * t;
     if (chunk_collide(c, target)) {
       c.velocity[0] = c.velocity[1] = c.velocity[2] = 0;
       c.life = 0;
     } else {
-      set_position(c, target);
+      chunk_set_position(c, target);
     }
   }
   c.life -= main_clock.steps;

@@ -143,7 +143,8 @@ void chunks_update(Arena& arena) {
 }
 
 const BspNode* chunk_collide(Chunk& c, const f32 target[3]) {
-  const f32 pos[3] = {c.matrix.m[3], c.matrix.m[7], c.matrix.m[11]};
+  f32 pos[3];
+  chunk_position(c, pos);
   Arena* order[3] = {c.owner, nullptr, nullptr};
   if (hero_damp.current_arena != c.owner) order[1] = hero_damp.current_arena;
   if (hero_damp.neighbour_visible && hero_damp.neighbour_arena != c.owner) order[2] = hero_damp.neighbour_arena;

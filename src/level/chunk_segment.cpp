@@ -30,15 +30,11 @@ constexpr f32 BOUNCE = -2.0f;
 constexpr u32 SEGMENT_FAN_MASK = 1;
 constexpr u8 HIT_BY_SEGMENT = 255;
 
-void position(const Chunk& c, f32 p[3]) { p[0] = c.matrix.m[3], p[1] = c.matrix.m[7], p[2] = c.matrix.m[11]; }
-void set_position(Chunk& c, const f32 p[3]) { c.matrix.m[3] = p[0], c.matrix.m[7] = p[1], c.matrix.m[11] = p[2]; }
-
-f32 plane(const BspNode& n, const f32 p[3]) { return n.a * p[0] + n.b * p[1] + n.c * p[2] + n.d; }
 
 // Moves p to 0.1 from the plane on the side `from` lies on.
 void push_off(f32 p[3], const BspNode& n, const f32 from[3]) {
-  const f32 side = plane(n, from) < 0 ? -OFF_FACE : OFF_FACE;
-  const f32 s = side - plane(n, p);
+  const f32 side = node_distance(n, from) < 0 ? -OFF_FACE : OFF_FACE;
+  const f32 s = side - node_distance(n, p);
   p[0] += n.a * s, p[1] += n.b * s, p[2] += n.c * s;
 }
 
@@ -85,7 +81,7 @@ Chunk* chunk_spawn_segment(Alien* alien, const char* part_name, Arena* arena) {
   c->segment.ribbon = r;
   c->segment.base_heading = alien->heading;
   for (int i = 0; i < 3; ++i) c->segment.origin[i] = alien->pos[i];
-  set_position(*c, alien->pos);
+  chunk_set_position(*c, alien->pos);
   c->matrix.m[0] = c->matrix.m[5] = c->matrix.m[10] = 1;
   c->life = SEGMENT_LIFE;
   c->move = chunk_move_segment;
@@ -130,9 +126,9 @@ i32 chunk_move_segment(Chunk& c) {
   sin_cos(s.angle + s.base_heading, sine, cosine);
   f32 from[3], target[3] = {s.origin[0] + SPIRAL_REACH * f * sine, s.origin[1] + SPIRAL_REACH * f * cosine,
                             s.origin[2] + SPIRAL_REACH * f};
-  position(c, from);
+  chunk_position(c, from);
   if (const BspNode* n = chunk_collide(c, target)) push_off(target, *n, from);
-  set_position(c, target);
+  chunk_set_position(c, target);
   record(c);
   c.velocity[0] = SPEED * cosine;
   c.velocity[1] = -SPEED * sine;
@@ -158,17 +154,17 @@ i32 chunk_move_segment_hunt(Chunk& c) {
   const f32 t = main_clock.frame_time;
   const i32 n = main_clock.steps;
   f32 p[3], target[3];
-  position(c, p);
+  chunk_position(c, p);
   for (int i = 0; i < 3; ++i) target[i] = p[i] + c.velocity[i] * t;
   if (const BspNode* hit = chunk_collide(c, target)) {
     const f32 d = (c.velocity[0] * hit->a + c.velocity[1] * hit->b + c.velocity[2] * hit->c) * BOUNCE;
     c.velocity[0] += hit->a * d, c.velocity[1] += hit->b * d, c.velocity[2] += hit->c * d;
     push_off(p, *hit, p);
-    set_position(c, p);
+    chunk_set_position(c, p);
   } else {
-    set_position(c, target);
+    chunk_set_position(c, target);
   }
-  position(c, p);
+  chunk_position(c, p);
   record(c);
 
   // Every living alien it is inside loses health.

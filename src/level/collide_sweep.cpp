@@ -32,12 +32,10 @@ struct Sweep {
   const Face* face;
 };
 
-f32 plane(const BspNode& n, const f32 p[3]) { return n.a * p[0] + n.b * p[1] + n.c * p[2] + n.d; }
-
 // Moves p along the normal to distance r on its own side when it lies
 // nearer than r; the xy form moves only x and y.
 void push_out_of_plane(f32 p[3], const BspNode& n, f32 r, bool xy_only) {
-  const f32 d = plane(n, p);
+  const f32 d = node_distance(n, p);
   if (d < -r || d > r) return;
   const f32 s = (d < 0 ? -r : r) - d;
   p[0] += n.a * s;
@@ -163,7 +161,7 @@ void sweep_walk(Sweep& s) {
   while (top >= 0) {
     Frame& f = walk_stack[size_t(top)];
     const BspNode& n = nodes[f.node];
-    const f32 dS = plane(n, s.start);
+    const f32 dS = node_distance(n, s.start);
     if (f.stage == 0) {
       f.start_sides = u8((dS >= -s.margin ? 1 : 0) | (dS <= s.margin ? 2 : 0));
       f.stage = 1;
@@ -179,7 +177,7 @@ void sweep_walk(Sweep& s) {
         continue;
       }
     }
-    const f32 dE = plane(n, s.end);
+    const f32 dE = node_distance(n, s.end);
     const u32 ss = f.start_sides;
     const u32 es = (dE >= -s.margin ? 1u : 0u) | (dE <= s.margin ? 2u : 0u);
     if ((ss | es) == 3) {

@@ -17,11 +17,9 @@ struct Ray {
   f32 hit[3];
 };
 
-f32 plane(const BspNode& n, const f32 p[3]) { return n.a * p[0] + n.b * p[1] + n.c * p[2] + n.d; }
-
 // Where the segment crosses the node's plane (its end when parallel).
 void plane_segment_point(const BspNode& n, const f32 a[3], const f32 b[3], f32 out[3]) {
-  const f32 da = plane(n, a);
+  const f32 da = node_distance(n, a);
   const f32 denom = n.a * (b[0] - a[0]) + n.b * (b[1] - a[1]) + n.c * (b[2] - a[2]);
   const f32 t = denom != 0 ? -da / denom : 1.0f;
   for (int i = 0; i < 3; ++i) out[i] = a[i] + (b[i] - a[i]) * t;
@@ -69,7 +67,7 @@ const BspNode* ray_walk(Ray& r) {
   while (top >= 0) {
     Frame& f = walk_stack[size_t(top)];
     const BspNode& n = nodes[f.node];
-    const f32 da = plane(n, r.a);
+    const f32 da = node_distance(n, r.a);
     const i32 near = da >= 0 ? n.front : n.back;
     if (f.stage == 0) {
       f.stage = 1;
@@ -78,7 +76,7 @@ const BspNode* ray_walk(Ray& r) {
         continue;
       }
     }
-    const f32 db = plane(n, r.b);
+    const f32 db = node_distance(n, r.b);
     if (da * db < 0) {
       if (const Face* face = ray_node_faces(r, n)) {
         collision.ray_face = face;
