@@ -8,6 +8,8 @@
 #include "level/hero.h"
 #include "level/traverse.h"
 #include "platform/palette.h"
+#include "platform/sound.h"
+#include "platform/soundset.h"
 #include "render/blend_table.h"
 #include "render/overlay.h"
 #include "render/palette_fx.h"
@@ -56,6 +58,21 @@ void arena_overlay_entry(std::span<u8> payload, i32 colour_count, std::string_vi
   if (named > 0xFFFFFFFFu || !range_ok(records_at, records, out.sound_section.size())) error_bad_data(name);
   out.named_count = u32(named);
   out.sound_records = out.sound_section.subspan(size_t(records_at), size_t(records));
+}
+
+bool arena_overlay_sounds_load(const ArenaOverlayEntry& e) {
+  if (e.sound_count > u32(OVERLAY_SOUND_HANDLES)) {
+    error_log("Too many overlay sounds");
+    return false;
+  }
+  soundset_load_list(e.sound_count, e.sound_section, e.sound_records, arena_stream.overlay_sounds);
+  return true;
+}
+
+void arena_overlay_sounds_free() {
+  for (SndSample* s : arena_stream.overlay_sounds)
+    if (s) SndStopSample(s);
+  soundset_unload_list(OVERLAY_SOUND_HANDLES, arena_stream.overlay_sounds);
 }
 
 void arena_overlay_parse() {

@@ -22,7 +22,6 @@
 
 struct Arena;
 
-constexpr u32 OVERLAY_SOUNDS_MAX = 16;
 constexpr u32 OVERLAY_NAMED_BYTES = 12;
 
 struct ArenaOverlayEntry {
@@ -39,6 +38,13 @@ struct ArenaOverlayEntry {
 // (and the colours N triples); otherwise the program stops with "Error in
 // data in <name>".
 void arena_overlay_entry(std::span<u8> payload, i32 colour_count, std::string_view name, ArenaOverlayEntry& out);
+
+// Loads the entry's sounds into the overlay sound handles; an entry of more
+// sounds than there are handles loads none ("Too many overlay sounds").
+// Returns whether they were loaded.
+bool arena_overlay_sounds_load(const ArenaOverlayEntry& entry);
+// Stops and unloads the overlay sounds and clears their handles.
+void arena_overlay_sounds_free();
 
 // After an overlay entry has come in: the overlay arena's geometry is read
 // from it (once), its face groups set to their start state and its bounds

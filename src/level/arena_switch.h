@@ -6,11 +6,16 @@
 #include "shell/types.h"
 
 struct Arena;
+struct SndSample;
+
+constexpr int OVERLAY_SOUND_HANDLES = 16;
 
 struct ArenaStreamState {
   // The main arena whose overlay entry is in the overlay area or streaming
   // into it (only one at a time), or none.
   Arena* overlay_arena;
+  // The sounds of the overlay entry's sound section.
+  SndSample* overlay_sounds[OVERLAY_SOUND_HANDLES];
 };
 
 extern ArenaStreamState arena_stream;

@@ -6,12 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "level/arena.h"
 #include "level/arena_switch.h"
 #include "level/hero.h"
 #include "mkdata/arena_writer.h"
+#include "mkdata/sound_writer.h"
+#include "platform/sound.h"
+#include "platform/voice.h"
+#include "platform/window.h"
+#include "shell/config_record.h"
+#include "support/headless_fixture.h"
 #include "platform/palette.h"
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
@@ -20,6 +29,7 @@
 #include "shell/bytes.h"
 #include "shell/data_fixture.h"
 #include "shell/error_log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -204,6 +214,76 @@ TEST_F(ArenaOverlayParse, AnArenaWithoutItsEntryStaysWithoutGeometry) {
   arena_stream.overlay_arena = nullptr;
   arena_overlay_parse();
   EXPECT_EQ(room_.block.vertices, nullptr);
+}
+
+// An entry whose sound section holds `count` short sounds.
+mkdata::Bytes entry_with_sounds(u32 count, std::vector<mkdata::Bytes>& waves) {
+  mkdata::Bytes p = mkdata::arena_overlay_payload("ROOM1", OWN, {}, mkdata::arena_block_bytes(floor_geometry()));
+  p.resize(p.size() - 12);
+  ByteWriter s;
+  s.u32_(0), s.u32_(0), s.u32_(count);
+  u32 data = 12 + count * 24;
+  waves.clear();
+  for (u32 i = 0; i < count; ++i) {
+    waves.push_back(mkdata::wave_image({}, mkdata::pcm16_bytes(std::vector<i16>(32, i16(100 + i)))));
+    s.name("AMB" + std::to_string(i), 12), s.u16_(0), s.u16_(100), s.u32_(data), s.u32_(u32(waves.back().size()));
+    data += u32(waves.back().size());
+  }
+  for (const mkdata::Bytes& w : waves) s.bytes(w);
+  p.insert(p.end(), s.out.begin(), s.out.end());
+  return p;
+}
+
+class OverlaySounds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_headless();
+    shell_state_clear();
+    shell.development_mode = 1;
+    error_log_reset();
+    config = config_defaults;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ZUL";
+    RegisterClassA(&wc);
+    platform_window = PlatformWindow{};
+    platform_window.window =
+        CreateWindowExA(0, "ZUL", "ZUL", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    voice_state = VoiceState{};
+    SndSetup(1);
+    arena_stream = ArenaStreamState{};
+  }
+  void TearDown() override {
+    arena_overlay_sounds_free();
+    SndShutdown();
+    SoundRelease();
+    shell.development_mode = 0;
+    config = config_defaults;
+  }
+  TempDir dir_{true};
+  std::vector<mkdata::Bytes> waves_;
+};
+
+TEST_F(OverlaySounds, AnEntryOfUpToSixteenSoundsLoadsThemAndMoreLoadNone) {
+  mkdata::Bytes p = entry_with_sounds(16, waves_);
+  ArenaOverlayEntry e;
+  arena_overlay_entry(p, 0, "ROOM1", e);
+  EXPECT_TRUE(arena_overlay_sounds_load(e));
+  for (SndSample* s : arena_stream.overlay_sounds) EXPECT_NE(s, nullptr);
+  EXPECT_EQ(arena_stream.overlay_sounds[15], SndFind("AMB15"));
+  arena_overlay_sounds_free();
+  for (SndSample* s : arena_stream.overlay_sounds) EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(SndFind("AMB0"), nullptr);
+
+  mkdata::Bytes q = entry_with_sounds(17, waves_);
+  arena_overlay_entry(q, 0, "ROOM1", e);
+  EXPECT_FALSE(arena_overlay_sounds_load(e));
+  EXPECT_EQ(arena_stream.overlay_sounds[0], nullptr);
+  EXPECT_EQ(SndFind("AMB0"), nullptr);
+  std::ifstream f("debug.err");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "Too many overlay sounds");
 }
 
 }  // namespace
