@@ -103,13 +103,53 @@ struct DropperBehaviour {
   f32 behaviour_timer;       // 2: seconds left after landing
   u32 word3_11[9];
 };
+// Uses whose words are all numbers: the saved form writes them as the
+// plain words.
+struct PendulumBehaviour {
+  f32 swing_rate;     // 1: angular speed
+  f32 rope_length;    // 2
+  f32 swing_gravity;  // 3
+  f32 turn_goal;      // 4: the heading it turns toward
+  u32 word5_11[7];
+};
+struct RockingBehaviour {
+  i32 rock_dir;  // 1: 1 or -1
+  u32 word2_11[10];
+};
+struct RollingBehaviour {
+  f32 roll_rotation[9];  // 1..9: 3 x 3, row by row
+  f32 roll_radius;       // 10: 0 or less counts as 1.0
+  u32 word11;
+};
+struct BoxTypeBehaviour {
+  u32 word1_5[5];
+  f32 box_size[3];         // 6..8
+  char box_type_name[12];  // 9..11, zero-terminated
+};
+struct PacingBehaviour {
+  f32 pace_distance, pace_slow, pace_mid, pace_fast;  // 1..4
+  u32 word5_11[7];
+};
+struct FlightBehaviour {
+  f32 fly_time;         // 1: seconds of flight left
+  f32 behaviour_timer;  // 2: seconds counted by the jump's settling
+  u32 word3_11[9];
+};
 union BehaviourBlock {
   DoorBehaviour door;  // first: the largest view, so a cleared block is all zero
   PickupBehaviour pickup;
   WeakPointBehaviour weak;
   DropperBehaviour dropper;
+  PendulumBehaviour pendulum;
+  RockingBehaviour rocking;
+  RollingBehaviour rolling;
+  BoxTypeBehaviour box;
+  PacingBehaviour pacing;
+  FlightBehaviour flight;
   BehaviourWords plain;
 };
+static_assert(sizeof(BehaviourWords) == sizeof(PendulumBehaviour) && sizeof(BehaviourWords) == sizeof(RollingBehaviour) &&
+              sizeof(BehaviourWords) == sizeof(BoxTypeBehaviour) && sizeof(BehaviourWords) == sizeof(FlightBehaviour));
 
 // One drawn line: from one point to another (or two anchors).
 struct AlienLine {

@@ -6,3 +6,7 @@ struct Alien;
 
 // Gives the alien its type back when its arena is shown again.
 void alien_reload(Alien* alien);
+// An Alien of an arena that is not shown drops what it cannot keep.
+void alien_unload(Alien* alien);
+// Gravity on the Alien's vertical speed while its gravity bit is set.
+void alien_gravity(Alien* alien);

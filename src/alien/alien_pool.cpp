@@ -57,6 +57,8 @@ void alien_pool_build() {
   for (size_t i = 0; i + 1 < alien_pool.records.size(); ++i) alien_pool.records[i].next = &alien_pool.records[i + 1];
   alien_pool.free_list = &alien_pool.records[0];
   alien_pool.tracked_alien = nullptr;
+  alien_clear(alien_pool.scratch);
+  alien_pool.scratch_running = false;
   for (AlienType& t : enemy_table.entries) t = AlienType{};
 }
 
@@ -122,6 +124,7 @@ void alien_free(Alien* alien) {
 void alien_clear_refs(Alien* alien) {
   for (Alien& a : alien_pool.records) clear_alien_links(a, alien);
   for (i32 i = 0; i < arena_table.count; ++i) clear_alien_links(arena_table.arenas[i].script_alien, alien);
+  clear_alien_links(alien_pool.scratch, alien);
   if (hero_damp.control_alien == alien) {
     hero_damp.control_alien = nullptr;
     hero_damage(CONTROL_LOSS_DAMAGE, nullptr);

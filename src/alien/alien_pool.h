@@ -15,6 +15,11 @@ struct AlienPool {
   std::array<Alien, ALIEN_POOL_SIZE> records;
   Alien* free_list;
   Alien* tracked_alien;  // the role-1 alien, set each frame by the update
+  // The Alien outside the pool that runs command streams which have no
+  // Alien of their own (the hit scripts of face groups), and whether it is
+  // running one.
+  Alien scratch;
+  bool scratch_running;
 };
 
 extern AlienPool alien_pool;

@@ -39,6 +39,9 @@ struct AlienType {
   // In the enemy table: the entry named like this one with "D" appended.
   // In a retired clone: the next type on the retired list.
   AlienType* variant;
+  // The parts as the scene walk splits a listed alien by them: the part
+  // named "XG1_BODY" carries the "XG1_HEAD" parts (filled when listed).
+  Model shape;
 };
 
 struct EnemyTableState {

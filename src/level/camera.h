@@ -12,6 +12,7 @@ struct CameraBlock {
   f32 roll;
   f32 backdrop_heading;  // 90 - hero heading, degrees
   f32 pitch;
+  i32 pitch_driven;  // a script drives the pitch this frame
   f32 zoom;
   f32 third_view_word;
   f32 roll_offset;

@@ -168,9 +168,10 @@ Chunk* chunk_from_polygon(i32 code, const f32 a[3], const f32 b[3], const f32 c[
 // A fragment drawn as a model part with its model's materials, placed by
 // the matrix.
 void chunk_init_model_debris(Chunk& chunk, ModelPart* part, DrawMaterialTable materials, const Matrix34& matrix);
-// A fragment of a destroyed Alien: its model part `part`, placed by the
-// Alien's matrix 2.0 higher, flying off with the Alien's velocity.
-void chunk_init_alien_debris(Chunk& chunk, Alien* alien, i32 part);
+// A fragment of a destroyed Alien: a model part (of its type or of its
+// debris type) drawn with those materials, placed by the Alien's matrix 2.0
+// higher, flying off with the Alien's velocity.
+void chunk_init_alien_debris(Chunk& chunk, Alien* alien, ModelPart* part, DrawMaterialTable materials);
 Chunk* chunk_spawn_bubble(const f32 pos[3], Arena* arena);
 // A slime sprite on the Alien's reference point `ref_a` that sprays small
 // drops toward its reference point `ref_b` in bursts.

@@ -24,13 +24,11 @@ const f32* ref_point(const Alien& a, i32 k) { return a.ref_world[std::clamp(k, 0
 
 }  // namespace
 
-void chunk_init_alien_debris(Chunk& c, Alien* alien, i32 part) {
-  AlienType* type = alien ? alien->type : nullptr;
-  ModelPart* p = type && part >= 0 && part < type->part_count ? &type->parts[part] : nullptr;
+void chunk_init_alien_debris(Chunk& c, Alien* alien, ModelPart* part, DrawMaterialTable materials) {
   Matrix34 m{};
   if (alien) std::copy(std::begin(alien->matrix), std::end(alien->matrix), m.m);
   m.m[11] += DEBRIS_LIFT;
-  chunk_init_model_debris(c, p, {type ? type->materials : nullptr, type ? type->material_count : 0}, m);
+  chunk_init_model_debris(c, part, materials, m);
   if (alien)
     for (int i = 0; i < 3; ++i) c.velocity[i] += alien->vel[i];
   // Debris that splashes always trails.

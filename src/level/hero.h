@@ -15,7 +15,9 @@ struct HeroPlay {
 
 struct HeroDamp {
   Vec3 pos;              // the hero's position
+  Vec3 prev_pos;         // the position at the end of the previous frame
   f32 heading;           // degrees
+  f32 box[6];            // minimum x, y, z, maximum x, y, z, rebuilt by every move
   Arena* current_arena;  // the arena the hero is in
   f32 vz;                // vertical speed
   Arena* neighbour_arena;  // the second arena shown, or none
@@ -23,8 +25,12 @@ struct HeroDamp {
   i32 alert_end_timer;     // frames of the alert's end noise
   // Aliens the hero's state points at.
   Alien* platform_alien;
-  Alien* aim_alien;
-  Alien* ride_alien;
+  Alien* aim_alien;       // the alien under the sniper cross-hair
+  i32 aim_found;          // aim_alien was found this frame
+  i32 inset_drawing;      // the bullet inset views are being drawn
+  Alien* ride_alien;  // the alien that carries the hero (a lift)
+  u32 ride_parts;     // its parts the hero stands on
+  i32 riding;         // the hero rides ride_alien
   Alien* special_alien_1;  // the decoy the scripts aim at
   Alien* special_alien_2;
   Alien* under_alien;
@@ -38,6 +44,7 @@ struct HeroDamp {
   i32 state;             // Damp state code
   i32 end_level;         // END_LEVEL requested
   const f32* surface;    // the face under the hero (its normal first); null when none
+  i32 flash_blast;       // white palette flash, raised by blasts and blow-ups
   // The level's figures, shown by the statistics screen.
   i32 shots, hits, sniper_shots, sniper_hits, head_count, targets, kills;
 };

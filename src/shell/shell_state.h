@@ -43,6 +43,7 @@ struct ShellState {
   i32 intro_running;
   i32 level_end_pending;
   i32 timing_display;
+  i32 debug_boxes;  // development: aliens are drawn with wire frames of their boxes
   f32 level_timers[3];
   u32 total_ticks;  // whole 1/30-second steps since the start
   u32 frame_count;

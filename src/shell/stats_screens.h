@@ -9,3 +9,6 @@ void stats_free();
 // Counts a kill for the level's statistics when the type name is one of
 // the level's targets.
 void stats_count_kill(const char* type_name);
+// Counts one more target of the level when the type name is one of its
+// targets.
+void stats_count_target(const char* type_name);

@@ -8,20 +8,22 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include "alien/alien.h"
 #include "alien/alien_arena_move.h"
-#include "alien/alien_death.h"
-#include "alien/alien_draw.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_shot.h"
-#include "alien/interpreter.h"
+#include "alien/alien_type.h"
+#include "alien/special_behaviours.h"
 #include "d3d/back_surface.h"
 #include "level/arena_switch.h"
+#include "level/bullet.h"
 #include "level/camera.h"
 #include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/hero.h"
+#include "level/level_samples.h"
 #include "level/sniper.h"
 #include "level/stream.h"
 #include "level/traverse.h"
@@ -37,6 +39,7 @@
 #include "shell/options_screens.h"
 #include "shell/perf_check.h"
 #include "shell/save_game.h"
+#include "shell/name_compare.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
 
@@ -69,14 +72,55 @@ void arena_switch(Arena*) {}
 void arena_load_data(Arena*) {}
 void draw_wire_box(const f32*, const f32*) {}
 void build_effect_blend_tables() {}
+BankImage hole_image{};
+LevelSamples level_samples{};
+std::array<Bullet, BULLET_COUNT> bullets{};
+void bullet_update(Bullet&) {}
 
 // --- alien scripting -------------------------------------------------------------
-void alien_draw_model(SceneObject&) {}
-void run_commands_scratch(u32, Arena*, u8) {}
 void shot_fire_at_hero(f32, const f32*) {}
-ModelPart* alien_find_part(Alien*, const char*) { return nullptr; }
-void alien_kill(Alien*, const f32*, f32) {}
 void alien_reload(Alien*) {}
+void alien_unload(Alien*) {}
+void alien_gravity(Alien*) {}
+void alien_motion(Alien*) {}
+void alien_step(Alien*) {}
+void dropper_behaviour(Alien*) {}
+void bones_behaviour(Alien*) {}
+void special_drop_behaviour(Alien*) {}
+// The box and part helpers of alien motion, as motion will have them.
+void box_scale(f32 factor, f32 box[6]) {
+  for (int k = 0; k < 3; ++k) {
+    const f32 centre = (box[k] + box[3 + k]) * 0.5f, half = (box[3 + k] - box[k]) * 0.5f * factor;
+    box[k] = centre - half;
+    box[3 + k] = centre + half;
+  }
+}
+bool boxes_overlap(const f32 a[6], const f32 b[6]) {
+  for (int k = 0; k < 3; ++k)
+    if (a[k] > b[3 + k] || b[k] > a[3 + k]) return false;
+  return true;
+}
+void box_transform_bounds(f32 out[6], ModelPart& part, const Matrix34& matrix) {
+  for (int c = 0; c < 8; ++c) {
+    f32 corner[3], world[3];
+    for (int k = 0; k < 3; ++k) corner[k] = part.bounds[((c >> k) & 1) ? 3 + k : k];
+    transform_point34(matrix, corner, world);
+    for (int k = 0; k < 3; ++k) {
+      if (c == 0 || world[k] < part.bounds_min[k]) part.bounds_min[k] = world[k];
+      if (c == 0 || world[k] > part.bounds_max[k]) part.bounds_max[k] = world[k];
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (part.bounds_min[k] < out[k]) out[k] = part.bounds_min[k];
+    if (part.bounds_max[k] > out[3 + k]) out[3 + k] = part.bounds_max[k];
+  }
+}
+ModelPart* alien_find_part(Alien* alien, const char* name) {
+  AlienType* t = alien ? alien->type : nullptr;
+  for (i32 i = 0; t && t->parts && i < t->part_count; ++i)
+    if (name_equal(t->parts[i].name, name)) return &t->parts[i];
+  return nullptr;
+}
 
 // --- 16-bit display of d3dgame --------------------------------------------------
 u16 ColourLookup16[256]{};
@@ -138,6 +182,7 @@ int stats_screen() {
 }
 void stats_free() {}
 void stats_count_kill(const char*) {}
+void stats_count_target(const char*) {}
 void fall3d_load() { options_enter(1); }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}

@@ -104,7 +104,7 @@ TEST_F(ChunkAlienTest, AnAliensFragmentsFlyOffFromItWithItsParts) {
   t.alien.vel[0] = 5;
   Chunk* c = chunk_alloc(&A.chunks, 30);
   c->flags = CHUNK_SPLASH;
-  chunk_init_alien_debris(*c, &t.alien, 1);
+  chunk_init_alien_debris(*c, &t.alien, &t.parts[1], {t.table, 1});
   EXPECT_EQ(c->model.part, &t.parts[1]);
   EXPECT_EQ(c->model.materials.table, t.table);
   EXPECT_EQ(c->matrix.m[3], 1.0f);
@@ -115,7 +115,7 @@ TEST_F(ChunkAlienTest, AnAliensFragmentsFlyOffFromItWithItsParts) {
   EXPECT_EQ(c->box[0], -1.0f);
   EXPECT_EQ(c->box[4], 1.0f);
   Chunk* d = chunk_alloc(&A.chunks, 30);
-  chunk_init_alien_debris(*d, &t.alien, 9);  // no such part: nothing to draw
+  chunk_init_alien_debris(*d, &t.alien, nullptr, {t.table, 1});  // no part: nothing to draw
   EXPECT_EQ(d->model.part, nullptr);
 }
 

@@ -1,0 +1,122 @@
+#include "alien/alien_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "alien/alien.h"
+#include "alien/alien_anim.h"
+#include "alien/alien_maths.h"
+#include "alien/alien_type.h"
+#include "level/camera.h"
+#include "level/traverse.h"
+#include "render/fixed_point.h"
+#include "render/material.h"
+#include "render/model.h"
+#include "render/projection.h"
+#include "render/sort_list.h"
+#include "render/sprite_scaled.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+struct TableSwap {
+  DrawMaterialTable saved{materials.current_table, materials.current_count};
+  TableSwap(Material** table, i32 count) { materials.current_table = table, materials.current_count = count; }
+  ~TableSwap() { materials.current_table = saved.table, materials.current_count = saved.count; }
+};
+
+// Frame f of an animated material, when the loaded image holds it.
+const u8* material_frame(const Material& m, i32 frame) {
+  const u64 size = u64(std::max(m.width, 0)) * u64(std::max(m.height, 0));
+  if (frame < 0 || (u64(frame) + 1) * size > m.image_bytes) return m.pixels;
+  return m.pixels + size * u64(frame);
+}
+
+void explosion_draw(Alien& a, const Matrix34& view) {
+  AlienType& t = *a.type;
+  if (!t.parts || !t.materials || t.material_count < 1 || !t.materials[0]) return;
+  Material& m = *t.materials[0];
+  const i32 frame = std::max<i32>(a.anim_frame, 0);
+  u8* const pixels = m.pixels;
+  if (pixels) m.pixels = const_cast<u8*>(material_frame(m, frame));
+  {
+    TableSwap swap(t.materials, t.material_count);
+    draw_model(t.parts, t.part_count, view, a.part_hidden);
+  }
+  m.pixels = pixels;
+}
+
+void wire_boxes(const Alien& a, u32 skip) {
+  const AlienType& t = *a.type;
+  for (i32 i = 0; i < t.part_count; ++i)
+    if (i >= 32 || !((skip >> i) & 1)) draw_wire_box(t.parts[i].bounds_min, t.parts[i].bounds_max);
+  draw_wire_box(a.bounds_min, a.bounds_max);
+}
+
+}  // namespace
+
+void alien_draw_model(SceneObject& object) {
+  Alien* a = static_cast<Alien*>(object.model);
+  if (!a || !a->type || !a->type->parts) return;
+  AlienType& t = *a->type;
+  const Matrix34 view = matrix_of(a->view_matrix);
+  if (a->type == &enemy_table.entries[0]) {
+    explosion_draw(*a, view);
+    return;
+  }
+  const u32 skip = a->part_hidden | (object.part_mask ? ~object.part_mask : 0u);
+  if (!ObjectSortFlag) {
+    TableSwap swap(t.materials, t.material_count);
+    draw_model_sorted(t.parts, t.part_count, view, skip);
+  } else {
+    sort_list_add_model(t.parts, t.part_count, view, {t.materials, t.material_count}, skip);
+  }
+  if (shell.debug_boxes) wire_boxes(*a, skip);
+}
+
+void alien_draw_sprite(SceneObject& object) {
+  Alien* a = static_cast<Alien*>(object.model);
+  if (!a) return;
+  Vertex v;
+  project_point(matrix_of(camera_block.camera_matrix), a->pos, v);
+  if (v.z < NEAR_PLANE_Z) return;
+  const BoxTypeBehaviour& box = a->behaviour.box;
+  char name[sizeof box.box_type_name + 1] = {};
+  std::copy(std::begin(box.box_type_name), std::end(box.box_type_name), name);
+  const Material* m = find_material(name);
+  if (!m || !m->pixels || m->width <= 0 || m->height <= 0) return;
+  const i32 frames = material_frame_count(m->flags);
+  if (a->anim_frame >= frames) {
+    const i32 turns = a->anim_frame / frames;
+    a->anim_frame = i16(a->anim_frame - turns * frames);
+    a->anim_pos -= f32(turns) * f32(frames);
+  }
+  if (a->anim_frame < 0) a->anim_frame = 0, a->anim_pos = 0.0f;
+  const f32 reach = v.z * camera_block.zoom;
+  if (!(reach > 0.0f)) return;
+  const f32 across = 256.0f * f32(camera_block.viewport_width);
+  SpriteDraw s{};
+  s.width = m->width;
+  s.height = m->height;
+  s.centre_x = trunc_to_i32(v.sx);
+  s.centre_y = trunc_to_i32(v.sy);
+  s.scale_x = trunc_to_i32(across * box.box_size[0] / (reach * f32(m->width)));
+  s.scale_y = trunc_to_i32(across * box.box_size[2] / (reach * f32(m->height)));
+  s.pixels = material_frame(*m, a->anim_frame);
+  s.span = blit_span_masked;
+  draw_sprite_scaled(s);
+}
+
+void alien_scene_object(Alien& a, u32 part_mask, SceneObject& o) {
+  o = SceneObject{};
+  o.model = &a;
+  o.part_mask = part_mask;
+  o.draw = a.type_index == ALIEN_NO_TYPE ? alien_draw_sprite : alien_draw_model;
+  o.depth = (a.depth_near + a.depth_far) * 0.5f;
+  for (int k = 0; k < 3; ++k) o.A[k] = a.bounds_min[k], o.B[k] = a.bounds_max[k];
+  if (AlienType* t = a.type) {
+    t->shape = Model{t->parts, t->parts ? t->part_count : 0, t->body_part == NO_BODY_PART ? -1 : i32(t->body_part),
+                     t->head_parts};
+    o.shape = &t->shape;
+  }
+}

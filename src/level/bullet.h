@@ -1,0 +1,23 @@
+// The hero's special-weapon shots: at most three under way at once, each
+// with its own flight behaviour and inset view.
+#pragma once
+
+#include <array>
+
+#include "shell/types.h"
+
+constexpr int BULLET_COUNT = 3;
+
+enum BulletState : i32 {
+  BULLET_FREE = 0,
+  BULLET_FLYING = 1,
+};
+
+struct Bullet {
+  i32 state;  // BulletState; 0 = the entry is free
+};
+
+extern std::array<Bullet, BULLET_COUNT> bullets;
+
+// One frame of a shot in use.
+void bullet_update(Bullet& bullet);
