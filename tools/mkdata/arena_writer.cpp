@@ -1,5 +1,7 @@
 #include "mkdata/arena_writer.h"
 
+#include <algorithm>
+
 #include "shell/bytes.h"
 
 namespace mkdata {
@@ -35,8 +37,28 @@ Bytes arena_block_bytes(const ArenaGeometry& g) {
   return w.out;
 }
 
+Bytes overlay_named_section(const OverlayNamed& named) {
+  ByteWriter w;
+  w.u32_(u32(named.anims.size()));
+  w.u32_(u32(named.models.size()));
+  w.u32_(0);  // no sounds
+  const size_t directory = w.size();
+  w.zeros(12 * (named.anims.size() + named.models.size()));
+  size_t entry = directory;
+  for (const auto* list : {&named.anims, &named.models})
+    for (const NamedItem& item : *list) {
+      const u32 offset = u32(w.size());
+      w.bytes(item.bytes);
+      const Bytes name(item.name.begin(), item.name.begin() + std::min<size_t>(item.name.size(), 8));
+      std::copy(name.begin(), name.end(), w.out.begin() + std::ptrdiff_t(entry));
+      for (int i = 0; i < 4; ++i) w.out[entry + 8 + size_t(i)] = u8(offset >> (8 * i));
+      entry += 12;
+    }
+  return w.out;
+}
+
 Bytes arena_overlay_payload(std::string_view block_name, const std::vector<MaterialEntry>& materials,
-                            const Bytes& colours, const Bytes& block) {
+                            const Bytes& colours, const Bytes& block, const OverlayNamed& named) {
   ByteWriter w;
   w.zeros(16);  // the four header words, filled below
   w.bytes(material_image(block_name, materials));
@@ -45,7 +67,7 @@ Bytes arena_overlay_payload(std::string_view block_name, const std::vector<Mater
   const u32 block_at = u32(w.size());
   w.bytes(block);
   const u32 sound = u32(w.size());
-  w.u32_(0), w.u32_(0), w.u32_(0);  // no named entries, no sounds
+  w.bytes(overlay_named_section(named));
   w.patch_u32(0, sound - 4);
   w.patch_u32(4, colours_at);
   w.patch_u32(8, block_at);

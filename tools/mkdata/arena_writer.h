@@ -47,11 +47,24 @@ struct ArenaGeometry {
 // after its size.
 Bytes arena_block_bytes(const ArenaGeometry& g);
 
+// The named entries of an overlay entry: animation records, and the model
+// data of alien types that the command file leaves without a model.
+struct OverlayNamed {
+  std::vector<NamedItem> anims;
+  std::vector<NamedItem> models;
+};
+
+// The section that ends an overlay entry: u32 a, u32 b, u32 sound count (no
+// sounds), then a + b entries of an 8-byte name and a u32 offset counted
+// from the section's start (the animations first, then the models), then
+// their data.
+Bytes overlay_named_section(const OverlayNamed& named);
+
 // The payload of a main arena's overlay entry: the four header words (the
-// sound section at the first word + 4, the arena colours, the block), the
-// material block, the colour triples, the geometry block and an empty sound
-// section.
+// section at the first word + 4, the arena colours, the block), the
+// material block, the colour triples, the geometry block and the section
+// with its named entries.
 Bytes arena_overlay_payload(std::string_view block_name, const std::vector<MaterialEntry>& materials,
-                            const Bytes& colours, const Bytes& block);
+                            const Bytes& colours, const Bytes& block, const OverlayNamed& named = {});
 
 }  // namespace mkdata
