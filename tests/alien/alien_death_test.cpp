@@ -48,7 +48,7 @@ TEST_F(DeathTest, ADeathScriptTakesOverOnceAndASecondKillBlowsTheAlienUp) {
   a.motion_mode = 43;
   a.wait = 2.0f;
   const f32 at_point[3] = {10, 0, 0};
-  alien_kill(a, at_point, 0.0f);
+  alien_kill(&a, at_point, 0.0f);
   EXPECT_TRUE(a.alive);
   EXPECT_EQ(a.health, 0);
   EXPECT_TRUE(a.flags[0] & AF0_INERT);
@@ -59,10 +59,10 @@ TEST_F(DeathTest, ADeathScriptTakesOverOnceAndASecondKillBlowsTheAlienUp) {
   EXPECT_EQ(a.death_script, nullptr);
   EXPECT_EQ(explosion_in(arena(0)), nullptr);
 
-  alien_kill(a, at_point, 0.0f);
+  alien_kill(&a, at_point, 0.0f);
   EXPECT_FALSE(a.alive);
   ASSERT_NE(explosion_in(arena(0)), nullptr);
-  alien_kill(a, at_point, 0.0f);  // a freed record is not blown up again
+  alien_kill(&a, at_point, 0.0f);  // a freed record is not blown up again
 }
 
 struct FlashCase {
@@ -84,7 +84,7 @@ TEST_F(DeathTest, TheFlashGrowsWithNearnessAndStaysWithinItsLimit) {
     hero_damp.flash_blast = c.before;
     Alien& a = spawn("XG");
     const f32 point[3] = {c.distance, 0, 0};
-    alien_blow_up(a, point, 0.0f);
+    alien_blow_up(&a, point, 0.0f);
     EXPECT_EQ(hero_damp.flash_blast, c.after);
   }
 }
@@ -93,7 +93,7 @@ TEST_F(DeathTest, TheExplosionIsScaledToTheHeightOfWhatBlewUp) {
   camera_block.position[0] = 100.0f;
   Alien& a = spawn("XG", {10, 0, 0});  // 5 high; the explosion model is 4 high
   hero_at(0, 20, 0);
-  alien_kill_facing_hero(a);
+  alien_kill_facing_hero(&a);
   Alien* e = explosion_in(arena(0));
   ASSERT_NE(e, nullptr);
   EXPECT_FLOAT_EQ(e->scale, 5.0f / 4.0f * 1.5f);
@@ -109,7 +109,7 @@ TEST_F(DeathTest, TheExplosionIsScaledToTheHeightOfWhatBlewUp) {
   crate.part_hidden = ~0u;        // nothing shown: no height to measure
   alien_pose(crate);
   const f32 point[3] = {0, 0, 0};
-  alien_blow_up(crate, point, 0.0f);
+  alien_blow_up(&crate, point, 0.0f);
   EXPECT_FLOAT_EQ(arena(0).alien_chain->scale, 1.5f);
 }
 
@@ -121,22 +121,22 @@ TEST_F(DeathTest, TheDeathSoundOrTheExplosionSoundIsHeard) {
   Alien& a = spawn("XG");
   a.death_sound = "SPLAT";
   const f32 point[3] = {0, 0, 0};
-  alien_blow_up(a, point, 0.0f);
+  alien_blow_up(&a, point, 0.0f);
   EXPECT_EQ(SoundOn::playing(splat), 1);
   EXPECT_EQ(SoundOn::playing(bang), 0);
   Alien& b = spawn("XG");
   b.death_sound = "";
-  alien_blow_up(b, point, 0.0f);
+  alien_blow_up(&b, point, 0.0f);
   EXPECT_EQ(SoundOn::playing(bang), 1);
   Alien& c = spawn("XG");
-  alien_fall_out(c);
+  alien_fall_out(&c);
   EXPECT_EQ(SoundOn::playing(bang), 1) << "falling out is silent";
 }
 
 TEST_F(DeathTest, ADebrisTypeFromTheCommandFileIsUsedAsItIs) {
   Alien& a = spawn("XG");
   const f32 point[3] = {0, 0, 0};
-  alien_blow_up(a, point, 0.0f);
+  alien_blow_up(&a, point, 0.0f);
   EXPECT_EQ(enemy_table.retired_types, nullptr);
 }
 
@@ -153,7 +153,7 @@ TEST_F(DeathTest, ADebrisTypeFromTheOverlayWaitsOnTheRetiredList) {
   overlay.entry = "A1";
   Alien& a = spawn("XF");
   const f32 point[3] = {0, 0, 0};
-  alien_blow_up(a, point, 0.0f);
+  alien_blow_up(&a, point, 0.0f);
   AlienType* retired = enemy_table.retired_types;
   ASSERT_NE(retired, nullptr);
   EXPECT_STREQ(retired->name, "XFD");
@@ -168,7 +168,7 @@ TEST_F(DeathTest, ADebrisTypeFromTheOverlayWaitsOnTheRetiredList) {
 
 TEST_F(DeathTest, FallingOutFreesTheAlienOrParksItWhileItDies) {
   Alien& plain = spawn("XG", {0, 0, -300});
-  alien_fall_out(plain);
+  alien_fall_out(&plain);
   EXPECT_FALSE(plain.alive);
   EXPECT_EQ(explosion_in(arena(0)), nullptr);
 
@@ -176,7 +176,7 @@ TEST_F(DeathTest, FallingOutFreesTheAlienOrParksItWhileItDies) {
   dying.death_script = at("dying");
   dying.vel[2] = -40.0f;
   dying.flags[0] |= AF0_GRAVITY;
-  alien_fall_out(dying);
+  alien_fall_out(&dying);
   EXPECT_TRUE(dying.alive);
   EXPECT_EQ(dying.resume, at("dying"));
   EXPECT_EQ(dying.pos[2], -160.0f) << "150 below the arena's lowest point";
@@ -185,7 +185,7 @@ TEST_F(DeathTest, FallingOutFreesTheAlienOrParksItWhileItDies) {
 
   Alien& above = spawn("XG", {0, 0, -100});  // not below the limit: left where it is
   above.death_script = at("dying");
-  alien_fall_out(above);
+  alien_fall_out(&above);
   EXPECT_EQ(above.pos[2], -100.0f);
 }
 

@@ -68,8 +68,16 @@ TEST_F(SampleArenas, MainArenasStreamFromTheOverlayAndTheLinkArenaComesFromTheBa
       ByteReader r(payload);
       const u32 sound = r.u32_() + 4, colours = r.u32_(), block = r.u32_();
       ASSERT_TRUE(range_ok(block, 0, payload.size()) && colours <= block && block < sound);
-      // An empty sound section closes the entry.
-      EXPECT_EQ(sound + 12, payload.size());
+      // The section of named entries and sounds closes the entry: no
+      // sounds; the soldier's walk lies in the courtyard's.
+      r.seek(sound);
+      const u32 anims = r.u32_(), models = r.u32_(), sounds = r.u32_();
+      EXPECT_EQ(anims, std::string(arena) == "ROOM1" ? 1u : 0u);
+      EXPECT_EQ(models, 0u);
+      EXPECT_EQ(sounds, 0u);
+      if (!anims) {
+        EXPECT_EQ(sound + 12, payload.size());
+      }
       build_overlay_materials(payload.subspan(16, colours - 16), pool_level_alloc);
       EXPECT_EQ(materials.overlay_count, 2);
       check_block(payload.subspan(block, sound - block), arena, 60);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "mkdata/sample_commands.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sound_writer.h"
 #include "render/polygon.h"
@@ -88,7 +89,8 @@ std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
     std::vector<SoundItem> bank;
     for (const SampleArena& a : sample_arenas(n)) {
       const Bytes block = arena_block_bytes(sample_arena_geometry(a));
-      if (a.main) overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, {}, block)});
+      if (a.main)
+        overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, {}, block, sample_overlay_named(a.name))});
       else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
     }
     files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)});

@@ -1,6 +1,8 @@
 // The sample levels' command files.
 #include "mkdata/sample_commands.h"
 
+#include <cmath>
+
 namespace mkdata {
 
 namespace {
@@ -32,6 +34,7 @@ link_arena:
 
 ; Set-up of every soldier made in the courtyard.
 xg_init:
+    LoopAnim @XGWALK
     SetTopSpeed 40
     SetHealth 30
     SetVar own.0 0             ; the next leg of the patrol
@@ -130,14 +133,10 @@ CommandFileSource sample_command_source(int level_dir) {
   ModelSource bolt = box_model({"SL_SMA"}, {box_part("", {-0.5f, -0.1f, -0.1f}, {0.5f, 0.1f, 0.1f}, 0)});
   bolt.named = false;
   const ModelSource head = box_model({"PANEL1"}, {box_part("XG1_HEAD", {-0.6f, -0.6f, 4}, {0.6f, 0.6f, 5.2f}, 0)});
-  const ModelSource soldier =
-      box_model({"PANEL1", "STRIPE1"},
-                {box_part("XG1_BODY", {-1, -0.7f, 0}, {1, 0.7f, 4}, 0),
-                 box_part("XG1_HEAD", {-0.6f, -0.6f, 4}, {0.6f, 0.6f, 5.2f}, 1),
-                 box_part("GUN", {0.8f, -0.2f, 2.5f}, {2.4f, 0.2f, 2.9f}, 1)},
-                {{2.4f, 0, 2.7f}, {0, 0, 4.8f}});
-  const ModelSource debris = box_model({"PANEL1"}, {box_part("XG1_BODY", {-1, -0.7f, 0}, {0, 0.7f, 2}, 0),
-                                                    box_part("XG1_BODY", {0, -0.7f, 2}, {1, 0.7f, 4}, 0)});
+  const ModelSource soldier = sample_soldier();
+  const ModelSource debris = box_model({"PANEL1", "STRIPE1"}, {box_part("XG1_BODY", {-1, -0.7f, 2}, {0, 0.7f, 3.5f}, 0),
+                                                    box_part("XG1_BODY", {0, -0.7f, 3.5f}, {1, 0.7f, 5}, 0),
+                                                    box_part("LEG_L", {-0.35f, 0.15f, 0}, {0.35f, 0.65f, 2}, 1)});
   const ModelSource sentry = box_model({"PANEL2", "STRIPE1"},
                                        {box_part("BASE", {-1.5f, -1.5f, 0}, {1.5f, 1.5f, 2}, 0),
                                         box_part("TURRET", {-1, -1, 2}, {1, 1, 3.5f}, 1)},
@@ -157,6 +156,54 @@ CommandFileSource sample_command_source(int level_dir) {
                {"C", "", "", ""}};
   s.script = LEVEL_SCRIPT;
   return s;
+}
+
+ModelSource sample_soldier() {
+  return box_model({"PANEL1", "STRIPE1"},
+                   {box_part("XG1_BODY", {-1, -0.7f, 2}, {1, 0.7f, 5}, 0),
+                    box_part("XG1_HEAD", {-0.6f, -0.6f, 5}, {0.6f, 0.6f, 6.2f}, 1),
+                    box_part("GUN", {0.8f, -0.2f, 3.5f}, {2.4f, 0.2f, 3.9f}, 1),
+                    box_part("LEG_L", {-0.35f, 0.15f, 0}, {0.35f, 0.65f, 2}, 1),
+                    box_part("LEG_R", {-0.35f, -0.65f, 0}, {0.35f, -0.15f, 2}, 1)},
+                   {{2.4f, 0, 3.7f}, {0, 0, 5.8f}});
+}
+
+AnimSource sample_soldier_walk() {
+  constexpr int FRAMES = 8;
+  constexpr f32 HIP = 2.0f;     // the legs swing about the line x = 0, z = 2
+  constexpr f32 SWING = 25.0f;  // degrees either way
+  const ModelSource soldier = sample_soldier();
+  AnimSource a;
+  a.rate = 0.25f;  // a frame every 4 game frames at the normal animation speed: a step a second
+  a.frames = FRAMES;
+  for (const ModelPartSource& part : soldier.parts) {
+    AnimTrackSource t;
+    t.part = part.name;
+    t.base = part.vertices;
+    const bool left = part.name == "LEG_L";
+    if (left || part.name == "LEG_R") {
+      t.shift_translation = 8;  // translations in 1/128
+      for (int k = 0; k < FRAMES; ++k) {
+        const f64 angle = SWING * std::sin(2 * 3.14159265358979 * k / FRAMES) * (left ? 1 : -1) / 57.29577951308232;
+        const f32 c = f32(std::cos(angle)), s = f32(std::sin(angle));
+        // A turn about the y axis through the hip.
+        t.matrices.push_back({c, 0, s, -HIP * s, 0, 1, 0, 0, -s, 0, c, HIP - HIP * c});
+      }
+    } else {
+      // The upper body bobs 0.1 up on the stride's second and sixth frames.
+      t.step = 0.02f;
+      const std::vector<std::array<i8, 3>> up(part.vertices.size(), {0, 0, 5}), down(part.vertices.size(), {0, 0, -5});
+      t.deltas = {{2, up}, {4, down}, {6, up}};
+    }
+    a.tracks.push_back(t);
+  }
+  return a;
+}
+
+OverlayNamed sample_overlay_named(const std::string& arena) {
+  OverlayNamed named;
+  if (arena == "ROOM1") named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});
+  return named;
 }
 
 std::vector<std::pair<std::string, Bytes>> sample_command_files(std::string& error) {

@@ -9,17 +9,30 @@
 //             ROOM1 and XF in HALL1;
 //   records   ROOM1, HALL1 and c1 (no streamed sounds; an arena script
 //             each) and C (no level-wide sounds).
+// The soldier XG walks on two legs: ROOM1's overlay entry holds its walk
+// cycle "XGWALK" (8 frames: the legs swing from the hips by matrix tracks,
+// body, head and gun bob by delta tracks), which its set-up script loops.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mkdata/anim_writer.h"
+#include "mkdata/arena_writer.h"
 #include "mkdata/command_file_writer.h"
 
 namespace mkdata {
 
 CommandFileSource sample_command_source(int level_dir);
+// The soldier's model: XG1_BODY, XG1_HEAD, GUN, LEG_L and LEG_R, the gun's
+// muzzle and the top of the head as its reference points.
+ModelSource sample_soldier();
+// The soldier's walk cycle.
+AnimSource sample_soldier_walk();
+// The named entries of a main arena's overlay entry (the animations of the
+// aliens that live there).
+OverlayNamed sample_overlay_named(const std::string& arena);
 // (path under the data directory, bytes) of every level's command file;
 // none and a message when a script does not assemble.
 std::vector<std::pair<std::string, Bytes>> sample_command_files(std::string& error);
