@@ -222,12 +222,14 @@ void alien_sprite_animate(Alien& a) {
     a.anim_pos = 0.0f;
     return;
   }
-  const i32 frames = material_frame_count(m->flags);
-  const i32 whole = trunc_to_i32(a.anim_pos);
-  if (whole >= frames) {
-    const i32 turns = whole / frames;
+  alien_sprite_frame_wrap(a, material_frame_count(m->flags));
+}
+
+void alien_sprite_frame_wrap(Alien& a, i32 frames) {
+  if (a.anim_frame >= frames) {
+    const i32 turns = a.anim_frame / frames;
+    a.anim_frame = i16(a.anim_frame - turns * frames);
     a.anim_pos -= f32(turns) * f32(frames);
-    a.anim_frame = i16(whole - turns * frames);
   }
   if (a.anim_frame < 0) {
     a.anim_frame = 0;

@@ -40,3 +40,6 @@ i32 alien_apply_matrix_track(i32 frame, ModelPart& part, const u8* track);
 void alien_sprite_animate(Alien& alien);
 // The frame count of an animated material's flags word (at least 1).
 i32 material_frame_count(u32 flags);
+// Brings `anim_frame` and `anim_pos` of a sprite alien back by whole rounds
+// of `frames`; a negative frame becomes 0 (and the position 0).
+void alien_sprite_frame_wrap(Alien& alien, i32 frames);

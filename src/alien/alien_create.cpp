@@ -194,13 +194,17 @@ void explosion_spawn(Arena* arena, const f32 point[3], f32 scale) {
   const f32 heading = heading_of(d[1], d[0]);
   const f32 along = std::sqrt(d[0] * d[0] + d[1] * d[1]);
   const f32 pitch = along > 5.0f || d[2] > 8.0f || d[2] < -8.0f ? heading_of(d[2], along) : 0.0f;
+  if (Alien* a = explosion_alien(arena, point, heading, pitch, scale)) play_at(level_samples.explode, a->pos);
+}
+
+Alien* explosion_alien(Arena* arena, const f32 point[3], f32 heading, f32 pitch, f32 scale) {
   Alien* a = alien_alloc(arena);
-  if (!a) return;
+  if (!a) return nullptr;
   a->type = &enemy_table.entries[0];
   a->type_index = 0;
   place(*a, arena, point[0], point[1], point[2]);
   alien_create(*a);
-  if (!a->alive) return;
+  if (!a->alive) return nullptr;
   a->heading = a->prev_heading = heading;
   a->pitch = pitch;
   a->anim_frame = -1;
@@ -208,7 +212,7 @@ void explosion_spawn(Arena* arena, const f32 point[3], f32 scale) {
   a->flags[0] |= AF0_INERT;
   a->health = 0;
   a->scale = scale;
-  play_at(level_samples.explode, a->pos);
+  return a;
 }
 
 void arena_spawn_aliens(Arena* arena) {

@@ -31,6 +31,9 @@ Alien* enemy_create(Arena* arena, f32 x, f32 y, f32 z, f32 size_x, f32 size_y, f
 // An explosion effect (enemy-table entry 0) at the point, turned to face
 // the camera, at that scale, with the "EXPLODE" sound.
 void explosion_spawn(Arena* arena, const f32 point[3], f32 scale);
+// The explosion alien itself: inert, without health, its animation at its
+// start; none when no record can be had.
+Alien* explosion_alien(Arena* arena, const f32 point[3], f32 heading, f32 pitch, f32 scale);
 // Creates the aliens of the arena's generator and pickup hot spots whose
 // placement has no living alien (same type, ID and start position), and
 // marks the arena as spawned.

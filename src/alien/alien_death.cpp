@@ -8,7 +8,6 @@
 #include "alien/alien_create.h"
 #include "alien/alien_maths.h"
 #include "alien/alien_pool.h"
-#include "alien/alien_pose.h"
 #include "alien/alien_type.h"
 #include "level/arena.h"
 #include "level/camera.h"
@@ -109,29 +108,18 @@ void shards(Alien& a) {
     if (Chunk* c = chunk_alloc(&a.arena->chunks, SHARD_PRIORITY)) chunk_init_shard(*c, a.pos, 1.0f, 48, 16);
 }
 
+// The explosion of a blow-up: turned up toward the camera unless it is
+// close, scaled to the height of what blew up (a height that cannot be
+// measured counts as the explosion model's own).
 void explosion(Arena* arena, const f32 point[3], f32 heading, f32 height) {
-  Alien* e = alien_alloc(arena);
-  if (!e) return;
-  AlienType& type = enemy_table.entries[0];
-  e->type = &type;
-  e->type_index = 0;
-  for (int k = 0; k < 3; ++k) e->pos[k] = e->start_pos[k] = e->prev_pos[k] = point[k];
-  e->arena = arena;
-  alien_create(*e);
-  if (!e->alive) return;
-  e->heading = e->prev_heading = heading;
   const f32* eye = camera_block.position;
   const f32 across = std::sqrt((eye[0] - point[0]) * (eye[0] - point[0]) + (eye[1] - point[1]) * (eye[1] - point[1]));
   const f32 rise = eye[2] + 5.0f - point[2];
-  if (across > 5.0f || std::fabs(rise) > 8.0f) e->pitch = heading_of(rise, across);
-  e->anim_frame = -1;
-  e->anim_pos = -1.0f;
-  e->flags[0] |= AF0_INERT;
-  e->health = 0;
-  // Scaled to the height of what blew up; a height that cannot be measured
-  // counts as the explosion model's own.
+  const f32 pitch = across > 5.0f || std::fabs(rise) > 8.0f ? heading_of(rise, across) : 0.0f;
+  const AlienType& type = enemy_table.entries[0];
   const f32 model = type.parts ? type.parts[0].bounds[5] - type.parts[0].bounds[2] : 0.0f;
-  e->scale = height > 0.0f && model > 0.0f && std::isfinite(height) ? height / model * 1.5f : 1.5f;
+  const f32 scale = height > 0.0f && model > 0.0f && std::isfinite(height) ? height / model * 1.5f : 1.5f;
+  explosion_alien(arena, point, heading, pitch, scale);
 }
 
 }  // namespace

@@ -85,13 +85,7 @@ void alien_draw_sprite(SceneObject& object) {
   std::copy(std::begin(box.box_type_name), std::end(box.box_type_name), name);
   const Material* m = find_material(name);
   if (!m || !m->pixels || m->width <= 0 || m->height <= 0) return;
-  const i32 frames = material_frame_count(m->flags);
-  if (a->anim_frame >= frames) {
-    const i32 turns = a->anim_frame / frames;
-    a->anim_frame = i16(a->anim_frame - turns * frames);
-    a->anim_pos -= f32(turns) * f32(frames);
-  }
-  if (a->anim_frame < 0) a->anim_frame = 0, a->anim_pos = 0.0f;
+  alien_sprite_frame_wrap(*a, material_frame_count(m->flags));
   const f32 reach = v.z * camera_block.zoom;
   if (!(reach > 0.0f)) return;
   const f32 across = 256.0f * f32(camera_block.viewport_width);

@@ -20,11 +20,6 @@ namespace {
 constexpr i8 AREA_HIT_KIND = -4;
 constexpr u8 AREA_HIT_BYTE = 0xFD;
 
-void scaled_box(const Alien& a, f32 box[6]) {
-  for (int k = 0; k < 3; ++k) box[k] = a.bounds_min[k], box[3 + k] = a.bounds_max[k];
-  box_scale(a.hit_scale, box);
-}
-
 bool hits_hero(Alien& a, const f32 box[6], i32 damage) {
   if (!boxes_overlap(box, hero_damp.box) || !a.type || !a.type->parts) return false;
   bool hit = false;
@@ -46,7 +41,7 @@ bool hits_aliens(Alien& a, const f32 box[6], i32 damage) {
   for (Alien* o = a.arena->alien_chain; o; o = o->next) {
     if (o == &a || !o->alive || (o->flags[0] & AF0_INERT) || (o->flags[1] & AF1_BULLET)) continue;
     f32 other[6];
-    scaled_box(*o, other);
+    alien_hit_box(*o, other);
     if (!boxes_overlap(box, other)) continue;
     o->state_byte = AREA_HIT_KIND;
     o->hit_part = AREA_HIT_BYTE;
@@ -90,9 +85,14 @@ void to_model_space(const Alien& a, const f32 world[3], f32 out[3]) {
 
 }  // namespace
 
+void alien_hit_box(const Alien& a, f32 box[6]) {
+  for (int k = 0; k < 3; ++k) box[k] = a.bounds_min[k], box[3 + k] = a.bounds_max[k];
+  box_scale(a.hit_scale, box);
+}
+
 i32 alien_area_hit(Alien& a, i32 mode, i32 damage, i32 options) {
   f32 box[6];
-  scaled_box(a, box);
+  alien_hit_box(a, box);
   bool hit = false;
   if (mode & AREA_HIT_HERO) hit |= hits_hero(a, box, damage);
   if (mode & AREA_HIT_ALIENS) hit |= hits_aliens(a, box, damage);

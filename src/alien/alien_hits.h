@@ -12,6 +12,9 @@ enum : i32 {
   AREA_HIT_SELF_DIES = 0x01,  // options: the hitter dies when it hit anything
 };
 
+// The Alien's box scaled about its centre by its `hit_scale`: the box of
+// area hits and touch tests.
+void alien_hit_box(const Alien& alien, f32 box[6]);
 // Damage from the Alien's box (scaled by its `hit_scale`) to what it
 // touches: the hero for every shown part that touches him, and every other
 // living alien of the arena that is not inert nor a bullet, whose box

@@ -5,6 +5,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_geometry.h"
+#include "alien/alien_hits.h"
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "level/arena.h"
@@ -44,11 +45,6 @@ Arena* other_shown_arena(const Alien& a) {
   if (overlay_remaining() != 0) return nullptr;
   Arena* other = a.arena == hero_damp.current_arena ? hero_damp.neighbour_arena : hero_damp.current_arena;
   return other != a.arena ? other : nullptr;
-}
-
-void scaled_box(const Alien& a, f32 box[6]) {
-  for (int k = 0; k < 3; ++k) box[k] = a.bounds_min[k], box[3 + k] = a.bounds_max[k];
-  box_scale(a.hit_scale, box);
 }
 
 }  // namespace
@@ -129,11 +125,11 @@ void alien_jump_to_target(Alien& a, f32 turn_rate) {
 void alien_avoid_neighbours(Alien& a) {
   if (!a.arena) return;
   f32 own[6];
-  scaled_box(a, own);
+  alien_hit_box(a, own);
   for (const Alien* o = a.arena->alien_chain; o; o = o->next) {
     if (o == &a || !o->alive || o->health == 0 || (o->flags[0] & (AF0_NOT_TARGET | AF0_INERT))) continue;
     f32 box[6];
-    scaled_box(*o, box);
+    alien_hit_box(*o, box);
     if (!boxes_overlap(own, box)) continue;
     const f32 away = wrap_360(heading_of(o->pos[1] - a.pos[1], o->pos[0] - a.pos[0]) + 180.0f);
     a.heading = 0.25f * away + 0.75f * a.heading;

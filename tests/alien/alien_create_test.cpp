@@ -49,12 +49,6 @@ scratch:
     arena(0).hot_spots = spots_.data();
     arena(0).hot_spot_count = i32(spots_.size());
   }
-  std::vector<Alien*> aliens_of(Arena& a) {
-    std::vector<Alien*> out;
-    for (Alien* x = a.alien_chain; x; x = x->next)
-      if (x->alive) out.push_back(x);
-    return out;
-  }
   std::vector<HotSpot> spots_;
 };
 
@@ -150,7 +144,7 @@ TEST_F(CreateTest, EachPlacementIsSpawnedOnceWhileItsAlienLives) {
                    spot(HOT_SPOT_PICK, crate, {4, 5, 6}), spot(HOT_SPOT_DISABLED, 0, {0, 0, 0})});
   arena_spawn_aliens(&arena(0));
   EXPECT_TRUE(arena(0).flags & ARENA_SPAWNED);
-  std::vector<Alien*> made = aliens_of(arena(0));
+  std::vector<Alien*> made = living(arena(0));
   ASSERT_EQ(made.size(), 2u);
   Alien& pickup = *made[0];  // newest first
   Alien& soldier = *made[1];
@@ -170,13 +164,13 @@ TEST_F(CreateTest, EachPlacementIsSpawnedOnceWhileItsAlienLives) {
   // The soldier walked away from its spot: its placement still counts.
   soldier.pos[0] = 50.0f;
   arena_spawn_aliens(&arena(0));
-  EXPECT_EQ(aliens_of(arena(0)).size(), 2u);
+  EXPECT_EQ(living(arena(0)).size(), 2u);
 
   // The pickup was taken: only it comes back.
   alien_free(&pickup);
   arena_reap_aliens(&arena(0));
   arena_spawn_aliens(&arena(0));
-  made = aliens_of(arena(0));
+  made = living(arena(0));
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0]->type_index, crate);
   EXPECT_EQ(made[1], &soldier);
@@ -189,7 +183,7 @@ TEST_F(CreateTest, AGeneratorOfAnotherIdOrSpotIsAnotherPlacement) {
   place_hot_spots({spot(HOT_SPOT_GEN, (xg << 16) | 3, {10, 20, 0}), spot(HOT_SPOT_GEN, (xg << 16) | 4, {10, 20, 0}),
                    spot(HOT_SPOT_GEN, (xg << 16) | 3, {10, 20, 0.5f})});
   arena_spawn_aliens(&arena(0));
-  const std::vector<Alien*> made = aliens_of(arena(0));
+  const std::vector<Alien*> made = living(arena(0));
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[1]->id, 4);
   EXPECT_EQ(made[1]->resume, nullptr) << "no script under A1$XG_4";

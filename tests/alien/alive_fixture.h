@@ -25,11 +25,7 @@ using mkdata::ModelSource;
 // A model of box parts (named), with its materials and reference points.
 inline ModelSource boxes(std::vector<mkdata::ModelPartSource> parts, std::vector<std::string> materials = {"PANEL"},
                          std::vector<std::array<f32, 3>> refs = {}) {
-  ModelSource m;
-  m.materials = std::move(materials);
-  m.parts = std::move(parts);
-  m.ref_points = std::move(refs);
-  return m;
+  return mkdata::box_model(std::move(materials), std::move(parts), std::move(refs));
 }
 
 class AliveTest : public AlienTest {
@@ -120,9 +116,11 @@ class AliveTest : public AlienTest {
     hero_damp.prev_pos = hero_damp.pos;
     hero_damp.heading = heading;
   }
-  static size_t chain_length(const Arena& arena) {
-    size_t n = 0;
-    for (const Alien* a = arena.alien_chain; a; a = a->next) n += a->alive;
-    return n;
+  // The living aliens of the arena's chain, newest first.
+  static std::vector<Alien*> living(Arena& arena) {
+    std::vector<Alien*> out;
+    for (Alien* a = arena.alien_chain; a; a = a->next)
+      if (a->alive) out.push_back(a);
+    return out;
   }
 };

@@ -41,12 +41,6 @@ class SampleAliveTest : public AliveTest {
     pool_free();
     AliveTest::TearDown();
   }
-  static std::vector<Alien*> living(Arena& a) {
-    std::vector<Alien*> out;
-    for (Alien* x = a.alien_chain; x; x = x->next)
-      if (x->alive) out.push_back(x);
-    return out;
-  }
   mkdata::Bytes level_file_;
   LevelData level_{};
 };

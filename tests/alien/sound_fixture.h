@@ -8,23 +8,15 @@
 #include "mkdata/sound_writer.h"
 #include "platform/sound.h"
 #include "platform/voice.h"
-#include "platform/window.h"
 #include "shell/config_record.h"
 #include "support/headless_fixture.h"
+#include "support/sound_window.h"
 
 struct SoundOn {
   SoundOn() {
     reset_headless();
     config = config_defaults;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ZUL";
-    RegisterClassA(&wc);
-    platform_window = PlatformWindow{};
-    platform_window.window =
-        CreateWindowExA(0, "ZUL", "ZUL", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    voice_state = VoiceState{};
-    SndSetup(1);
+    sound_window_open();
   }
   ~SoundOn() {
     SndShutdown();

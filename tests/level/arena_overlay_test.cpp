@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "shell/config_record.h"
 #include "support/headless_fixture.h"
+#include "support/sound_window.h"
 #include "platform/palette.h"
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
@@ -242,15 +243,7 @@ class OverlaySounds : public ::testing::Test {
     shell.development_mode = 1;
     error_log_reset();
     config = config_defaults;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ZUL";
-    RegisterClassA(&wc);
-    platform_window = PlatformWindow{};
-    platform_window.window =
-        CreateWindowExA(0, "ZUL", "ZUL", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    voice_state = VoiceState{};
-    SndSetup(1);
+    sound_window_open();
     arena_stream = ArenaStreamState{};
   }
   void TearDown() override {

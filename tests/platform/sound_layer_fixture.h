@@ -17,6 +17,7 @@
 #include "shell/error_log.h"
 #include "shell/shell_state.h"
 #include "support/headless_fixture.h"
+#include "support/sound_window.h"
 #include "support/temp_dir.h"
 
 class SoundLayerTest : public ::testing::Test {
@@ -29,15 +30,7 @@ class SoundLayerTest : public ::testing::Test {
     config = config_defaults;
     config.SoundFX = 100;
     config.SoundMusic = 100;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ZUL";
-    RegisterClassA(&wc);
-    platform_window = PlatformWindow{};
-    platform_window.window =
-        CreateWindowExA(0, "ZUL", "ZUL", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    voice_state = VoiceState{};
-    SndSetup(1);
+    sound_window_open();
   }
   void TearDown() override {
     SndShutdown();

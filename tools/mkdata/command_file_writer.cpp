@@ -33,6 +33,15 @@ void put_name(ByteWriter& w, const std::string& name) {
 
 }  // namespace
 
+ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartSource> parts,
+                      std::vector<std::array<f32, 3>> refs) {
+  ModelSource m;
+  m.materials = std::move(materials);
+  m.parts = std::move(parts);
+  m.ref_points = std::move(refs);
+  return m;
+}
+
 ModelPartSource box_part(std::string name, std::array<f32, 3> lo, std::array<f32, 3> hi, i16 code) {
   static constexpr u16 FACES[12][3] = {{0, 1, 2}, {1, 2, 3}, {0, 4, 6}, {0, 2, 6}, {0, 1, 5}, {0, 5, 4},
                                        {1, 5, 7}, {1, 3, 7}, {3, 2, 6}, {3, 7, 6}, {5, 4, 6}, {5, 7, 6}};

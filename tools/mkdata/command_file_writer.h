@@ -29,6 +29,9 @@ struct ModelSource {
   std::vector<std::array<f32, 3>> ref_points;
 };
 
+// A named model of those materials, parts and reference points.
+ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartSource> parts,
+                      std::vector<std::array<f32, 3>> refs = {});
 // A box part from `lo` to `hi`, its twelve faces in material code `code`.
 ModelPartSource box_part(std::string name, std::array<f32, 3> lo, std::array<f32, 3> hi, i16 code);
 // Model data as the type table and the overlay point at it: the `named`

@@ -114,15 +114,6 @@ crate_taken:
     Vanish
 )";
 
-ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartSource> parts,
-                      std::vector<std::array<f32, 3>> refs = {}) {
-  ModelSource m;
-  m.materials = std::move(materials);
-  m.parts = std::move(parts);
-  m.ref_points = std::move(refs);
-  return m;
-}
-
 }  // namespace
 
 CommandFileSource sample_command_source(int level_dir) {
