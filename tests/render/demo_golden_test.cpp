@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "raster_support.h"
+#include "render_demo/alien_scene.h"
 #include "render_demo/arena_scene.h"
 #include "render_demo/demo_scene.h"
 #include "shell/mem_heap.h"
@@ -104,6 +105,18 @@ TEST_F(ArenaViews, MatchTheirGoldenImages) {
     SelectSpanFillers(1);
     EXPECT_EQ(view(i), generic) << "the other filler set, " << name;
   }
+}
+
+// Soldiers of the sample command file posed in their stride in the
+// courtyard: their parts split at the arena's planes and sorted with the
+// crates.
+TEST_F(ArenaViews, SoldiersInTheCourtyardMatchTheirGoldenImage) {
+  render_demo::AlienScene* aliens = render_demo::alien_scene_create(scene_);
+  SelectSpanFillers(0);
+  render_demo::alien_scene_draw(aliens, scene_, render_demo::ALIEN_GOLDEN_VIEW);
+  expect_golden("alien_00.png", {ScreenBuffer, ScreenBuffer + SCREEN_PITCH * SCREEN_H}, scene_->palette);
+  EXPECT_TRUE(screen.guards_intact());
+  render_demo::alien_scene_destroy(aliens);
 }
 
 }  // namespace

@@ -43,8 +43,11 @@ ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartS
 }
 
 ModelPartSource box_part(std::string name, std::array<f32, 3> lo, std::array<f32, 3> hi, i16 code) {
-  static constexpr u16 FACES[12][3] = {{0, 1, 2}, {1, 2, 3}, {0, 4, 6}, {0, 2, 6}, {0, 1, 5}, {0, 5, 4},
-                                       {1, 5, 7}, {1, 3, 7}, {3, 2, 6}, {3, 7, 6}, {5, 4, 6}, {5, 7, 6}};
+  // Corner i has x, y, z from `hi` where bit 0, 1, 2 of i is set. Every
+  // side runs clockwise seen from outside, the way the drawers keep faces
+  // turned toward the viewer.
+  static constexpr u16 FACES[12][3] = {{4, 7, 5}, {4, 6, 7}, {0, 3, 2}, {0, 1, 3}, {0, 5, 1}, {0, 4, 5},
+                                       {1, 7, 3}, {1, 5, 7}, {3, 6, 2}, {3, 7, 6}, {2, 4, 0}, {2, 6, 4}};
   ModelPartSource part;
   part.name = std::move(name);
   for (int i = 0; i < 3; ++i) part.pivot[i] = (lo[i] + hi[i]) * 0.5f;

@@ -232,7 +232,7 @@ i32 arena_objects(const ArenaView& view, const Matrix34& camera, std::span<Scene
   return n;
 }
 
-void arena_scene_draw(ArenaScene* s, const ArenaView& view) {
+void arena_scene_draw(ArenaScene* s, const ArenaView& view, std::span<const SceneObject> extra) {
   const DemoArena* arena = arena_find(s, view.arena);
   if (!arena) return;
   const CameraBlock saved_camera = camera_block;
@@ -263,7 +263,9 @@ void arena_scene_draw(ArenaScene* s, const ArenaView& view) {
   const i32 view_size[2] = {SCREEN_W, SCREEN_H};
   draw_backdrop(nullptr, view_size);
   SceneObject objects[SCENE_OBJECTS_MAX];
-  const i32 n = arena_objects(view, camera, objects);
+  i32 n = arena_objects(view, camera, objects);
+  for (const SceneObject& o : extra)
+    if (n < SCENE_OBJECTS_MAX / 2) objects[n++] = o;
   arena_draw(*arena, camera, view.eye, objects, n);
 
   camera_block = saved_camera;

@@ -63,8 +63,9 @@ ArenaScene* arena_scene_create();
 void arena_scene_destroy(ArenaScene* scene);
 const DemoArena* arena_find(const ArenaScene* scene, const std::string& name);
 
-// Draws the view: the sky, then the arena with its objects.
-void arena_scene_draw(ArenaScene* scene, const ArenaView& view);
+// Draws the view: the sky, then the arena with its objects and the extra
+// objects given.
+void arena_scene_draw(ArenaScene* scene, const ArenaView& view, std::span<const SceneObject> extra = {});
 // Draws only the arena's geometry (and the objects given) for the camera,
 // under its material table.
 void arena_draw(const DemoArena& arena, const Matrix34& camera, const f32 eye[3], std::span<SceneObject> objects,

@@ -6,6 +6,7 @@
 //   render_demo --golden DIR   the frames the tests compare with, as
 //                              DIR/demo_NN.png and DIR/arena_NN.png
 //                              (regenerates the golden images)
+//   both also draw soldiers in the courtyard, as DIR/alien_00.png
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "render/raster_tables.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
+#include "render_demo/alien_scene.h"
 #include "render_demo/arena_scene.h"
 #include "render_demo/demo_scene.h"
 #include "shell/mem_heap.h"
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "/arena_%02zu.png", i);
     if (!write_frame(dir + name, arenas->palette)) status = 1;
   }
+  render_demo::AlienScene* aliens = render_demo::alien_scene_create(arenas);
+  render_demo::alien_scene_draw(aliens, arenas, render_demo::ALIEN_GOLDEN_VIEW);
+  if (!write_frame(dir + "/alien_00.png", arenas->palette)) status = 1;
+  render_demo::alien_scene_destroy(aliens);
   render_demo::arena_scene_destroy(arenas);
   return status;
 }
