@@ -7,6 +7,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_pose.h"
 #include "alive_fixture.h"
+#include "level/chunk.h"
 #include "mkdata/arena_writer.h"
 #include "render/overlay.h"
 #include "sound_fixture.h"
@@ -131,6 +132,34 @@ TEST_F(DeathTest, TheDeathSoundOrTheExplosionSoundIsHeard) {
   Alien& c = spawn("XG");
   alien_fall_out(&c);
   EXPECT_EQ(SoundOn::playing(bang), 1) << "falling out is silent";
+}
+
+// Chunks of the arena by priority: 30 debris, 20 shards, 5 the sprite shower.
+int chunks_of(const Arena& a, i32 priority) {
+  int n = 0;
+  for (const Chunk* c = a.chunks.first; c; c = c->next) n += c->priority == priority;
+  return n;
+}
+
+TEST_F(DeathTest, DebrisComesFromTheVariantsPartsNotHiddenOnTheAlienOrFromShards) {
+  chunk_pool_init();
+  arena(0).chunks = ChunkList{nullptr, nullptr, &arena(0)};
+  shell.extra_effects = 0;
+  const f32 point[3] = {0, 0, 0};
+  Alien& a = spawn("XG");
+  a.part_hidden = 0b10;  // its HEAD: XGD's BODY and ARM fly off
+  alien_blow_up(&a, point, 0.0f);
+  EXPECT_EQ(chunks_of(arena(0), 30), 2);
+  EXPECT_EQ(chunks_of(arena(0), 5), 0) << "no shower without the extras";
+  Alien& crate = spawn("CRATE");  // no CRATED: shards
+  alien_blow_up(&crate, point, 0.0f);
+  EXPECT_EQ(chunks_of(arena(0), 20), 16);
+  shell.extra_effects = 1;
+  Alien& b = spawn("XG");
+  alien_blow_up(&b, point, 0.0f);
+  EXPECT_EQ(chunks_of(arena(0), 30), 5);
+  EXPECT_EQ(chunks_of(arena(0), 5), 32);
+  chunk_pool_init();
 }
 
 TEST_F(DeathTest, ADebrisTypeFromTheCommandFileIsUsedAsItIs) {
