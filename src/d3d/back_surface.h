@@ -1,12 +1,70 @@
 // The 16-bit display of d3dgame: every 8-bit colour index of the game's
-// drawing becomes a 16-bit pixel through one lookup table.
+// drawing becomes a 16-bit pixel through one lookup table, and all drawing
+// goes into the back surface, the display's draw target (platform/display.h:
+// the attached back buffer with page flipping, else the primary), which
+// Direct3D renders into as well.
 #pragma once
 
 #include "shell/types.h"
+#include "sys/ddraw.h"
 
-// One 16-bit pixel per colour index, in the display's pixel format.
+// One 16-bit pixel per colour index, in the display's pixel format; all zero
+// (black) until the first palette set.
 extern u16 ColourLookup16[256];
+// The palette as set, without brightness: blue, green, red, a spare byte.
+extern u8 RgbxPalette[256][4];
 // The packer of the display's pixel format (8-bit channels in).
 extern u16 (*pack_rgb)(u8 red, u8 green, u8 blue);
+u16 pack_rgb565(u8 red, u8 green, u8 blue);
+u16 pack_rgb555(u8 red, u8 green, u8 blue);
+
+// Four translucent tints {blue, green, red, level}, set at level start; the
+// level byte is the tint's alpha.
+extern u8 TintTable[4][4];
+
+constexpr int VIEW16_W = 600;
+constexpr int VIEW16_H = 360;
+constexpr int VIEW16_X = 20;  // where present_frame puts the view
+constexpr int VIEW16_Y = 60;
+
+struct BackSurfaceState {
+  IDirectDraw2* dd2;
+  u32 red_mask;    // of the display: 0xF800 or 0x7C00
+  u32 green_mask;  // 0x07E0 or 0x03E0
+  DDSURFACEDESC desc;  // filled by the last lock
+  i32 locked;
+  i32 view_origin[2];      // top-left of the 600 x 360 view in the surface
+  i32 previous_origin[2];  // where the view was before
+  // Set by a command-line switch: the primary display driver, no hardware
+  // 3D devices.
+  i32 ForceEmulation;
+};
+
+extern BackSurfaceState back_surface;
+
+// The pixel address of the view's top-left corner and the pitch in bytes.
+// A second lock gives the same values again; DD_OK, or the failure with the
+// outputs unwritten (also when the surface cannot hold the view).
+HRESULT backsurface_lock(u8** pixels, int* pitch);
+// Ends every lock there is.
+void backsurface_unlock();
+// Moves the view, held so that all of it stays on the 640 x 480 surface.
+void view_origin_set(int x, int y);
+
+// Entries start..start + count - 1 of the lookup and of RgbxPalette from
+// colours {blue, green, red, spare} as set; the lookup gets the brightness.
+void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
+// The lookup of entries 1..255 brightened by `amount` (red by `extra_red`
+// more) over the colours given; RgbxPalette keeps the colours as set.
+void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]);
+
+// Palette converters: n RGB triplets in, each channel with the brightness
+// setting added (x 16, capped at 255) when it is not 0.
+void palette_entries_bright(int n, const u8* rgb, u8* out4);  // r, g, b, fourth byte untouched
+void pack_palette565(int n, const u8* rgb, u16* out);
+void pack_palette555(int n, const u8* rgb, u16* out);
+void pack_palette4444(int n, const u8* rgb, u16* out);  // alpha nibble 0
+u32 rgb_bright(u8 red, u8 green, u8 blue);              // 0x00RRGGBB
+
 // Converts n colour indices into n pixels.
 void convert_row16(u16* out, const u8* in, int n);

@@ -26,8 +26,8 @@ IDirectDrawSurface* make_buffer(u32 width, u32 rows, bool true_colour) {
   desc.dwHeight = rows;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
   desc.ddpfPixelFormat = true_colour
-                             ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F}
-                             : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0};
+                             ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}
+                             : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0, 0};
   IDirectDrawSurface* s = nullptr;
   if (movie_player.dd->CreateSurface(&desc, &s, nullptr) != DD_OK) return nullptr;
   return s;

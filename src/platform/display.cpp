@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "d3d/display16.h"
 #include "platform/window.h"
 #include "render/screen_buffer.h"
 #include "shell/error_log.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 DisplayState display{};
@@ -81,6 +83,7 @@ HRESULT create_primary(DWORD caps, bool with_back) {
 }  // namespace
 
 int init_dd() {
+  if (is_d3dgame()) return d3dgame::init_dd();
   bool windowed = platform_window.WindowedMode != 0;
   HWND window = platform_window.window;
   if (DirectDrawCreate(nullptr, &display.dd, nullptr) != DD_OK) {
@@ -148,6 +151,7 @@ int init_dd() {
 }
 
 void dd_release() {
+  if (is_d3dgame()) d3dgame::dd_release();
   if (display.dd && display.primary && display.back && display.page_flipping) display.dd->FlipToGDISurface();
   if (display.clipper) display.clipper->Release();
   if (display.back) display.back->Release();
@@ -159,6 +163,7 @@ void dd_release() {
 }
 
 void present_frame() {
+  if (is_d3dgame()) return d3dgame::present_frame();
   Page page;
   if (!lock_target(display.target, page)) return;
   if (ScreenBuffer) copy_clipped(page, ScreenBuffer, SCREEN_PITCH, kViewX, kViewY, SCREEN_W, SCREEN_H);
@@ -166,6 +171,7 @@ void present_frame() {
 }
 
 void present_frame_at(int x, int y, int previous_x, int previous_y) {
+  if (is_d3dgame()) return d3dgame::present_frame_at(x, y, previous_x, previous_y);
   Page page;
   if (!lock_target(display.target, page)) return;
   if (ScreenBuffer) copy_clipped(page, ScreenBuffer, SCREEN_PITCH, x, y, SCREEN_W, SCREEN_H);
@@ -180,6 +186,7 @@ void present_frame_at(int x, int y, int previous_x, int previous_y) {
 }
 
 void present_fullscreen(const u8* image) {
+  if (is_d3dgame()) return d3dgame::present_fullscreen(image);
   if (!image) return;
   Page page;
   if (!lock_target(display.target, page)) return;
@@ -193,6 +200,7 @@ void present_fullscreen(const u8* image) {
 }
 
 void display_clear() {
+  if (is_d3dgame()) return d3dgame::display_clear();
   if (!display.primary || !display.target) return;
   if (display.primary->IsLost() == DDERR_SURFACELOST) display.primary->Restore();
   colour_fill(display.target);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "d3d/back_surface.h"
 #include "platform/display.h"
 #include "platform/window.h"
 #include "shell/config_record.h"
+#include "shell/program.h"
 
 PaletteShadow palette_shadow{};
 
@@ -32,9 +34,15 @@ void send(int start, int count, PALETTEENTRY* entries) {
   display.palette->SetEntries(0, DWORD(start), DWORD(count), entries);
 }
 
-// Sends a range of the shadow with brightness added.
+// Sends a range of the shadow with brightness added (d3dgame: into its
+// 16-bit colour lookup).
 void send_range(int start, int count) {
-  if (!display.palette || !clamp_range(start, count)) return;
+  if (!clamp_range(start, count)) return;
+  if (is_d3dgame()) {
+    colour_lookup_set(start, count, palette_shadow.entries + start);
+    return;
+  }
+  if (!display.palette) return;
   PALETTEENTRY entries[256];
   int add = brightness_add();
   for (int i = 0; i < count; ++i) {
@@ -62,6 +70,7 @@ bool store(int& start, int& count, const u8* rgb) {
 }  // namespace
 
 int init_palette() {
+  if (is_d3dgame()) return 1;  // the 16-bit display has no palette
   HDC dc = GetDC(nullptr);
   if (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) {
     PALETTEENTRY entries[256] = {};
@@ -114,6 +123,10 @@ void palette_flush() {
 
 void palette_brighten(int amount, int extra_red) {
   palette_shadow.pending_count = 0;
+  if (is_d3dgame()) {
+    colour_lookup_flash(amount, extra_red, palette_shadow.entries);
+    return;
+  }
   if (!display.palette) return;
   wait_vblank();
   PALETTEENTRY entries[255];
@@ -136,7 +149,7 @@ void palette_read(u8* out) {
 }
 
 void wait_vblank() {
-  if (!display.dd) return;
+  if (!display.dd || is_d3dgame()) return;
   BOOL in_blank = FALSE;
   while (display.dd->GetVerticalBlankStatus(&in_blank) == DD_OK && !in_blank) {
   }

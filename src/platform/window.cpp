@@ -1,10 +1,12 @@
 // The game window, its procedure, the message pump and the cursor.
 #include "platform/window.h"
 
+#include "d3d/d3d_device.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/palette.h"
 #include "shell/error_log.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 PlatformWindow platform_window{};
@@ -53,12 +55,17 @@ int platform_init(HINSTANCE instance, HINSTANCE, const char* command_line, int) 
     error_log("init_palette failed");
     return 0;
   }
+  if (is_d3dgame() && !d3d_startup()) {
+    error_log("D3D Init failed");
+    return 0;
+  }
   display_clear();
   cursor_centre();
   return 1;
 }
 
 void platform_shutdown() {
+  if (is_d3dgame()) d3d_shutdown();
   dd_release();
   ShowCursor(TRUE);
 }

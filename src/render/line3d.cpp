@@ -4,12 +4,14 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "d3d/emit.h"
 #include "level/camera.h"
 #include "render/fixed_point.h"
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "render/screen_buffer.h"
 #include "render/screen_line.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -61,6 +63,14 @@ bool clip_segment(Segment& s) {
 
 void draw_line_3d(const Vertex& a, const Vertex& b, i32 colour) {
   Segment s{{a, b}, {1.0, 1.0}};
+  if (is_d3dgame()) {
+    // A line inside the view goes to the Direct3D renderer as it is; the
+    // colour is its material code (a palette index c as the code -c).
+    const i32 code = colour > 0 ? -(colour & 0xFF) : colour;
+    if ((a.clip | b.clip) == 0) emit_line(a, b, code, code);
+    else if (clip_segment(s)) emit_line(s.end[0], s.end[1], code, code);
+    return;
+  }
   if (!clip_segment(s)) return;
   const i32 x0 = trunc_to_i32(s.end[0].sx), y0 = trunc_to_i32(s.end[0].sy);
   const i32 x1 = trunc_to_i32(s.end[1].sx), y1 = trunc_to_i32(s.end[1].sy);
@@ -70,9 +80,18 @@ void draw_line_3d(const Vertex& a, const Vertex& b, i32 colour) {
 
 void draw_segment_3d(const Vertex& a, const Vertex& b, i32 ca, i32 cb) {
   Segment s{{a, b}, {1.0, 1.0}};
+  // d3dgame: palette entries ca and cb at the two ends, shaded by Direct3D.
+  if (is_d3dgame() && (a.clip | b.clip) == 0) {
+    emit_line(a, b, -ca, -cb);
+    return;
+  }
   if (!clip_segment(s)) return;
   const i32 colour_a = trunc_to_i32(cb + (static_cast<f64>(ca) - cb) * s.weight[0]);
   const i32 colour_b = trunc_to_i32(ca + (static_cast<f64>(cb) - ca) * s.weight[1]);
+  if (is_d3dgame()) {
+    emit_line(s.end[0], s.end[1], -colour_a, -colour_b);
+    return;
+  }
   auto held = [](f32 v, i32 limit) { i32 i = trunc_to_i32(v); return i < 0 ? 0 : i > limit ? limit : i; };
   draw_line_shaded(colour_a, colour_b, held(s.end[0].sx, SCREEN_W - 1), held(s.end[0].sy, SCREEN_H - 1),
                    held(s.end[1].sx, SCREEN_W - 1), held(s.end[1].sy, SCREEN_H - 1));

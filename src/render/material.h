@@ -22,6 +22,8 @@ constexpr int MATERIAL_LOOKUP_NAME_SIZE = 10;  // names in model and arena table
 // edges of a texture stays inside memory the program owns.
 constexpr int MATERIAL_IMAGE_PAD = 4096;
 
+struct Texture;
+
 struct Material {
   i32 log2_width;  // smallest k with 2^k >= width (12 at most)
   i32 width;
@@ -42,6 +44,8 @@ struct Material {
   // Bytes of the loaded image from `pixels` to its end: the texture and
   // what follows it (frames of an animated sprite, delta frames).
   u32 image_bytes;
+  // d3dgame: the Direct3D texture made from the pixels, or none.
+  Texture* texture;
 };
 
 struct MaterialState {

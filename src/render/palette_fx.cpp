@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
 
 u8 system_palette[768] = {};
 
@@ -108,6 +109,7 @@ void palette_blend_two(f32 f, PaletteBytes a, PaletteBytes b, PaletteOut out) {
 }
 
 void fade_to_black(int n, PaletteBytes palette) {
+  if (is_d3dgame()) return;  // its colours are a 16-bit lookup: no fades
   const int s = step_size(n);
   Palette p;
   std::copy(palette.begin(), palette.end(), p.begin());
@@ -130,6 +132,7 @@ void fade_to_black(int n, PaletteBytes palette) {
 }
 
 void fade_from_black(int n, PaletteBytes target) {
+  if (is_d3dgame()) return;
   const int s = step_size(n);
   Palette p{};
   for (int counted = 0; counted < 140;) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "d3d/emit.h"
 #include "render/blend_table.h"
 #include "render/effect_fills.h"
 #include "render/flat_fill.h"
@@ -10,6 +11,7 @@
 #include "render/triangle.h"
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
 
 DrawMaterialTable draw_material_table;
 u32* DrawTime = nullptr;
@@ -160,7 +162,9 @@ void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCo
   draw_material_table = {materials.current_table, materials.current_count};
   u32 flags = a.clip | b.clip | c.clip;
   if (flags == 0) {
-    draw_polygon(a, b, c, uva, uvb, uvc, code);
+    // d3dgame hands its triangles to the Direct3D renderer.
+    if (is_d3dgame()) emit_triangle(a, b, c, uva, uvb, uvc, code);
+    else draw_polygon(a, b, c, uva, uvb, uvc, code);
     return;
   }
 
@@ -205,6 +209,10 @@ void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCo
   if (flags != 0) return;
 
   const int n = in->n < FAN_MAX_CORNERS ? in->n : FAN_MAX_CORNERS;
+  if (is_d3dgame()) {
+    emit_polygon(in->v, in->t, code, n);
+    return;
+  }
   for (int i = 2; i < n; ++i)
     draw_polygon(in->v[0], in->v[i - 1], in->v[i], in->t[0], in->t[i - 1], in->t[i], code);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/screen_buffer.h"
+#include "render/view_target.h"
 #include "shell/bytes.h"
 
 namespace {
@@ -50,24 +51,38 @@ int walk_row(CodeReader& r, Sink& sink) {
   }
 }
 
-// Writes a row into `row` at box column 0 = column x, only columns lo..hi-1,
-// never colour 0.
-struct RowWriter {
+// Where a decoded row goes: a row of 8-bit colours (a buffer of the box's
+// width), or row y of the view.
+struct RowTarget {
   u8* row;
+  const ViewTarget* view;
+  i64 y;
+};
+
+// Writes a row at box column 0 = column x, only columns lo..hi-1, never
+// colour 0.
+struct RowWriter {
+  RowTarget to;
   i64 x, lo, hi;
   void run(i64 col, i64 n, u8 colour) {
     i64 a = std::max(x + col, lo), e = std::min(x + col + n, hi);
-    if (a < e) std::memset(row + a, colour, size_t(e - a));
+    if (a >= e) return;
+    if (to.row) std::memset(to.row + a, colour, size_t(e - a));
+    else if (to.view) to.view->fill(int(a), int(to.y), int(e - a), colour);
   }
   void literal(i64 col, std::span<const u8> lit) {
     i64 a = std::max(x + col, lo), e = std::min(x + col + i64(lit.size()), hi);
-    for (i64 c = a; c < e; ++c)
-      if (u8 v = lit[size_t(c - x - col)]) row[c] = v;
+    for (i64 c = a; c < e; ++c) {
+      const u8 v = lit[size_t(c - x - col)];
+      if (!v) continue;
+      if (to.row) to.row[c] = v;
+      else if (to.view) to.view->put(int(c), int(to.y), v);
+    }
   }
 };
 
-int decode_row(CodeReader& r, u8* row, i64 x, i64 lo, i64 hi) {
-  RowWriter w{row, x, lo, hi};
+int decode_row(CodeReader& r, RowTarget to, i64 x, i64 lo, i64 hi) {
+  RowWriter w{to, x, lo, hi};
   return walk_row(r, w);
 }
 
@@ -79,17 +94,19 @@ bool rejected(int x, int y, const RleShape& s) {
 // false when the shape ends first.
 bool skip_rows(CodeReader& r, i64& row, i64 target, int dir) {
   for (; row * dir < target * dir; row += dir)
-    if (decode_row(r, nullptr, 0, 0, 0) == RLE_END) return false;
+    if (decode_row(r, RowTarget{}, 0, 0, 0) == RLE_END) return false;
   return true;
 }
 
 // Draws the rows top-down from y, clipped to the view at every edge.
 void blit_rows(int x, int y, const RleShape& s) {
+  const ViewTarget view;
+  if (!view) return;
   CodeReader r{s.codes};
   i64 row = y;
   if (!skip_rows(r, row, 0, 1)) return;
   for (; row < SCREEN_H; ++row)
-    if (decode_row(r, ScreenBuffer + row * SCREEN_PITCH, x, 0, SCREEN_W) == RLE_END) return;
+    if (decode_row(r, RowTarget{nullptr, &view, row}, x, 0, SCREEN_W) == RLE_END) return;
 }
 
 // The mirrored blitters: each row is decoded into a row buffer of the box
@@ -102,22 +119,23 @@ MirrorState mirror;
 
 void blit_mirrored(int x, int y, const RleShape& s, bool flip_x, bool flip_y) {
   if (rejected(x, y, s)) return;
+  const ViewTarget view;
+  if (!view) return;
   CodeReader r{s.codes};
   const int dir = flip_y ? -1 : 1;
   i64 row = flip_y ? i64(y) + s.height - 1 : y;
   if (!skip_rows(r, row, flip_y ? SCREEN_H - 1 : 0, dir)) return;
   const i64 w = s.width;
   for (; row >= 0 && row < SCREEN_H; row += dir) {
-    u8* out = ScreenBuffer + row * SCREEN_PITCH;
     if (!flip_x) {
-      if (decode_row(r, out, x, 0, SCREEN_W) == RLE_END) return;
+      if (decode_row(r, RowTarget{nullptr, &view, row}, x, 0, SCREEN_W) == RLE_END) return;
       continue;
     }
     std::memset(mirror.row.data(), 0, size_t(w));
-    if (decode_row(r, mirror.row.data(), 0, 0, w) == RLE_END) return;
+    if (decode_row(r, RowTarget{mirror.row.data(), nullptr, 0}, 0, 0, w) == RLE_END) return;
     i64 a = std::max<i64>(x, 0), e = std::min<i64>(x + w, SCREEN_W);
     for (i64 c = a; c < e; ++c)
-      if (u8 v = mirror.row[size_t(x + w - 1 - c)]) out[c] = v;
+      if (u8 v = mirror.row[size_t(x + w - 1 - c)]) view.put(int(c), int(row), v);
   }
 }
 

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "d3d/view16.h"
 #include "render/flat_fill.h"
 #include "render/raster_tables.h"
 #include "render/vertex.h"
+#include "render/view_target.h"
 #include "shell/mem_pool.h"
+#include "shell/program.h"
 
 u8* ScreenBuffer = nullptr;
 
@@ -36,11 +39,15 @@ ViewRect clip_block(int x, int y, int width, int rows) {
           int(std::min<i64>(i64(y) + rows, SCREEN_H))};
 }
 
-void hline(i64 x0, i64 y, i64 width, u8 colour) {
+void hline(const ViewTarget& view, i64 x0, i64 y, i64 width, u8 colour) {
   if (y < 0 || y >= SCREEN_H || width <= 0) return;
   i64 a = std::max<i64>(x0, 0);
   i64 b = std::min<i64>(x0 + width, SCREEN_W);
-  if (a < b) std::memset(ScreenBuffer + y * SCREEN_PITCH + a, colour, size_t(b - a));
+  if (a < b) view.fill(int(a), int(y), int(b - a), colour);
+}
+
+void put_clipped(const ViewTarget& view, int x, int y, u8 colour) {
+  if (unsigned(x) < unsigned(SCREEN_W) && unsigned(y) < unsigned(SCREEN_H)) view.put(x, y, colour);
 }
 
 // The view rectangle that a block of `rows` rows of `width` bytes starting
@@ -72,11 +79,13 @@ void screen_buffer_release() {
 }
 
 void clear_screen() {
-  if (ScreenBuffer) std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  if (is_d3dgame()) view16_clear();
+  else if (ScreenBuffer) std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
 }
 
 void clear_screen_16() {
-  if (ScreenBuffer) std::memset(ScreenBuffer, EMPTY_BACKDROP_COLOUR, SCREEN_PIXELS);
+  if (is_d3dgame()) view16_fill_entry16();
+  else if (ScreenBuffer) std::memset(ScreenBuffer, EMPTY_BACKDROP_COLOUR, SCREEN_PIXELS);
 }
 
 void put_pixel(int x, int y, int colour) {
@@ -89,21 +98,25 @@ void draw_box(int colour, int x0, int y0, int x1, int y1) {
   i64 h = i64(y1) - y0 + 1;
   if (w <= 0) return;
   u8 c = u8(colour);
+  const ViewTarget view;
+  if (!view) return;
   // Top row, h - 2 inner rows, then the bottom row just below the last inner
   // row (one row below the top when the box is one or two rows high).
   i64 bottom = i64(y0) + std::max<i64>(h - 1, 1);
-  hline(x0, y0, w, c);
+  hline(view, x0, y0, w, c);
   for (i64 y = std::max<i64>(i64(y0) + 1, 0); y < std::min<i64>(bottom, SCREEN_H); ++y) {
-    put_pixel(x0, int(y), c);
-    put_pixel(x1, int(y), c);
+    put_clipped(view, x0, int(y), c);
+    put_clipped(view, x1, int(y), c);
   }
-  hline(x0, bottom, w, c);
+  hline(view, x0, bottom, w, c);
 }
 
 void fill_rect(int colour, int x0, int y0, int x1, int y1) {
   ViewRect r = clip_inclusive(x0, y0, x1, y1);
   if (r.empty()) return;
-  for (int y = r.y0; y < r.y1; ++y) std::memset(ScreenBuffer + y * SCREEN_PITCH + r.x0, u8(colour), size_t(r.x1 - r.x0));
+  const ViewTarget view;
+  if (!view) return;
+  for (int y = r.y0; y < r.y1; ++y) view.fill(r.x0, y, r.x1 - r.x0, u8(colour));
 }
 
 void fill_rows_16(u8* at, int width, int rows) {
@@ -113,6 +126,7 @@ void fill_rows_16(u8* at, int width, int rows) {
 }
 
 void remap_rect(const u8* table, int x, int y, int width, int rows) {
+  if (is_d3dgame()) return;  // the 16-bit view has no indices to remap
   ViewRect r = clip_block(x, y, width, rows);
   for (int row = r.y0; row < r.y1; ++row) {
     u8* p = ScreenBuffer + row * SCREEN_PITCH;
@@ -122,10 +136,11 @@ void remap_rect(const u8* table, int x, int y, int width, int rows) {
 
 void copy_rect_to_screen(int x, int y, int width, int rows, const u8* source) {
   ViewRect r = clip_block(x, y, width, rows);
-  if (r.empty()) return;
+  if (r.empty() || !source) return;
+  const ViewTarget view;
+  if (!view) return;
   for (int row = r.y0; row < r.y1; ++row)
-    std::memcpy(ScreenBuffer + row * SCREEN_PITCH + r.x0,
-                source + size_t(row - y) * size_t(width) + size_t(r.x0 - x), size_t(r.x1 - r.x0));
+    view.copy(r.x0, row, r.x1 - r.x0, source + size_t(row - y) * size_t(width) + size_t(r.x0 - x));
 }
 
 void draw_line_shaded(int colour_a, int colour_b, int x0, int y0, int x1, int y1) {

@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstring>
+#include <span>
 
+#include "d3d/back_surface.h"
 #include "render/span_fill.h"
+#include "shell/error_log.h"
 #include "shell/name_compare.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 const SwitchName switch_names[14] = {
@@ -24,9 +28,17 @@ const SwitchName switch_names[14] = {
     {"486", "treat the processor as a 486"},
 };
 
+const SwitchName hel_switch = {"hel", "d3dgame: DirectDraw's emulation layer and no hardware 3D device (whole word)"};
+
 namespace {
 
-constexpr int kWholeWordEntry = 1;  // the one switch compared whole and case-blind
+constexpr int kWholeWordEntry = 1;  // the one switch of swgame compared whole and case-blind
+constexpr int kHelEntry = 14;       // d3dgame's own switch, also compared whole
+
+// The switch list of each program, in matching order: d3dgame has no
+// span-filler switches and its emulation switch at the head.
+constexpr int kSwgameEntries[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int kD3dgameEntries[] = {kHelEntry, 0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 constexpr char transformed(char c, int k) {
   if (c >= 'A' && c <= 'Z') c = char(c + 32);
@@ -101,6 +113,10 @@ void apply(int entry, const char* argument) {
     case 11: shell.development_mode = 1; break;
     case 12: shell.pool_size_kb = digits_value(argument); break;
     case 13: shell.cpu_type = 4; break;
+    case kHelEntry:
+      back_surface.ForceEmulation = 1;
+      error_log("Forcing HEL usage");
+      break;
     default: break;
   }
 }
@@ -123,7 +139,13 @@ int switch_matches(const char* word, const char* stored) {
 void parse_switch(const char* word) {
   if (word[0] != '-') return;
   const char* rest = word + 1;
-  for (int entry = 0; entry < 14; ++entry) {
+  const std::span<const int> entries = is_d3dgame() ? std::span<const int>(kD3dgameEntries) : kSwgameEntries;
+  for (int entry : entries) {
+    if (entry == kHelEntry) {
+      if (!name_equal_nocase(rest, hel_switch.name)) continue;
+      apply(entry, "");
+      return;
+    }
     const char* stored = stored_names[size_t(entry)].text;
     bool match = entry == kWholeWordEntry ? name_equal_nocase(rest, stored) != 0 : switch_matches(rest, stored) != 0;
     if (!match) continue;

@@ -24,3 +24,5 @@ struct SwitchName {
   const char* meaning;
 };
 extern const SwitchName switch_names[14];
+// d3dgame's own switch, at the head of its list.
+extern const SwitchName hel_switch;

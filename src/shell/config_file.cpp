@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "d3d/d3d_device.h"
 #include "shell/data_paths.h"
 #include "shell/error_log.h"
 #include "shell/file_io.h"
 #include "shell/name_compare.h"
+#include "shell/program.h"
 
 ConfigFileState config_file{};
 
@@ -235,6 +237,8 @@ std::string config_user_path() {
 void config_read() {
   config = config_defaults;
   config_file = ConfigFileState{};
+  // d3dgame: the renderer's options stand when the file has no line of its own.
+  if (is_d3dgame()) config.D3DOptions = i32(d3d_options_get());
   const std::string candidates[3] = {zul_cfg() ? zul_cfg() : "", config_user_path(), kLocalName};
   FILE* f = nullptr;
   for (int i = 0; i < 3 && !f; ++i) {
@@ -244,11 +248,13 @@ void config_read() {
       config_file.path = candidates[i];
     }
   }
-  if (!f) return;
-  std::string line;
-  for (int number = 1; read_line(f, line); ++number) parse_line(line, number);
-  std::fclose(f);
-  if (config.hduse == 0) config.hduse = INSTALL_HARD_DISK;
+  if (f) {
+    std::string line;
+    for (int number = 1; read_line(f, line); ++number) parse_line(line, number);
+    std::fclose(f);
+    if (config.hduse == 0) config.hduse = INSTALL_HARD_DISK;
+  }
+  if (is_d3dgame()) d3d_options_set(u32(config.D3DOptions));
 }
 
 void config_write() {
@@ -261,6 +267,7 @@ void config_write() {
   FILE* f = atomic_open(af, path, "wt");
   if (!f) return;
   std::fputs(kHeader, f);
+  if (is_d3dgame()) config.D3DOptions = i32(d3d_options_get());
   for (const ConfigKey& k : config_keys) {
     const bool always = k.offset == offsetof(ConfigRecord, cddata) || k.offset == offsetof(ConfigRecord, hddata) ||
                         k.offset == offsetof(ConfigRecord, hduse);

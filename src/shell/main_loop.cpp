@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "d3d/options_d3d.h"
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/hero.h"
@@ -25,6 +26,7 @@
 #include "shell/load_save_screens.h"
 #include "shell/options_screens.h"
 #include "shell/pointer.h"
+#include "shell/program.h"
 #include "shell/screenshot.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -50,7 +52,7 @@ const MainLoopServices game_services = {
     options_menu_open,
     present_fullscreen,
     {nullptr, load_screen, sound_options_screen, joystick_screen, mouse_screen, keymap_screen, perf_test_screen,
-     display_options_screen, save_prompt, abort_menu, help_screen, options_menu},
+     display_options_screen, save_prompt, abort_menu, help_screen, options_menu, nullptr, nullptr, d3d_options_menu},
     options_enter,
     options_main,
     fall3d_load,
@@ -218,7 +220,9 @@ void main_loop_pass() {
   if (shell.debug_keys_d && key_flags.f8_hit) shell.timing_display = !shell.timing_display;
   function_keys();
   if (shell.MenuState != 0) {
-    if (shell.MenuState <= 11) {
+    // d3dgame's table runs to 14; states without a screen do nothing.
+    const int last = is_d3dgame() ? 14 : 11;
+    if (shell.MenuState <= last && svc.overlay[shell.MenuState]) {
       svc.overlay[shell.MenuState]();
       svc.SndUpdate(nullptr);
     }

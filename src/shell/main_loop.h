@@ -29,7 +29,7 @@ struct MainLoopServices {
   void (*brightness_cycle)();
   void (*options_menu_open)();
   void (*present_fullscreen)(const u8* image);
-  void (*overlay[12])();  // by MenuState 1..11
+  void (*overlay[15])();  // by MenuState 1..11 (d3dgame: 12 and 13 none, 14 its Direct3D screen)
   void (*options_enter)(int show_intro);
   void (*options_main)();
   void (*fall3d_load)();

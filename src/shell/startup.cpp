@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "d3d/d3d_device.h"
 #include "level/fall3d.h"
 #include "level/hero.h"
 #include "level/stream.h"
@@ -32,6 +33,7 @@
 #include "shell/mem_pool.h"
 #include "shell/menu.h"
 #include "shell/pointer.h"
+#include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -71,10 +73,13 @@ void release_running_part() {
 // Undoes start-up. The running part is released before sound and the view
 // go, since releasing it stops and unloads its own sounds.
 int shut_down() {
-  run("clear_screen", clear_screen);
-  run("display_clear", display_clear);
-  run("present_frame", present_frame);
-  run("display_clear", display_clear);
+  // Black pages on both sides first; d3dgame leaves the display as it is.
+  if (!is_d3dgame()) {
+    run("clear_screen", clear_screen);
+    run("display_clear", display_clear);
+    run("present_frame", present_frame);
+    run("display_clear", display_clear);
+  }
   run("release_running_part", release_running_part);
   run("stub_at_shutdown", stub_at_shutdown);
   run("colour_tree_forget", colour_tree_forget);
@@ -133,8 +138,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
   shell.cpu_type = cpu_identify();
   shell.timing_mask = 0;
   run("error_log_reset", error_log_reset);
-  step("SelectSpanFillers");
-  SelectSpanFillers((shell.cpu_type & ~0xFF00u) == 6 ? 1 : 0);
+  if (!is_d3dgame()) {
+    step("SelectSpanFillers");
+    SelectSpanFillers((shell.cpu_type & ~0xFF00u) == 6 ? 1 : 0);
+  }
   shell.extra_effects = 1;
   shell.nodie = 0;
   shell.pause_enabled = 1;
@@ -184,6 +191,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
   if (data_set_forbidden(shell.language_letter, excluded_languages)) {
     step("message_screen");
     message_screen(font_find_or("BADEXE", "This program cannot run with the data set installed"));
+    return shut_down();
+  }
+  if (is_d3dgame() && direct3d.emulated) {
+    step("message_screen");
+    message_screen("No hardware acceleration found");
     return shut_down();
   }
   run("InitForceFeedback", InitForceFeedback);

@@ -1,12 +1,15 @@
-// Text drawing into the 600 x 360 ScreenBuffer with the three fonts of the
-// language resource file. Every drawer clips to the view pixel by pixel, so
-// long texts, large scales and positions near the edges never write outside
-// it; the pixels inside the view are those of unclipped drawing.
+// Text drawing into the 600 x 360 view with the three fonts of the language
+// resource file (the 8-bit ScreenBuffer, or in d3dgame the 16-bit back
+// surface through ColourLookup16). Every drawer clips to the view pixel by
+// pixel, so long texts, large scales and positions near the edges never
+// write outside it; the pixels inside the view are those of unclipped
+// drawing.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "render/screen_buffer.h"
+#include "render/view_target.h"
 #include "shell/bytes.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
@@ -45,15 +48,14 @@ bool glyph_of(const u8* font, u8 c, Glyph& g) {
 int clamp_to_int(i64 v) { return int(std::clamp<i64>(v, -(i64(1) << 30), i64(1) << 30)); }
 
 // Copies a glyph's non-zero bytes with its top-left corner at (x, top).
-void blit_glyph(const Glyph& g, i64 x, i64 top) {
+void blit_glyph(const ViewTarget& view, const Glyph& g, i64 x, i64 top) {
   const i64 r0 = std::max<i64>(0, -top), r1 = std::min<i64>(g.rows, SCREEN_H - top);
   const i64 c0 = std::max<i64>(0, -x), c1 = std::min<i64>(g.w, SCREEN_W - x);
   if (c0 >= c1) return;
   for (i64 r = r0; r < r1; ++r) {
     const u8* src = g.pixels + r * g.w;
-    u8* dst = ScreenBuffer + (top + r) * SCREEN_PITCH + (x + c0);
-    for (i64 c = c0; c < c1; ++c, ++dst)
-      if (src[c]) *dst = src[c];
+    for (i64 c = c0; c < c1; ++c)
+      if (src[c]) view.put(int(x + c), int(top + r), src[c]);
   }
 }
 
@@ -61,14 +63,14 @@ void blit_glyph(const Glyph& g, i64 x, i64 top) {
 // gives back the end pen position.
 i64 draw_prop(const u8* font, int missing_advance, i64 x, i64 y, const char* text) {
   if (!text) return x;
-  const bool visible = ScreenBuffer != nullptr;
+  const ViewTarget view;
   for (const char* p = text; *p; ++p) {
     Glyph g;
     if (!glyph_of(font, u8(*p), g)) {
       x += missing_advance;
       continue;
     }
-    if (visible) blit_glyph(g, x, y - g.a);
+    if (view) blit_glyph(view, g, x, y - g.a);
     x += g.w;
   }
   return x;
@@ -91,14 +93,16 @@ void frame_big(i64 x, i64 end, i64 y) {
 }  // namespace
 
 void draw_glyph8(int character, int colour, int x, int y) {
-  if (!fonts_ready() || !ScreenBuffer) return;
+  if (!fonts_ready()) return;
+  const ViewTarget view;
+  if (!view) return;
   const u8* rows = font_table.f8 + 8 * (character & 0xFF);
   for (int r = 0; r < 8; ++r) {
     const i64 py = i64(y) + r;
     if (py < 0 || py >= SCREEN_H) continue;
     for (int b = 0; b < 8; ++b) {
       const i64 px = i64(x) + b;
-      if ((rows[r] & (0x80 >> b)) && px >= 0 && px < SCREEN_W) ScreenBuffer[py * SCREEN_PITCH + px] = u8(colour);
+      if ((rows[r] & (0x80 >> b)) && px >= 0 && px < SCREEN_W) view.put(int(px), int(py), u8(colour));
     }
   }
 }
@@ -156,6 +160,7 @@ void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 sca
   // 16.16 source step per destination pixel, and the pen kept as a float.
   const i64 step = i64(65536.0f / scale);
   f64 pen = x;
+  const ViewTarget view;
   for (const char* p = text; *p; ++p) {
     Glyph g;
     if (!glyph_of(font_table.font_big, u8(*p), g)) {
@@ -164,7 +169,7 @@ void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 sca
     }
     const i64 gx = i64(pen);
     const i64 top = i64(y) - i64(f64(g.a) * scale);
-    if (ScreenBuffer && step > 0) {
+    if (view && step > 0) {
       // Destination rows and columns whose source position stays inside the
       // glyph, limited to the view.
       const i64 rows = (i64(g.rows) << 16) + step - 1;
@@ -173,10 +178,9 @@ void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 sca
       const i64 c0 = std::max<i64>(0, -gx), c1 = std::min<i64>(cols / step, SCREEN_W - gx);
       for (i64 r = r0; r < r1 && c0 < c1; ++r) {
         const u8* src = g.pixels + ((r * step) >> 16) * g.w;
-        u8* dst = ScreenBuffer + (top + r) * SCREEN_PITCH + (gx + c0);
-        for (i64 c = c0; c < c1; ++c, ++dst) {
+        for (i64 c = c0; c < c1; ++c) {
           const u8 v = src[(c * step) >> 16];
-          if (v) *dst = v;
+          if (v) view.put(int(gx + c), int(top + r), v);
         }
       }
     }
@@ -206,7 +210,7 @@ void draw_flash_frame(int left, int top, int right, int bottom) {
   if (!(font_table.flash_counter < 16.0f)) font_table.flash_counter = std::fmod(font_table.flash_counter, 16.0f);
   if (!(font_table.flash_counter >= 0.0f)) font_table.flash_counter = 0.0f;
   // Nothing of a frame wholly outside the view is drawn.
-  if (left > right || top > bottom || !ScreenBuffer) return;
+  if (left > right || top > bottom) return;
   const int phase = int(font_table.flash_counter) & 8;
   const int inner = phase ? 1 : 2;
   const int outer = phase ? 2 : 1;

@@ -14,7 +14,6 @@
 #include "alien/alien_shot.h"
 #include "alien/alien_type.h"
 #include "alien/special_behaviours.h"
-#include "d3d/back_surface.h"
 #include "level/arena_switch.h"
 #include "level/bullet.h"
 #include "level/camera.h"
@@ -120,14 +119,6 @@ ModelPart* alien_find_part(Alien* alien, const char* name) {
   for (i32 i = 0; t && t->parts && i < t->part_count; ++i)
     if (name_equal(t->parts[i].name, name)) return &t->parts[i];
   return nullptr;
-}
-
-// --- 16-bit display of d3dgame --------------------------------------------------
-u16 ColourLookup16[256]{};
-static u16 pack_rgb565(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
-u16 (*pack_rgb)(u8, u8, u8) = pack_rgb565;
-void convert_row16(u16* out, const u8* in, int n) {
-  for (int i = 0; i < n; ++i) out[i] = ColourLookup16[in[i]];
 }
 
 // --- menus, front end and overlay screens ------------------------------------

@@ -5,23 +5,34 @@
 #include <cstring>
 #include <utility>
 
+#include "sys/d3d.h"
 #include "sys/host.h"
 
 DirectDrawState ddraw_state{};
+DirectDrawConfig ddraw_config{};
+
+const GUID IID_IDirectDraw2{0x5A4C0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
+const GUID IID_IDirect3D{0x5A4C0002, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
+const GUID IID_IDirect3DTexture{0x5A4C0003, 0, 0, {0, 0, 0, 0, 0, 0, 0, 4}};
 
 namespace {
 
 constexpr DWORD kVideoMemory = 4u * 1024 * 1024;
+constexpr DWORD kTextureMemory = 4u * 1024 * 1024;
+
+DDPIXELFORMAT palettised_format() { return DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0, 0}; }
 
 bool full_screen(const IDirectDraw* dd) { return (dd->cooperation & DDSCL_EXCLUSIVE) != 0; }
 
-IDirectDrawSurface* new_surface(DWORD caps, int width, int height, int bits) {
+IDirectDrawSurface* new_surface(DWORD caps, int width, int height, const DDPIXELFORMAT& format) {
   auto* s = new IDirectDrawSurface{};
+  const int bits = int(format.dwRGBBitCount);
   s->refs = 1;
   s->caps = caps;
   s->width = width;
   s->height = height;
   s->bits = bits;
+  s->format = format;
   s->pitch = width * (bits / 8);
   s->pixels.assign(size_t(s->pitch) * size_t(height), 0);
   ++ddraw_state.live_objects;
@@ -38,7 +49,8 @@ void system_colour(int index, u8* rgb) {
 
 HostFrame host_frame_of(IDirectDrawSurface* primary, u8* rgb) {
   ddraw_primary_colours(primary, rgb);
-  return HostFrame{primary->pixels.data(), primary->width, primary->height, primary->pitch, primary->bits, rgb};
+  return HostFrame{primary->pixels.data(), primary->width, primary->height, primary->pitch,
+                   primary->bits,         rgb,            primary->bits == 16 && primary->format.dwGBitMask == 0x03E0};
 }
 
 void present(IDirectDrawSurface* primary) {
@@ -67,6 +79,16 @@ struct Rect {
   int x0, y0, x1, y1;
 };
 
+// A pixel format a surface can be made with: palette indices, or 16-bit
+// colour with its red, green and blue masks (and an alpha mask with
+// DDPF_ALPHAPIXELS).
+bool format_usable(const DDPIXELFORMAT& f) {
+  if (f.dwRGBBitCount == 8) return (f.dwFlags & DDPF_PALETTEINDEXED8) != 0;
+  if (f.dwRGBBitCount != 16 || !(f.dwFlags & DDPF_RGB)) return false;
+  if (!f.dwRBitMask || !f.dwGBitMask || !f.dwBBitMask) return false;
+  return !(f.dwFlags & DDPF_ALPHAPIXELS) || f.dwRGBAlphaBitMask != 0;
+}
+
 Rect clip_to(const RECT* r, const IDirectDrawSurface* s) {
   Rect c{0, 0, s->width, s->height};
   if (r) c = Rect{std::max(0, int(r->left)), std::max(0, int(r->top)), std::min(s->width, int(r->right)),
@@ -76,7 +98,21 @@ Rect clip_to(const RECT* r, const IDirectDrawSurface* s) {
 
 }  // namespace
 
-void ddraw_reset() { ddraw_state = DirectDrawState{}; }
+void ddraw_reset() {
+  ddraw_state = DirectDrawState{};
+  ddraw_config = DirectDrawConfig{};
+  ddraw_config.texture_memory = kTextureMemory;
+  d3d_reset();
+}
+
+void ddraw_surface_drawn(IDirectDrawSurface* surface) {
+  if (surface) shown_if_single(surface);
+}
+
+DDPIXELFORMAT ddraw_display_format16() {
+  return ddraw_config.rgb555 ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}
+                             : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+}
 
 void ddraw_primary_colours(const IDirectDrawSurface* primary, u8* rgb) {
   for (int i = 0; i < 256; ++i) {
@@ -97,12 +133,19 @@ void ddraw_primary_colours(const IDirectDrawSurface* primary, u8* rgb) {
   }
 }
 
-HRESULT DirectDrawCreate(GUID*, IDirectDraw** out, void*) {
+HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void*) {
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
+  int driver = -1;
+  if (guid) {
+    for (int i = 0; i < ddraw_config.driver_count && driver < 0; ++i)
+      if (ddraw_config.drivers[i].guid == *guid) driver = i;
+    if (driver < 0) return DDERR_INVALIDDIRECTDRAWGUID;
+  }
   if (host_fault(SysFault::ddraw_create)) return DDERR_NODIRECTDRAWHW;
   auto* dd = new IDirectDraw{};
   dd->refs = 1;
+  dd->driver = driver;
   dd->mode_width = 640;
   dd->mode_height = 480;
   dd->mode_bits = 8;
@@ -115,7 +158,11 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
   if (!callback) return DDERR_INVALIDPARAMS;
   char description[] = "Primary Display Driver";
   char name[] = "display";
-  callback(nullptr, description, name, context);
+  if (!callback(nullptr, description, name, context)) return DD_OK;
+  for (int i = 0; i < ddraw_config.driver_count; ++i) {
+    DirectDrawDriver d = ddraw_config.drivers[i];
+    if (!callback(&d.guid, d.description, d.name, context)) break;
+  }
   return DD_OK;
 }
 
@@ -123,7 +170,8 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
 
 HRESULT IDirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
   if (host_fault(SysFault::get_caps)) return DDERR_GENERIC;
-  if (driver) *driver = DDCAPS{sizeof(DDCAPS), 0, kVideoMemory, kVideoMemory};
+  const bool no_hardware = this->driver >= 0 && ddraw_config.drivers[this->driver].no_hardware;
+  if (driver) *driver = DDCAPS{sizeof(DDCAPS), no_hardware ? DWORD(DDCAPS_NOHARDWARE) : 0u, kVideoMemory, kVideoMemory};
   if (emulation) *emulation = DDCAPS{sizeof(DDCAPS), 0, 0, 0};
   return DD_OK;
 }
@@ -165,10 +213,14 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
         return DDERR_INVALIDPARAMS;
       if (host_fault(SysFault::flip_chain)) return DDERR_OUTOFVIDEOMEMORY;
     }
-    IDirectDrawSurface* p = new_surface(caps | DDSCAPS_FRONTBUFFER, mode_width, mode_height, mode_bits);
+    // The desktop a window is shown on runs at 8 bits, except that a window
+    // made for 3D rendering sits on a 16-bit desktop.
+    const bool wide = mode_bits == 16 || (!full_screen(this) && (caps & DDSCAPS_3DDEVICE));
+    const DDPIXELFORMAT format = wide ? ddraw_display_format16() : palettised_format();
+    IDirectDrawSurface* p = new_surface(caps | DDSCAPS_FRONTBUFFER, mode_width, mode_height, format);
     if (chain) {
       p->back = new_surface((caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER,
-                            mode_width, mode_height, mode_bits);
+                            mode_width, mode_height, format);
       p->back->front = p;
     }
     ddraw_state.primary = p;
@@ -178,10 +230,19 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
   if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT) || desc->dwWidth == 0 ||
       desc->dwHeight == 0 || desc->dwWidth > 4096 || desc->dwHeight > 4096)
     return DDERR_INVALIDPARAMS;
-  int bits = mode_bits;
-  if (desc->dwFlags & DDSD_PIXELFORMAT) bits = int(desc->ddpfPixelFormat.dwRGBBitCount);
-  if (bits != 8 && bits != 16) return DDERR_INVALIDPARAMS;
-  *out = new_surface(caps, int(desc->dwWidth), int(desc->dwHeight), bits);
+  DDPIXELFORMAT format = mode_bits == 8 ? palettised_format() : ddraw_display_format16();
+  if (desc->dwFlags & DDSD_PIXELFORMAT) format = desc->ddpfPixelFormat;
+  if (!format_usable(format)) return DDERR_INVALIDPIXELFORMAT;
+  // Texture surfaces in video memory take texture memory.
+  DWORD bytes = 0;
+  if ((caps & DDSCAPS_TEXTURE) && (caps & DDSCAPS_VIDEOMEMORY)) {
+    bytes = desc->dwWidth * desc->dwHeight * (format.dwRGBBitCount / 8);
+    if (bytes > ddraw_config.texture_memory - std::min(ddraw_state.texture_memory_used, ddraw_config.texture_memory))
+      return DDERR_OUTOFVIDEOMEMORY;
+  }
+  *out = new_surface(caps, int(desc->dwWidth), int(desc->dwHeight), format);
+  (*out)->texture_bytes = bytes;
+  ddraw_state.texture_memory_used += bytes;
   return DD_OK;
 }
 
@@ -220,6 +281,36 @@ HRESULT IDirectDraw::FlipToGDISurface() {
   return DD_OK;
 }
 
+HRESULT IDirectDraw::GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* free) {
+  if (!caps || !total || !free) return DDERR_INVALIDPARAMS;
+  if (!(caps->dwCaps & DDSCAPS_TEXTURE)) {
+    *total = *free = kVideoMemory;
+    return DD_OK;
+  }
+  *total = ddraw_config.texture_memory;
+  *free = ddraw_config.texture_memory - std::min(ddraw_state.texture_memory_used, ddraw_config.texture_memory);
+  return DD_OK;
+}
+
+HRESULT IDirectDraw::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (iid == IID_IDirectDraw2) {
+    AddRef();
+    *out = this;
+    return DD_OK;
+  }
+  if (iid == IID_IDirect3D) {
+    IDirect3D* d3d = nullptr;
+    HRESULT r = d3d_create(this, &d3d);
+    *out = d3d;
+    return r;
+  }
+  return E_NOINTERFACE;
+}
+
+ULONG IDirectDraw::AddRef() { return ++refs; }
+
 ULONG IDirectDraw::Release() {
   if (--refs) return refs;
   --ddraw_state.live_objects;
@@ -243,8 +334,7 @@ HRESULT IDirectDrawSurface::Lock(RECT*, DDSURFACEDESC* desc, DWORD, void*) {
   desc->lPitch = pitch;
   desc->lpSurface = pixels.data();
   desc->ddsCaps.dwCaps = caps;
-  desc->ddpfPixelFormat = bits == 8 ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0}
-                                    : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F};
+  desc->ddpfPixelFormat = format;
   return DD_OK;
 }
 
@@ -345,8 +435,37 @@ HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
   desc->dwHeight = DWORD(height);
   desc->lPitch = pitch;
   desc->ddsCaps.dwCaps = caps;
-  desc->ddpfPixelFormat.dwRGBBitCount = DWORD(bits);
+  desc->ddpfPixelFormat = format;
   return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* out) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = format;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
+  if (!(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
+  has_colour_key = key != nullptr;
+  colour_key = key ? key->dwColorSpaceLowValue : 0;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::QueryInterface(const GUID& iid, void** out) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (iid == IID_IDirect3DTexture) {
+    if (!(caps & DDSCAPS_TEXTURE)) return E_NOINTERFACE;
+    IDirect3DTexture* t = nullptr;
+    HRESULT r = d3d_texture_of(this, &t);
+    *out = t;
+    return r;
+  }
+  IDirect3DDevice* device = nullptr;
+  HRESULT r = d3d_device_create_on(this, iid, &device);
+  *out = device;
+  return r;
 }
 
 HRESULT IDirectDrawSurface::SetPalette(IDirectDrawPalette* p) {
@@ -376,6 +495,7 @@ ULONG IDirectDrawSurface::Release() {
   if (palette) palette->Release();
   if (clipper) clipper->Release();
   if (ddraw_state.primary == this) ddraw_state.primary = nullptr;
+  ddraw_state.texture_memory_used -= std::min(texture_bytes, ddraw_state.texture_memory_used);
   --ddraw_state.live_objects;
   delete this;
   return 0;

@@ -134,6 +134,7 @@ constexpr FaultName kFaultNames[] = {
     {"dinput_create", int(SysFault::dinput_create), false},
     {"input_acquire", int(SysFault::input_acquire), false},
     {"no_library", int(SysFault::no_library), false},
+    {"no_3d_hardware", int(SysFault::no_3d_hardware), false},
     {"surface_lost", int(SysFrameFault::surface_lost), true},
     {"lock_fails", int(SysFrameFault::lock_fails), true},
     {"input_lost", int(SysFrameFault::input_lost), true},

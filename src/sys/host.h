@@ -51,9 +51,22 @@ struct HostFrame {
   int width;
   int height;
   int pitch;       // bytes
-  int bits;        // 8 (palette indices) or 16 (5-6-5 RGB)
+  int bits;        // 8 (palette indices) or 16 (5-6-5 RGB, or 5-5-5 with rgb555)
   const u8* rgb;   // 768 bytes, 8-bit pages only
+  bool rgb555;
 };
+
+// The red, green and blue (8 bits each) of a 16-bit pixel of a frame.
+inline void host_pixel16_rgb(u32 v, bool rgb555, u8 out[3]) {
+  if (rgb555) {
+    out[0] = u8(((v >> 10) & 31) * 255 / 31);
+    out[1] = u8(((v >> 5) & 31) * 255 / 31);
+  } else {
+    out[0] = u8(((v >> 11) & 31) * 255 / 31);
+    out[1] = u8(((v >> 5) & 63) * 255 / 63);
+  }
+  out[2] = u8((v & 31) * 255 / 31);
+}
 
 // Faults a test can inject into the stand-in.
 enum class SysFault : u8 {
@@ -77,6 +90,7 @@ enum class SysFault : u8 {
   dinput_create,    // the input object cannot be made
   input_acquire,    // input devices cannot be acquired
   no_library,       // no library can be loaded at run time
+  no_3d_hardware,   // the machine has no hardware 3D device (only software emulation)
   count,
 };
 

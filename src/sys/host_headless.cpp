@@ -34,11 +34,8 @@ void write_shot(const HostFrame& frame, u64 index) {
     for (int y = 0; y < frame.height; ++y)
       for (int x = 0; x < frame.width; ++x) {
         const u8* p = frame.pixels + size_t(y) * size_t(frame.pitch) + 2 * size_t(x);
-        u32 v = u32(p[0]) | (u32(p[1]) << 8);
-        u8* out = &rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
-        out[0] = u8(((v >> 11) & 31) * 255 / 31);
-        out[1] = u8(((v >> 5) & 63) * 255 / 63);
-        out[2] = u8((v & 31) * 255 / 31);
+        host_pixel16_rgb(u32(p[0]) | (u32(p[1]) << 8), frame.rgb555,
+                         &rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3]);
       }
     png = png_encode_rgb(rgb.data(), frame.width, frame.height);
   }

@@ -363,9 +363,9 @@ void sdl_show(const HostFrame& frame) {
       for (int x = 0; x < frame.width; ++x) dst[x] = colours[src[x]];
     } else {
       for (int x = 0; x < frame.width; ++x) {
-        u32 v = u32(src[2 * x]) | (u32(src[2 * x + 1]) << 8);
-        u32 r = ((v >> 11) & 31) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
-        dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        u8 c[3];
+        host_pixel16_rgb(u32(src[2 * x]) | (u32(src[2 * x + 1]) << 8), frame.rgb555, c);
+        dst[x] = 0xFF000000u | (u32(c[0]) << 16) | (u32(c[1]) << 8) | c[2];
       }
     }
   }

@@ -21,6 +21,9 @@ using HRESULT = i32;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
+// The object does not offer the interface asked for.
+constexpr HRESULT E_NOINTERFACE = HRESULT(0x80000004u);
+
 struct Win32Window;
 struct Win32Object;  // GDI and user objects: icons, brushes, cursors, fonts, device contexts
 using HWND = Win32Window*;

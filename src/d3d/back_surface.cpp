@@ -1,0 +1,126 @@
+#include "d3d/back_surface.h"
+
+#include <algorithm>
+
+#include "platform/display.h"
+#include "shell/config_record.h"
+
+u16 ColourLookup16[256]{};
+u8 RgbxPalette[256][4]{};
+u16 (*pack_rgb)(u8, u8, u8) = pack_rgb565;
+u8 TintTable[4][4]{};
+BackSurfaceState back_surface{nullptr, 0xF800, 0x07E0, {}, 0, {VIEW16_X, VIEW16_Y}, {VIEW16_X, VIEW16_Y}, 0};
+
+namespace {
+
+u8 bright(int channel, int add) { return u8(std::clamp(channel + add, 0, 255)); }
+
+// Brightness x 16; a setting out of its range 0..7 from the file cannot overflow.
+int brightness_add() { return std::clamp(config.Brightness, 0, 16) * 16; }
+
+// The address of the view's top-left pixel in the last lock.
+u8* view_address() {
+  return static_cast<u8*>(back_surface.desc.lpSurface) + size_t(back_surface.view_origin[1]) * size_t(back_surface.desc.lPitch) +
+         2 * size_t(back_surface.view_origin[0]);
+}
+
+}  // namespace
+
+u16 pack_rgb565(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
+u16 pack_rgb555(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3)); }
+
+HRESULT backsurface_lock(u8** pixels, int* pitch) {
+  IDirectDrawSurface* surface = display.target;
+  if (!surface) return DDERR_INVALIDOBJECT;
+  if (!back_surface.locked) {
+    if (display.primary && display.primary->IsLost() == DDERR_SURFACELOST) display.primary->Restore();
+    back_surface.desc = DDSURFACEDESC{};
+    back_surface.desc.dwSize = sizeof(DDSURFACEDESC);
+    const HRESULT r = surface->Lock(nullptr, &back_surface.desc, DDLOCK_WAIT, nullptr);
+    if (r != DD_OK) return r;
+    const DDSURFACEDESC& d = back_surface.desc;
+    if (d.ddpfPixelFormat.dwRGBBitCount != 16 || i64(back_surface.view_origin[0]) + VIEW16_W > i64(d.dwWidth) ||
+        i64(back_surface.view_origin[1]) + VIEW16_H > i64(d.dwHeight)) {
+      surface->Unlock(nullptr);
+      return DDERR_INVALIDPIXELFORMAT;
+    }
+    back_surface.locked = 1;
+  }
+  *pixels = view_address();
+  *pitch = int(back_surface.desc.lPitch);
+  return DD_OK;
+}
+
+void backsurface_unlock() {
+  if (!back_surface.locked) return;
+  if (display.target) display.target->Unlock(back_surface.desc.lpSurface);
+  back_surface.locked = 0;
+}
+
+void view_origin_set(int x, int y) {
+  back_surface.view_origin[0] = std::clamp(x, 0, 640 - VIEW16_W);
+  back_surface.view_origin[1] = std::clamp(y, 0, 480 - VIEW16_H);
+}
+
+void colour_lookup_set(int start, int count, const u8 (*colours)[4]) {
+  if (!colours || start < 0 || count <= 0 || start >= 256) return;
+  count = std::min(count, 256 - start);
+  const int add = brightness_add();
+  for (int i = 0; i < count; ++i) {
+    const u8* c = colours[i];
+    u8* e = RgbxPalette[start + i];
+    e[0] = c[0];
+    e[1] = c[1];
+    e[2] = c[2];
+    ColourLookup16[start + i] = pack_rgb(bright(c[2], add), bright(c[1], add), bright(c[0], add));
+  }
+}
+
+void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
+  if (!colours) return;
+  const int add = std::clamp(amount, 0, 255) + brightness_add();
+  const int red = add + std::clamp(extra_red, 0, 255);
+  for (int i = 1; i < 256; ++i)
+    ColourLookup16[i] = pack_rgb(bright(colours[i][2], red), bright(colours[i][1], add), bright(colours[i][0], add));
+}
+
+void palette_entries_bright(int n, const u8* rgb, u8* out4) {
+  const int add = brightness_add();
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) out4[4 * i + k] = bright(rgb[3 * i + k], add);
+}
+
+void pack_palette565(int n, const u8* rgb, u16* out) {
+  const int add = brightness_add();
+  for (int i = 0; i < n; ++i)
+    out[i] = pack_rgb565(bright(rgb[3 * i], add), bright(rgb[3 * i + 1], add), bright(rgb[3 * i + 2], add));
+}
+
+void pack_palette555(int n, const u8* rgb, u16* out) {
+  const int add = brightness_add();
+  for (int i = 0; i < n; ++i)
+    out[i] = pack_rgb555(bright(rgb[3 * i], add), bright(rgb[3 * i + 1], add), bright(rgb[3 * i + 2], add));
+}
+
+void pack_palette4444(int n, const u8* rgb, u16* out) {
+  const int add = brightness_add();
+  for (int i = 0; i < n; ++i)
+    out[i] = u16(((bright(rgb[3 * i], add) >> 4) << 8) | ((bright(rgb[3 * i + 1], add) >> 4) << 4) |
+                 (bright(rgb[3 * i + 2], add) >> 4));
+}
+
+u32 rgb_bright(u8 r, u8 g, u8 b) {
+  const int add = brightness_add();
+  return (u32(bright(r, add)) << 16) | (u32(bright(g, add)) << 8) | bright(b, add);
+}
+
+void convert_row16(u16* out, const u8* in, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    out[i] = ColourLookup16[in[i]];
+    out[i + 1] = ColourLookup16[in[i + 1]];
+    out[i + 2] = ColourLookup16[in[i + 2]];
+    out[i + 3] = ColourLookup16[in[i + 3]];
+  }
+  for (; i < n; ++i) out[i] = ColourLookup16[in[i]];
+}

@@ -1,0 +1,264 @@
+#include "d3d/emit.h"
+
+#include <cmath>
+
+#include "d3d/back_surface.h"
+#include "d3d/d3d_device.h"
+#include "d3d/exec_batch.h"
+#include "d3d/texture.h"
+#include "render/backdrop.h"
+#include "render/material.h"
+#include "render/polygon.h"
+
+namespace {
+
+// Instruction bytes a primitive may need besides its elements: the vertex
+// processing record, one state instruction of at most five states, and the
+// padding and header of a triangle or line instruction.
+constexpr u32 kPrimitiveOverhead = 4 + sizeof(D3DPROCESSVERTICES) + 4 + 5 * sizeof(D3DSTATE) + 8;
+
+bool backdrop_band(i32 code) { return code >= CODE_REFLECTION_FIRST && code <= CODE_REFLECTION_LAST; }
+
+bool tint_code(i32 code) { return (code <= CODE_TINT_BASE && code >= CODE_TINT_FIRST) || code <= CODE_TINT_MORE; }
+
+int tint_index(i32 code) { return (code >= CODE_TINT_FIRST ? CODE_TINT_BASE - code : CODE_TINT_MORE - code) & 3; }
+
+int palette_entry(i32 code) { return code >= 0 ? 1 : (-code) & 0xFF; }
+
+// The colour of an untextured code: a tint (halved under stippling) with its
+// level as alpha, or a palette entry.
+u32 flat_colour(i32 code) {
+  if (tint_code(code)) {
+    const u8* t = TintTable[tint_index(code)];
+    const int shift = (direct3d.D3DOptions & D3DOPT_STIPPLE) ? 1 : 0;
+    return (u32(t[3]) << 24) | rgb_bright(u8(t[2] >> shift), u8(t[1] >> shift), u8(t[0] >> shift));
+  }
+  const u8* e = RgbxPalette[palette_entry(code)];
+  return rgb_bright(e[2], e[1], e[0]);
+}
+
+// The texture a code draws with, made ready for this frame; none when it has
+// none or it cannot be made.
+Texture* texture_of(i32 code) {
+  Texture* t = nullptr;
+  if (code >= 0) {
+    const MaterialState& m = materials;
+    if (m.current_table && code < m.current_count && m.current_table[code]) t = m.current_table[code]->texture;
+  } else if (backdrop_band(code)) {
+    t = d3d_textures.backdrop_material.texture;
+  }
+  if (!t) return nullptr;
+  if (!t->surface) return texture_create(t) ? t : nullptr;
+  texture_touch(t);
+  return t;
+}
+
+// Writes the render states that changed into one state instruction.
+struct StateWriter {
+  ExecBatch* batch;
+  u8* open = nullptr;
+  void add(DWORD state, DWORD value) {
+    if (!batch) return;
+    if (!open) {
+      batch->open_triangle = nullptr;
+      open = exec_instruction(*batch, D3DOP_STATERENDER, sizeof(D3DSTATE), 0);
+    }
+    exec_put(batch->instruction_write, D3DSTATE{state, value});
+    exec_count_add(open);
+  }
+};
+
+ExecBatch* locked_batch() {
+  ExecBatch* b = exec_state.current;
+  return (b && b->locked) ? b : nullptr;
+}
+
+// Makes room for k vertices and `elements` instruction bytes, flushing and
+// locking again when the batch is full, and opens the vertex processing
+// record of a fresh batch. The batch to write into, or none.
+ExecBatch* open_room(u32 k, u32 elements) {
+  ExecBatch* b = locked_batch();
+  if (!b) return nullptr;
+  const u32 need = kPrimitiveOverhead + elements;
+  if (b->vertex_count + k >= b->capacity || exec_instruction_room(*b) < need) {
+    ExecBatch& batch = *b;
+    exec_flush(batch);
+    exec_lock(batch);
+    b = locked_batch();
+    if (!b || k >= b->capacity || exec_instruction_room(*b) < need) return nullptr;
+  }
+  if (b->vertex_count == 0) {
+    exec_instruction(*b, D3DOP_PROCESSVERTICES, sizeof(D3DPROCESSVERTICES), 1);
+    b->open_process = b->instruction_write;
+    exec_put(b->instruction_write, D3DPROCESSVERTICES{D3DPROCESSVERTICES_COPY, 0, 0, 0, 0});
+  }
+  return b;
+}
+
+void put_vertex(ExecBatch& b, const D3DTLVERTEX& v) { exec_put(b.vertex_write, v); }
+
+// The vertex count and the processing record's count grow by k.
+void vertices_added(ExecBatch& b, u32 k) {
+  b.vertex_count += k;
+  D3DPROCESSVERTICES pv;
+  std::memcpy(&pv, b.open_process, sizeof pv);
+  pv.dwCount += k;
+  std::memcpy(b.open_process, &pv, sizeof pv);
+}
+
+// An instruction header whose elements start on an 8-byte boundary.
+u8* aligned_instruction(ExecBatch& b, u8 opcode, u8 size, u16 count) {
+  if ((b.instruction_write - b.vertex_start) % 8 == 0) exec_instruction(b, D3DOP_TRIANGLE, sizeof(D3DTRIANGLE), 0);
+  return exec_instruction(b, opcode, size, count);
+}
+
+void add_triangle(ExecBatch& b, u32 v1, u32 v2, u32 v3, u16 flags) {
+  if (!b.open_triangle) b.open_triangle = aligned_instruction(b, D3DOP_TRIANGLE, sizeof(D3DTRIANGLE), 0);
+  exec_put(b.instruction_write, D3DTRIANGLE{u16(v1), u16(v2), u16(v3), flags});
+  exec_count_add(b.open_triangle);
+}
+
+D3DTLVERTEX screen_vertex(const Vertex& v, u32 colour) {
+  D3DTLVERTEX out{};
+  out.sx = f32(back_surface.view_origin[0]) + v.sx;
+  out.sy = f32(back_surface.view_origin[1]) + v.sy;
+  out.sz = v.z;
+  out.rhw = 1.0f;
+  out.color = colour;
+  out.specular = 0;
+  return out;
+}
+
+// A vertex of a primitive with a material code and texture positions.
+D3DTLVERTEX material_vertex(const Vertex& v, const TexCoord& uv, i32 code, const Texture* t, u32 colour) {
+  D3DTLVERTEX out = screen_vertex(v, colour);
+  if (!t) return out;
+  if (backdrop_band(code)) {
+    out.tu = (f32(backdrop.start_column) + v.sx) * t->inv_width;
+    out.tv = (f32(8 * code + 8360 - backdrop.pitch_offset) + std::trunc(v.sy)) * t->inv_height;
+  } else {
+    out.rhw = 1.0f / v.z;
+    out.tu = uv.u * t->inv_width;
+    out.tv = uv.v * t->inv_height;
+  }
+  return out;
+}
+
+void emit_fan(const Vertex* const* vs, const TexCoord* const* uvs, const u32* colours, i32 code, int n) {
+  if (code == CODE_SHIMMER || n < 3) return;
+  ExecBatch* b = open_room(u32(n), sizeof(D3DTRIANGLE) * u32(n - 2));
+  if (!b) return;
+  const u32 c = b->vertex_count;
+  Texture* t = nullptr;
+  u32 colour = 0;
+  texture_state(code, uvs ? &t : nullptr, &colour, 0);
+  for (int i = 0; i < n; ++i) {
+    const u32 vc = colours ? colours[i] : colour;
+    put_vertex(*b, uvs ? material_vertex(*vs[i], *uvs[i], code, t, vc) : screen_vertex(*vs[i], vc));
+  }
+  add_triangle(*b, c, c + 1, c + 2, D3DTRIFLAG_START);
+  for (int i = 3; i < n; ++i) add_triangle(*b, c, c + u32(i) - 1, c + u32(i), D3DTRIFLAG_EVEN);
+  vertices_added(*b, u32(n));
+}
+
+}  // namespace
+
+u32 tint_colour(i32 code) {
+  const u8* t = TintTable[tint_index(code)];
+  return u32(t[0]) | (u32(t[1]) << 8) | (u32(t[2]) << 16) | (u32(t[3]) << 24);
+}
+
+u32 texture_state(i32 code, Texture** texture_out, u32* colour_out, int gouraud) {
+  Texture* t = texture_out ? texture_of(code) : nullptr;
+  if (texture_out) *texture_out = t;
+  StateWriter w{locked_batch()};
+  u32 word;
+  u32 colour;
+  if (t) {
+    colour = 0xFFFFFFFFu;
+    word = backdrop_band(code) ? (TSW_TEXTURED | TSW_BACKDROP) : TSW_TEXTURED;
+    if (t->handle != exec_state.texture_handle) {
+      w.add(D3DRENDERSTATE_TEXTUREHANDLE, t->handle);
+      exec_state.texture_handle = t->handle;
+    }
+    if (t->flags & 1)
+      word |= (direct3d.D3DOptions & D3DOPT_TEXTURE_ALPHA) ? (direct3d.BlendShadeMode | TSW_TRANSLUCENT | TSW_MODULATE_ALPHA)
+                                                          : TSW_TRANSLUCENT;
+  } else {
+    colour = flat_colour(code);
+    word = tint_code(code) ? (direct3d.BlendShadeMode | TSW_TRANSLUCENT) : 0;
+    if (!texture_out && (direct3d.D3DOptions & direct3d.D3DAvailable & D3DOPT_SMOOTH_STREAM)) word |= TSW_GOURAUD;
+  }
+  if (gouraud) word |= TSW_GOURAUD;
+  if (colour_out) *colour_out = colour;
+  const u32 before = exec_state.texture_word;
+  if (word == before || !w.batch) return word;
+  const u32 changed = word ^ before;
+  if (changed & TSW_MODULATE_ALPHA)
+    w.add(D3DRENDERSTATE_TEXTUREMAPBLEND, (word & TSW_MODULATE_ALPHA) ? D3DTBLEND_MODULATEALPHA : D3DTBLEND_MODULATE);
+  if ((changed & TSW_TEXTURED) && !(word & TSW_TEXTURED)) {
+    w.add(D3DRENDERSTATE_TEXTUREHANDLE, 0);
+    exec_state.texture_handle = 0;
+  }
+  if (changed & TSW_GOURAUD) w.add(D3DRENDERSTATE_SHADEMODE, (word & TSW_GOURAUD) ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
+  if (changed & TSW_TRANSLUCENT) {
+    const DWORD on = (word & TSW_TRANSLUCENT) ? 1 : 0;
+    if (direct3d.D3DOptions & D3DOPT_STIPPLE) {
+      w.add(D3DRENDERSTATE_STIPPLEDALPHA, on);
+      w.add(D3DRENDERSTATE_STIPPLEENABLE, on);
+    } else {
+      w.add(D3DRENDERSTATE_BLENDENABLE, on);
+    }
+  }
+  exec_state.texture_word = word;
+  return word;
+}
+
+void emit_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
+                   const TexCoord& uvc, i32 code) {
+  const Vertex* vs[3] = {&a, &b, &c};
+  const TexCoord* uvs[3] = {&uva, &uvb, &uvc};
+  emit_fan(vs, uvs, nullptr, code, 3);
+}
+
+void emit_polygon(const Vertex* vertices, const TexCoord* uvs, i32 code, int n) {
+  if (!vertices || !uvs || n < 3 || n > 64) return;
+  const Vertex* vs[64];
+  const TexCoord* ts[64];
+  for (int i = 0; i < n; ++i) {
+    vs[i] = &vertices[i];
+    ts[i] = &uvs[i];
+  }
+  emit_fan(vs, ts, nullptr, code, n);
+}
+
+void emit_clipped_triangle(const Vertex& a, const Vertex& b, const Vertex& c, i32 code, u32 colour_a, u32 colour_b,
+                           u32 colour_c) {
+  const Vertex* vs[3] = {&a, &b, &c};
+  const u32 colours[3] = {colour_a, colour_b, colour_c};
+  emit_fan(vs, nullptr, colours, code, 3);
+}
+
+void emit_clipped_polygon(const Vertex* vertices, const u32* colours, i32 code, int n) {
+  if (!vertices || !colours || n < 3 || n > 64) return;
+  const Vertex* vs[64];
+  for (int i = 0; i < n; ++i) vs[i] = &vertices[i];
+  emit_fan(vs, nullptr, colours, code, n);
+}
+
+void emit_line(const Vertex& a, const Vertex& b, i32 code_a, i32 code_b) {
+  if (code_a == CODE_SHIMMER) return;
+  ExecBatch* batch = open_room(2, sizeof(D3DLINE));
+  if (!batch) return;
+  const u32 c = batch->vertex_count;
+  const bool shaded = code_a != code_b;
+  u32 colour_a = 0;
+  texture_state(code_a, nullptr, &colour_a, shaded ? 1 : 0);
+  const u32 colour_b = shaded ? flat_colour(code_b) : colour_a;
+  put_vertex(*batch, screen_vertex(a, colour_a));
+  put_vertex(*batch, screen_vertex(b, colour_b));
+  batch->open_triangle = nullptr;
+  aligned_instruction(*batch, D3DOP_LINE, sizeof(D3DLINE), 1);
+  exec_put(batch->instruction_write, D3DLINE{u16(c), u16(c + 1)});
+  vertices_added(*batch, 2);
+}

@@ -1,0 +1,3 @@
+#include "shell/program.h"
+
+Program running_program = Program::swgame;

@@ -1,0 +1,47 @@
+// The rasteriser behind the 3D stand-in: draws transformed and lit
+// triangles and lines into a 16-bit surface.
+//
+// Conventions: pixel centres lie on whole screen coordinates and a triangle
+// covers a pixel whose centre lies inside it or on its top or left edge, so
+// triangles that share an edge never draw a pixel twice. Texture positions
+// wrap; texel (i, j) spans u from i / width to (i + 1) / width. With
+// perspective on, texture positions are interpolated as u x rhw and v x rhw
+// and divided by the interpolated rhw at each pixel; colours always go
+// linearly across the screen. A line covers the pixels of its longer axis
+// from the first end to the second, both included. Depth is not tested.
+#pragma once
+
+#include "sys/d3d.h"
+
+struct RasterTarget {
+  u8* pixels;
+  int pitch;  // bytes
+  int width, height;
+  bool rgb555;  // else 5-6-5
+  // Pixels drawn: x in [clip_x0, clip_x1), y in [clip_y0, clip_y1), inside
+  // the surface.
+  int clip_x0, clip_y0, clip_x1, clip_y1;
+};
+
+struct RasterTexture {
+  const u32* argb;  // 0xAARRGGBB texels, row by row
+  const u8* keyed;  // 1 for a texel of the colour key; null without a key
+  int width, height;
+};
+
+// How the current render states say to draw.
+struct RasterMode {
+  const RasterTexture* texture;  // null: the vertex colour alone
+  bool modulate_alpha;  // texture alpha times vertex alpha (else the texture's alpha: 255 for a format without)
+  bool linear;          // bilinear filtering (else the nearest texel)
+  bool perspective;
+  bool gouraud;  // else the first vertex's colour for the whole primitive
+  bool blend;    // source alpha over the pixel below
+  bool stipple;  // alpha decides, through a 4 x 4 pattern, which pixels are drawn
+};
+
+// The mode the device's states give, with the texture of its handle.
+RasterMode raster_mode_of(const D3DRenderStates& states, const RasterTexture* texture);
+void raster_triangle(const RasterTarget& target, const RasterMode& mode, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
+                     const D3DTLVERTEX& c);
+void raster_line(const RasterTarget& target, const RasterMode& mode, const D3DTLVERTEX& a, const D3DTLVERTEX& b);
