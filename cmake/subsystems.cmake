@@ -39,7 +39,7 @@ function(zul_test_programs)
       ZUL_BUILD_DIR="${PROJECT_BINARY_DIR}"
       ZUL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(_name STREQUAL "e2e")
-      add_dependencies(test_${_name} swgame mkdata)
+      add_dependencies(test_${_name} swgame d3dgame mkdata)
     endif()
     gtest_discover_tests(test_${_name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ZUL_HOST=headless")

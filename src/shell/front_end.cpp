@@ -185,12 +185,12 @@ const u8* backdrop_palette() {
 
 void draw_backdrop() {
   if (fe.gif_pixels) {
-    std::memcpy(ScreenBuffer, fe.gif_pixels, SCREEN_PIXELS);
+    copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, fe.gif_pixels);
   } else if (fe.movie) {
     flic_next_frame(fe.player);
-    std::memcpy(ScreenBuffer, fe.movie, SCREEN_PIXELS);
+    copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, fe.movie);
   } else if (fe.zulopt) {
-    std::memcpy(ScreenBuffer, fe.zulopt + PALETTE_IMAGE_HEADER, SCREEN_PIXELS);
+    copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, fe.zulopt + PALETTE_IMAGE_HEADER);
   } else {
     clear_screen();
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "d3d/view16.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
@@ -15,6 +16,7 @@
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 #include "shell/mem_pool.h"
+#include "shell/program.h"
 #include "shell/readbin.h"
 #include "shell/shell_state.h"
 
@@ -39,6 +41,8 @@ void send_black() { send(Palette{}); }
 // palettes, or whose stream lies, is broken data.
 void unpack(std::span<const u8> picture) {
   if (picture.size() < INTRO_STREAM || !rle_unpack(picture.subspan(INTRO_STREAM))) error_bad_data("MISC\\OPTIONS.BNI");
+  // d3dgame shows the picture in its 16-bit view.
+  if (is_d3dgame()) view16_present(ScreenBuffer);
 }
 
 // The first step of the picture forms: the first picture on a black palette.
@@ -103,7 +107,7 @@ bool intro_over() {
 bool movie_frame() {
   if (!fe.movie) return true;
   flic_next_frame(fe.player);
-  std::memcpy(ScreenBuffer, fe.movie, SCREEN_PIXELS);
+  copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, fe.movie);
   svc.present_frame();
   frame_clock_step();
   return flic_finished(fe.player) != 0;
@@ -189,7 +193,7 @@ void intro_logo_movies() {
       svc.display_clear();
       const u8* picture = options_picture_take();
       palette_set_upper(PaletteBytes(picture, 768));
-      std::memcpy(ScreenBuffer, picture + PALETTE_IMAGE_HEADER, SCREEN_PIXELS);
+      copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, picture + PALETTE_IMAGE_HEADER);
       svc.present_frame();
       play_logo_movie("MISC\\FLIC\\TOLVA.FLC");
       frame_clock_step();

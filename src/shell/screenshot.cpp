@@ -7,6 +7,7 @@
 #include "render/gif.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr int kViewX = 20, kViewY = 60;
 }  // namespace
 
 void screenshot() {
+  if (is_d3dgame()) return;  // d3dgame takes no screenshots
   std::array<u8, 768> palette;
   palette_services.read(palette.data());
   bool written;

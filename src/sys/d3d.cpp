@@ -8,8 +8,6 @@
 #include "sys/d3d_raster.h"
 #include "sys/host.h"
 
-D3DSysConfig d3d_config{};
-
 namespace {
 
 // An execute buffer larger than this is refused.
@@ -158,12 +156,21 @@ D3DSysDevice d3d_sys_hardware_device() {
   return d;
 }
 
-void d3d_reset() {
-  d3d_config = D3DSysConfig{};
-  d3d_config.devices[0] = d3d_sys_emulation_device();
-  d3d_config.devices[1] = d3d_sys_hardware_device();
-  d3d_config.device_count = 2;
+namespace {
+
+D3DSysConfig default_config() {
+  D3DSysConfig c{};
+  c.devices[0] = d3d_sys_emulation_device();
+  c.devices[1] = d3d_sys_hardware_device();
+  c.device_count = 2;
+  return c;
 }
+
+}  // namespace
+
+D3DSysConfig d3d_config = default_config();
+
+void d3d_reset() { d3d_config = default_config(); }
 
 // --- the 3D interface ---------------------------------------------------------------
 

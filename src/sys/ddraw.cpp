@@ -9,7 +9,6 @@
 #include "sys/host.h"
 
 DirectDrawState ddraw_state{};
-DirectDrawConfig ddraw_config{};
 
 const GUID IID_IDirectDraw2{0x5A4C0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 2}};
 const GUID IID_IDirect3D{0x5A4C0002, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
@@ -98,10 +97,11 @@ Rect clip_to(const RECT* r, const IDirectDrawSurface* s) {
 
 }  // namespace
 
+DirectDrawConfig ddraw_config{false, {}, 0, kTextureMemory};
+
 void ddraw_reset() {
   ddraw_state = DirectDrawState{};
-  ddraw_config = DirectDrawConfig{};
-  ddraw_config.texture_memory = kTextureMemory;
+  ddraw_config = DirectDrawConfig{false, {}, 0, kTextureMemory};
   d3d_reset();
 }
 
