@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "d3d/back_surface.h"
+#include "d3d/display16.h"
 #include "d3d/exec_batch.h"
+#include "d3d/options_d3d.h"
 #include "d3d/texture.h"
 #include "platform/display.h"
 #include "platform/window.h"
@@ -326,6 +328,33 @@ void d3d_shutdown() {
   textures_free_all();
   d3d_device_release();
   release(direct3d.d3d);
+}
+
+void d3d_state_reset() {
+  direct3d = Direct3DObjects{};
+  main_batch = ExecBatch{};
+  exec_state = ExecState{};
+  back_surface = BackSurfaceState{};
+  back_surface.red_mask = 0xF800;
+  back_surface.green_mask = 0x07E0;
+  view_origin_set(VIEW16_X, VIEW16_Y);
+  back_surface.previous_origin[0] = VIEW16_X;
+  back_surface.previous_origin[1] = VIEW16_Y;
+  pack_rgb = pack_rgb565;
+  std::memset(ColourLookup16, 0, sizeof ColourLookup16);
+  std::memset(RgbxPalette, 0, sizeof RgbxPalette);
+  std::memset(TintTable, 0, sizeof TintTable);
+  display_drivers = DisplayDriverList{};
+  d3d_textures.TextureFormatMask = 0;
+  d3d_textures.TextureCaps = 0;
+  d3d_textures.MaxTextureSide = 0;
+  std::memset(d3d_textures.palette, 0, sizeof d3d_textures.palette);
+  d3d_textures.explosion_count = 0;
+  d3d_textures.backdrop_material = Material{};
+  texture_pool_init();
+  d3d_options.row = 0;
+  d3d_options.test = 0;
+  d3d_options.test_picture = nullptr;
 }
 
 u32 d3d_options_get() { return direct3d.D3DOptions; }

@@ -71,6 +71,9 @@ const char* d3d_error_name(HRESULT result);
 // error_log of the message, then of the result's name.
 void d3d_log_failure(const char* message, HRESULT result);
 
+// Every record of the Direct3D renderer back to its start (tests).
+void d3d_state_reset();
+
 // Handing the option word to and from the configuration record.
 u32 d3d_options_get();
 // Takes the word and sets the largest texture side from its bits 30-31.

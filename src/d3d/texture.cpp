@@ -155,6 +155,8 @@ void texture_pool_init() {
   }
   list_clear(s.used);
   list_clear(s.loaded);
+  // Materials get textures from the start; textures_enable may turn it off.
+  s.TextureEnable = 1;
 }
 
 HRESULT texture_format_cb(DDSURFACEDESC* desc, void*) {

@@ -83,6 +83,7 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
 }
 
 inline std::string swgame_path() { return std::string(ZUL_BUILD_DIR) + "/swgame"; }
+inline std::string d3dgame_path() { return std::string(ZUL_BUILD_DIR) + "/d3dgame"; }
 
 // The sample data set written by mkdata into dir/data; true when it holds
 // the language resource file the game needs to start.

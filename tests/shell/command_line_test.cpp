@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "d3d/back_surface.h"
+#include "render/span_fill.h"
 #include "shell/cpu_identify.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -110,6 +113,36 @@ TEST(ParseCommandLine, WordsWithoutADashAndUnknownSwitchesChangeNothing) {
     parse(line);
     EXPECT_EQ(std::memcmp(&before, &shell, sizeof shell), 0) << line;
   }
+}
+
+TEST(ParseCommandLine, D3dgameHasTheEmulationSwitchAndNoSpanFillerSwitches) {
+  struct Case {
+    Program program;
+    const char* line;
+    i32 force_emulation;
+    bool fillers_changed;
+  } cases[] = {
+      {Program::d3dgame, "-hel", 1, false},
+      {Program::d3dgame, "-HEL -nosound", 1, false},
+      {Program::d3dgame, "-helx", 0, false},  // compared whole
+      {Program::d3dgame, "-p6 -p5", 0, false},
+      {Program::swgame, "-hel", 0, false},
+      {Program::swgame, "-p6", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    defaults();
+    running_program = c.program;
+    back_surface.ForceEmulation = 0;
+    SelectSpanFillers(0);
+    const auto before = SpanFillerTable;
+    parse(c.line);
+    EXPECT_EQ(back_surface.ForceEmulation, c.force_emulation);
+    EXPECT_EQ(before != SpanFillerTable, c.fillers_changed);
+    EXPECT_EQ(shell.SoundEnabled, std::strstr(c.line, "-nosound") ? 0 : 1);
+  }
+  running_program = Program::swgame;
+  back_surface.ForceEmulation = 0;
 }
 
 TEST(CpuWord, VendorFamilyAndFeatureBits) {

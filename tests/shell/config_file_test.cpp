@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "d3d/d3d_device.h"
+#include "d3d/texture.h"
 #include "shell/error_log.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 
@@ -218,4 +221,24 @@ TEST_F(ConfigFileTest, ResetKeysRestoresTheWholeKeyBlock) {
   EXPECT_EQ(config.KeyNumbers[9], 11);
   EXPECT_EQ(config.KeySideR, 52);
   EXPECT_EQ(config.Skill, 3);
+}
+
+TEST_F(ConfigFileTest, D3dgameHandsItsOptionsWordToAndFromTheFile) {
+  running_program = Program::d3dgame;
+  // Without a line of its own the renderer's word stands; a line replaces
+  // it and sets the largest texture side from bits 30-31.
+  d3d_options_set(0x80000021u);
+  read_text("hduse = 2\n");
+  EXPECT_EQ(u32(config.D3DOptions), 0x80000021u);
+  EXPECT_EQ(d3d_options_get(), 0x80000021u);
+  EXPECT_EQ(d3d_textures.MaxTextureSide, 256);
+  read_text("D3DOptions = 1073741825\n");
+  EXPECT_EQ(d3d_options_get(), 0x40000001u);
+  EXPECT_EQ(d3d_textures.MaxTextureSide, 128);
+  // Writing takes the renderer's word as it is now.
+  d3d_options_set(0x00010000u);
+  config_write();
+  EXPECT_NE(read_all(dir_ / "ZUL.CFG").find("D3DOptions = 65536\n"), std::string::npos);
+  running_program = Program::swgame;
+  d3d_options_set(0);
 }

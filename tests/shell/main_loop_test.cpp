@@ -1,4 +1,5 @@
 #include "shell/main_loop.h"
+#include "shell/program.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,28 @@ TEST_F(MainLoop, AnOpenOverlayRunsInsteadOfThePart) {
   }
   shell.MenuState = 12;
   EXPECT_EQ(pass(), Calls{});
+}
+
+TEST_F(MainLoop, D3dgamesOverlayTableRunsToItsDirect3DScreen) {
+  main_loop_services.overlay[14] = [] { log("d3d_options_menu"); };
+  shell.GameMode = MODE_TRAVERSE;
+  struct Case {
+    Program program;
+    u8 state;
+    Calls calls;
+  } cases[] = {
+      {Program::d3dgame, 12, {}},
+      {Program::d3dgame, 13, {}},
+      {Program::d3dgame, 14, {"d3d_options_menu", "SndUpdate"}},
+      {Program::d3dgame, 15, {}},
+      {Program::swgame, 14, {}},
+  };
+  for (const Case& c : cases) {
+    running_program = c.program;
+    shell.MenuState = c.state;
+    EXPECT_EQ(pass(), c.calls) << int(c.state);
+  }
+  running_program = Program::swgame;
 }
 
 TEST_F(MainLoop, PauseIsRefusedInTheFrontEndTheFinishAndUnderAnOverlay) {

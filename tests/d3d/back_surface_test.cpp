@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "d3d/display16.h"
+#include "d3d/view16.h"
+#include "d3d_fixture.h"
+
+TEST(PackRgb, ChannelsKeepTheirTopBits) {
+  EXPECT_EQ(pack_rgb565(255, 255, 255), 0xFFFF);
+  EXPECT_EQ(pack_rgb565(8, 4, 8), 0x0821);
+  EXPECT_EQ(pack_rgb565(7, 3, 7), 0x0000);
+  EXPECT_EQ(pack_rgb555(255, 255, 255), 0x7FFF);
+  EXPECT_EQ(pack_rgb555(8, 8, 8), 0x0421);
+}
+
+TEST(PaletteConverters, BrightnessIsAddedAndCapped) {
+  config = config_defaults;
+  config.Brightness = 7;
+  const u8 rgb[3] = {200, 10, 250};
+  u16 p565, p555, p4444;
+  pack_palette565(1, rgb, &p565);
+  pack_palette555(1, rgb, &p555);
+  pack_palette4444(1, rgb, &p4444);
+  EXPECT_EQ(p565, pack_rgb565(255, 122, 255));
+  EXPECT_EQ(p555, pack_rgb555(255, 122, 255));
+  EXPECT_EQ(p4444, 0x0F7F);
+  u8 four[4] = {0, 0, 0, 99};
+  palette_entries_bright(1, rgb, four);
+  EXPECT_EQ(four[0], 255);
+  EXPECT_EQ(four[1], 122);
+  EXPECT_EQ(four[2], 255);
+  EXPECT_EQ(four[3], 99);  // the fourth byte is left alone
+  EXPECT_EQ(rgb_bright(200, 10, 250), 0x00FF7AFFu);
+  config.Brightness = 1 << 30;  // a setting from a broken file
+  EXPECT_EQ(rgb_bright(0, 0, 0), 0x00FFFFFFu);
+  config = config_defaults;
+}
+
+TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
+  for (bool rgb555 : {false, true}) {
+    SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
+    restart();
+    ddraw_config.rgb555 = rgb555;
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(back_surface.green_mask, rgb555 ? 0x03E0u : 0x07E0u);
+    config.Brightness = 1;
+    const u8 colours[6] = {10, 20, 30, 250, 251, 252};
+    palette_set(4, 2, colours);
+    EXPECT_EQ(ColourLookup16[4], rgb555 ? pack_rgb555(26, 36, 46) : pack_rgb565(26, 36, 46));
+    EXPECT_EQ(ColourLookup16[5], rgb555 ? 0x7FFF : 0xFFFF);
+    EXPECT_EQ(RgbxPalette[4][0], 30);  // blue, green, red, without brightness
+    EXPECT_EQ(RgbxPalette[4][2], 10);
+    // A flash brightens the lookup alone; the next set ends it.
+    palette_brighten(100, 0);
+    EXPECT_EQ(ColourLookup16[4], rgb555 ? pack_rgb555(126, 136, 146) : pack_rgb565(126, 136, 146));
+    EXPECT_EQ(RgbxPalette[4][2], 10);
+    config.Brightness = 0;
+  }
+}
+
+TEST_F(D3DTest, LocksNestAndOneUnlockEndsThem) {
+  ASSERT_EQ(start(), 1);
+  u8* a = nullptr;
+  u8* b = nullptr;
+  int pitch_a = 0, pitch_b = 0;
+  ASSERT_EQ(backsurface_lock(&a, &pitch_a), DD_OK);
+  ASSERT_EQ(backsurface_lock(&b, &pitch_b), DD_OK);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(pitch_a, 1280);
+  EXPECT_EQ(a, display.target->pixels.data() + 60 * 1280 + 2 * 20);
+  EXPECT_TRUE(display.target->locked);
+  backsurface_unlock();
+  EXPECT_FALSE(display.target->locked);
+  EXPECT_EQ(back_surface.locked, 0);
+  // A failed lock writes neither output.
+  host_frame_fault_arm(SysFrameFault::lock_fails, 0);
+  u8* untouched = reinterpret_cast<u8*>(&pitch_a);
+  EXPECT_NE(backsurface_lock(&untouched, &pitch_b), DD_OK);
+  EXPECT_EQ(untouched, reinterpret_cast<u8*>(&pitch_a));
+}
+
+TEST_F(D3DTest, TheViewStaysOnTheSurfaceWhereverAShakeMovesIt) {
+  ASSERT_EQ(start(), 1);
+  struct Case {
+    int x, y, want_x, want_y;
+  } cases[] = {{22, 61, 22, 61}, {-5, 60, 0, 60}, {60, 200, 40, 120}, {1 << 30, -(1 << 30), 40, 0}};
+  for (const Case& c : cases) {
+    view_origin_set(c.x, c.y);
+    EXPECT_EQ(back_surface.view_origin[0], c.want_x);
+    EXPECT_EQ(back_surface.view_origin[1], c.want_y);
+  }
+  ramp_palette();
+  view16_fill_entry16();  // all 600 x 360 pixels of the view at its last place
+  EXPECT_EQ(back_pixel(40, 0), ColourLookup16[16]);
+  EXPECT_EQ(back_pixel(639, 359), ColourLookup16[16]);
+  EXPECT_EQ(back_pixel(39, 0), 0);
+  EXPECT_EQ(back_pixel(40, 360), 0);
+}
+
+TEST_F(D3DTest, PresentingAtAMovedPlaceClearsTheStripsTheViewLeft) {
+  ASSERT_EQ(start(), 1);
+  DDBLTFX fx{sizeof fx, 0xFFFF};
+  display.target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+  // Drawn at (22, 62) this frame, at (20, 60) the frame before.
+  view_origin_set(22, 62);
+  back_surface.previous_origin[0] = 20;
+  back_surface.previous_origin[1] = 60;
+  d3dgame::present_frame_at(21, 61, 22, 62);
+  auto shown = [](int x, int y) {
+    return u16(headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x)] |
+               (headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x) + 1] << 8));
+  };
+  EXPECT_EQ(shown(19, 100), 0);   // the left strip, one pixel wider
+  EXPECT_EQ(shown(21, 100), 0);
+  EXPECT_EQ(shown(22, 100), 0xFFFF);
+  EXPECT_EQ(shown(100, 59), 0);   // the top strip
+  EXPECT_EQ(shown(100, 61), 0);
+  EXPECT_EQ(shown(100, 62), 0xFFFF);
+  EXPECT_EQ(shown(630, 100), 0xFFFF);  // never under the view
+  EXPECT_EQ(back_surface.view_origin[0], 21);
+  EXPECT_EQ(back_surface.previous_origin[1], 62);
+}
+
+TEST_F(D3DTest, FullScreenPicturesGoIntoBothPages) {
+  ASSERT_EQ(start(), 1);
+  ramp_palette();
+  std::vector<u8> picture(640 * 480, 9);
+  picture[0] = 200;
+  d3dgame::present_fullscreen(picture.data());
+  EXPECT_EQ(back_pixel(0, 0), ColourLookup16[200]);
+  EXPECT_EQ(back_pixel(639, 479), ColourLookup16[9]);
+  EXPECT_EQ(headless.last_pixels[0] | (headless.last_pixels[1] << 8), ColourLookup16[200]);
+  d3dgame::display_clear();
+  EXPECT_EQ(back_pixel(0, 0), 0);
+}

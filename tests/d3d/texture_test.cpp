@@ -1,0 +1,206 @@
+#include "d3d/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string_view>
+
+#include "d3d_fixture.h"
+
+namespace {
+
+// A material of w x h pixels, index (x + y) % 4, owned by the test.
+struct TestMaterial {
+  std::vector<u8> pixels;
+  Material m{};
+  TestMaterial(int w, int h, u32 flags = 0, std::string_view name = "TEST") : pixels(size_t(w) * size_t(h)) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = u8((x + y) % 4);
+    material_init_texture(m, name, pixels.data(), w, h, flags, pixels);
+  }
+};
+
+class Textures : public D3DTest {
+ protected:
+  void SetUp() override {
+    D3DTest::SetUp();
+    ASSERT_EQ(start(), 1);
+  }
+  // Makes the material's texture as a primitive of this frame would.
+  static bool use(Material& m) {
+    texture_acquire(m);
+    if (!m.texture) return false;
+    if (!m.texture->surface) return texture_create(m.texture) == 1;
+    texture_touch(m.texture);
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(Textures, SurfacesAreCutToTheLargestSideAndTheDevicesRules) {
+  struct Case {
+    i32 side;
+    u8 caps;
+    i32 w, h, want_w, want_h;
+  } cases[] = {
+      {128, TCAPS_POW2, 200, 90, 128, 64},   {256, 0, 200, 90, 200, 90},
+      {128, TCAPS_SQUARE, 128, 128, 128, 128}, {128, TCAPS_SQUARE, 32, 32, 32, 32},
+      {128, TCAPS_SQUARE, 128, 32, 64, 64},  {128, TCAPS_SQUARE, 128, 8, 32, 32},
+      {64, 0, 1, 5000, 1, 64},
+  };
+  for (const Case& c : cases) {
+    d3d_textures.MaxTextureSide = c.side;
+    d3d_textures.TextureCaps = c.caps;
+    i32 w, h;
+    texture_size_fit(c.w, c.h, w, h);
+    EXPECT_EQ(w, c.want_w) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.want_h) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(Textures, TheFormatFollowsTheMaskAndWhatIsOffered) {
+  struct Case {
+    const char* name;
+    u8 offered;
+    u32 flags;
+    bool alpha_option;
+    int want;
+  } cases[] = {
+      {"plain, all offered", 0x1F, 0, false, TF_8BIT},
+      {"plain, 16-bit only", TFM_555 | TFM_1555, 0, false, TF_555},
+      {"masked by alpha", 0x1F, 1, true, TF_1555},
+      {"masked by alpha, 4444 only", TFM_565 | TFM_4444, 1, true, TF_4444},
+      {"masked by alpha, none with alpha", TFM_565, 1, true, TF_565},
+      {"masked by chroma key", 0x1F, 1, false, TF_8BIT},
+      {"nothing offered", 0, 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d3d_textures.TextureFormatMask = c.offered;
+    direct3d.D3DOptions = c.alpha_option ? u32(D3DOPT_TEXTURE_ALPHA) : 0u;
+    EXPECT_EQ(texture_format_choose(c.flags), c.want);
+  }
+}
+
+TEST_F(Textures, OnlyColourZeroBecomesTransparentOrBlack) {
+  std::array<u8, 768> palette{};
+  palette[3 * 7] = 7;  // entry 7 (7, 0, 0) packs to 0 in 5-6-5
+  palette[3 * 9] = 255;
+  texture_palette_set(palette.data(), 3);
+  u16 table[256];
+  texture_palette16(TF_565, false, table);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[7], 1);
+  EXPECT_EQ(table[9], 0xF800);
+  texture_palette16(TF_4444, true, table);
+  EXPECT_EQ(table[0] >> 12, 0);
+  for (int i = 1; i < 256; ++i) ASSERT_EQ(table[i] >> 12, 0xF) << i;
+  texture_palette16(TF_1555, true, table);
+  EXPECT_EQ(table[0] & 0x8000, 0);
+  EXPECT_EQ(table[7] & 0x8000, 0x8000);
+  texture_palette16(TF_1555, false, table);
+  EXPECT_EQ(table[0] & 0x8000, 0x8000);
+  // The stride-4 form is blue, green, red.
+  const u8 bgrx[1024] = {1, 2, 3, 0};
+  texture_palette_set(bgrx, 4);
+  EXPECT_EQ(d3d_textures.palette[0], 3);
+  EXPECT_EQ(d3d_textures.palette[2], 1);
+}
+
+TEST_F(Textures, AMaskedTextureDrawsItsColourZeroTransparent) {
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "texture alpha" : "chroma key");
+    direct3d.D3DOptions = (direct3d.D3DOptions & ~u32(D3DOPT_TEXTURE_ALPHA)) | (alpha ? u32(D3DOPT_TEXTURE_ALPHA) : 0u);
+    TestMaterial t(4, 4, 1);
+    ASSERT_TRUE(use(t.m));
+    const IDirect3DTexture* tex = t.m.texture->texture;
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(t.m.texture->kind, alpha ? TF_1555 : TF_8BIT);
+    // Texel (0, 0) holds index 0, texel (1, 0) index 1.
+    const bool hidden = alpha ? (tex->argb[0] >> 24) == 0 : tex->keyed[0] == 1;
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(tex->argb[1] >> 24, 0xFFu);
+    texture_release(t.m);
+  }
+}
+
+TEST_F(Textures, FlushingKeepsTheRecordsAndTheNextUseMakesTheSurfaceAgain) {
+  TestMaterial a(8, 8), b(16, 4);
+  ASSERT_TRUE(use(a.m));
+  ASSERT_TRUE(use(b.m));
+  Texture* record = a.m.texture;
+  EXPECT_NE(record->surface, nullptr);
+  textures_flush();
+  EXPECT_EQ(a.m.texture, record);
+  EXPECT_EQ(record->surface, nullptr);
+  EXPECT_EQ(record->handle, 0u);
+  EXPECT_EQ(ddraw_state.texture_memory_used, 0u);
+  ASSERT_TRUE(use(a.m));
+  EXPECT_NE(record->surface, nullptr);
+  texture_release(a.m);
+  texture_release(b.m);
+}
+
+TEST_F(Textures, The513thTextureIsRefused) {
+  std::vector<TestMaterial> many;
+  many.reserve(513);
+  for (int i = 0; i < 513; ++i) many.emplace_back(2, 2);
+  for (int i = 0; i < 512; ++i) {
+    texture_acquire(many[size_t(i)].m);
+    ASSERT_NE(many[size_t(i)].m.texture, nullptr) << i;
+  }
+  texture_acquire(many[512].m);
+  EXPECT_EQ(many[512].m.texture, nullptr);
+  for (TestMaterial& t : many) texture_release(t.m);
+}
+
+TEST_F(Textures, FullTextureMemoryEvictsTheOldestTextureNotUsedThisFrame) {
+  // Room for two 8-bit 64 x 64 textures.
+  ddraw_config.texture_memory = 2 * 64 * 64 + 100;
+  TestMaterial a(64, 64), b(64, 64), c(64, 64);
+  begin_scene();
+  ASSERT_TRUE(use(a.m));
+  end_scene();
+  begin_scene();  // a later frame
+  ASSERT_TRUE(use(b.m));
+  ASSERT_TRUE(use(c.m));  // a goes
+  EXPECT_EQ(a.m.texture->surface, nullptr);
+  EXPECT_NE(b.m.texture->surface, nullptr);
+  // b and c are both needed by this frame: a's upload fails and is logged.
+  error_log_reset();
+  EXPECT_FALSE(use(a.m));
+  EXPECT_EQ(log_text(), "DDERR_OUTOFVIDEOMEMORY\n");
+  EXPECT_NE(c.m.texture->surface, nullptr);
+  end_scene();
+  for (TestMaterial* t : {&a, &b, &c}) texture_release(t->m);
+  EXPECT_EQ(ddraw_state.texture_memory_used, 0u);
+}
+
+TEST_F(Textures, ExplosionFramesAreCopiesMovedOnAFrameEach) {
+  struct Case {
+    u32 frames;      // in the flags' top half
+    int image_frames;  // frames the image really holds
+    int want;
+  } cases[] = {{4, 4, 4}, {40, 40, 25}, {10, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    std::vector<u8> image(size_t(c.image_frames) * 16, 1);
+    Material explode{};
+    material_init_texture(explode, "EXPLODE", image.data(), 4, 4, c.frames << 16, image);
+    materials.main_list = &explode;
+    materials.main_count = 1;
+    explosion_textures_init();
+    EXPECT_EQ(d3d_textures.explosion_count, c.want);
+    EXPECT_EQ(d3d_textures.explosion_frames[0], &explode);
+    EXPECT_EQ(d3d_textures.explosion_frames[c.want - 1]->pixels, image.data() + (c.want - 1) * 16);
+    EXPECT_NE(d3d_textures.explosion_frames[c.want - 1]->texture, nullptr);
+    explosion_textures_free();
+    EXPECT_EQ(d3d_textures.explosion_count, 0);
+  }
+  materials.main_list = nullptr;
+  materials.main_count = 0;
+  error_log_reset();
+  explosion_textures_init();
+  EXPECT_EQ(log_text(), "D3D :- Explosion texture not found\n");
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "run_program.h"
+#include "support/png_read.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> shots_of(const fs::path& dir) {
+  std::vector<fs::path> shots;
+  if (fs::exists(dir))
+    for (auto& e : fs::directory_iterator(dir)) shots.push_back(e.path());
+  std::sort(shots.begin(), shots.end());
+  return shots;
+}
+
+// Pixels of a colour picture that are not black, inside and outside the
+// 600 x 360 view at (20, 60).
+struct Lit {
+  int inside = 0, outside = 0;
+};
+
+Lit lit_pixels(const PngImage& img) {
+  Lit lit;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const u8* p = &img.pixels[(size_t(y) * size_t(img.width) + size_t(x)) * 3];
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      const bool in_view = x >= 20 && x < 620 && y >= 60 && y < 420;
+      (in_view ? lit.inside : lit.outside) += 1;
+    }
+  return lit;
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  mkdata::write_file(p.string(), std::vector<u8>(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(D3dgame, StartsOnTheSampleDataAndPresentsSixteenBitFrames) {
+  auto dir = e2e_dir("d3d_sample");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  RunResult r = run_program(d3dgame_path(), data, {"-dev"}, {"ZUL_FRAMES=160", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=40"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  EXPECT_NE(read_text(data / "debug.err").find("Direct3D device: ZUL 3D accelerator"), std::string::npos);
+  auto shots = shots_of(data / "shots");
+  ASSERT_GE(shots.size(), 4u);
+  // The title menu over its picture, in colour: the 16-bit pages are
+  // written as RGB pictures.
+  PngImage img = png_read_file(shots[3].string());
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_EQ(img.width, 640);
+  EXPECT_EQ(img.height, 480);
+  EXPECT_EQ(img.colour_type, 2);
+  const Lit lit = lit_pixels(img);
+  EXPECT_GT(lit.inside, 600 * 360 / 2);
+  EXPECT_EQ(lit.outside, 0);
+  fs::remove_all(dir);
+}
+
+TEST(D3dgame, WithoutHardware3DItSaysSoAndShutsDown) {
+  auto dir = e2e_dir("d3d_nohw");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  write_text(data / "input.txt", "2 key RETURN down\n3 key RETURN up\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    const char* logged;
+  } cases[] = {
+      {"no 3D hardware", {"-dev"}, {"ZUL_FAULTS=no_3d_hardware"}, "RGB Emulation"},
+      {"the emulation switch", {"-dev", "-HEL"}, {}, "Forcing HEL usage\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data / "shots");
+    std::vector<std::string> env = c.env;
+    env.push_back("ZUL_INPUT=input.txt");
+    env.push_back("ZUL_SHOTS=shots");
+    env.push_back("ZUL_FRAMES=100");
+    RunResult r = run_program(d3dgame_path(), data, c.args, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(read_text(data / "debug.err").find(c.logged), std::string::npos) << read_text(data / "debug.err");
+    // The start-up clear, then the page; the front end never runs.
+    auto shots = shots_of(data / "shots");
+    ASSERT_EQ(shots.size(), 2u);
+    PngImage page = png_read_file(shots[1].string());
+    ASSERT_TRUE(page.ok) << page.error;
+    const Lit lit = lit_pixels(page);
+    EXPECT_GT(lit.inside, 200);
+    EXPECT_EQ(lit.outside, 0);
+  }
+  fs::remove_all(dir);
+}
