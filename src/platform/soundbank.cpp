@@ -10,7 +10,11 @@
 #include "shell/mem_pool.h"
 #include "shell/scratch_cache.h"
 
-SoundBank sound_bank{nullptr, {}, 0, nullptr, nullptr, {-1, -1}, {0, 0}, {nullptr, nullptr}, nullptr};
+SoundBank sound_bank = [] {
+  SoundBank b{};
+  b.index[0] = b.index[1] = -1;
+  return b;
+}();
 
 namespace {
 
@@ -36,6 +40,29 @@ void read_exact(u8* into, u32 bytes) {
 }
 
 u32 piece_of(u32 remaining) { return remaining <= SOUND_STREAM_WHOLE ? remaining : SOUND_STREAM_PIECE; }
+
+// A sample the stream made is still its own while it is loaded under its
+// name (a sound-layer restart may have handed its record to another sound).
+bool still_streamed(u32 i) { return SndFind(B.streamed_name[i]) == B.streamed[i]; }
+
+// Keeps a sample the stream made, dropping those gone meanwhile when the
+// list is full.
+void keep_streamed(SndSample* s) {
+  if (B.streamed_count == SND_SAMPLE_COUNT) {
+    u32 kept = 0;
+    for (u32 i = 0; i < B.streamed_count; ++i) {
+      if (!still_streamed(i)) continue;
+      B.streamed[kept] = B.streamed[i];
+      std::memcpy(B.streamed_name[kept], B.streamed_name[i], SND_NAME_SIZE + 1);
+      ++kept;
+    }
+    B.streamed_count = kept;
+    if (kept == SND_SAMPLE_COUNT) return;
+  }
+  B.streamed[B.streamed_count] = s;
+  std::snprintf(B.streamed_name[B.streamed_count], SND_NAME_SIZE + 1, "%s", s->name);
+  ++B.streamed_count;
+}
 
 // Points the file and the write pointer at the next unread byte of sound k.
 void resume_sound(int k) {
@@ -72,6 +99,12 @@ void soundbank_open(std::string_view name, std::string_view scratch_name) {
 }
 
 void sound_stream_close() {
+  for (u32 i = 0; i < B.streamed_count; ++i) {
+    if (!still_streamed(i)) continue;
+    SndStopSample(B.streamed[i]);
+    SndUnload(B.streamed[i]);
+  }
+  B.streamed_count = 0;
   if (B.file) std::fclose(B.file);
   B.file = nullptr;
   B.index[0] = B.index[1] = -1;
@@ -119,7 +152,8 @@ void sound_stream_read() {
   for (int k = 0; k < 2; ++k) {
     if (B.index[k] < 0 || B.remaining[k] != 0) continue;
     const SoundRecord r = entry(B.index[k]);
-    SndLoad(r.name, {B.place[k], r.size}, r.volume, r.flags);
+    SndSample* s = SndLoad(r.name, {B.place[k], r.size}, r.volume, r.flags);
+    if (s) keep_streamed(s);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sound.h"
 #include "shell/types.h"
 
 constexpr u32 SOUND_STREAM_BUFFER_SIZE = 512000;
@@ -32,6 +33,11 @@ struct SoundBank {
   u32 remaining[2];
   u8* place[2];
   u8* write;
+  // The samples the stream has made, with the names they were loaded under:
+  // their data came from the stream buffer, so they go when the bank closes.
+  SndSample* streamed[SND_SAMPLE_COUNT];
+  char streamed_name[SND_SAMPLE_COUNT][SND_NAME_SIZE + 1];
+  u32 streamed_count;
 };
 
 extern SoundBank sound_bank;
@@ -39,7 +45,8 @@ extern SoundBank sound_bank;
 // Opens the bank (closing any open one) through the scratch cache and reads
 // its entries and a stream buffer into level memory.
 void soundbank_open(std::string_view name, std::string_view scratch_name);
-// Closes the bank, if one is open, and forgets the stream.
+// Closes the bank, if one is open, forgets the stream, and stops and unloads
+// the samples it made that are still loaded.
 void sound_stream_close();
 // Starts streaming two sounds by name (null or a name the bank lacks:
 // nothing to stream). Sounds that do not fit the buffer together stop the

@@ -182,6 +182,36 @@ TEST_F(SoundSetTest, StreamsAPairInPiecesAndLoadsItWhenWhole) {
   EXPECT_EQ(block, nullptr);
 }
 
+TEST_F(SoundSetTest, ClosingTheBankStopsAndUnloadsTheSoundsItStreamed) {
+  ASSERT_TRUE(data_.write("O.SNI", mkdata::sound_bank_file("O", {{"WIND", 1, 100, tone_wave(400)},
+                                                                  {"DRIP", 0, 100, tone_wave(40)}})));
+  write_list("L.SNI", {{"CLICK", 0, 100, tone_wave(20)}});
+  soundset_load_level("L.SNI");
+  soundbank_open("O.SNI", "tlevel.sno");
+  sound_stream_pair("WIND", "DRIP");
+  while (sound_stream_refill()) {
+  }
+  SndChannel* owner = nullptr;
+  ASSERT_NE(SndPlayAt(&owner, SndFind("WIND"), SND_FIXED_VOLUME, nullptr, nullptr, nullptr, 100, 1.0f, 0), nullptr);
+  sound_stream_close();
+  EXPECT_EQ(owner, nullptr) << "the looping sound was stopped";
+  EXPECT_EQ(SndFind("WIND"), nullptr);
+  EXPECT_EQ(SndFind("DRIP"), nullptr);
+  EXPECT_NE(SndFind("CLICK"), nullptr) << "a list's sound is not the stream's";
+
+  // After a restart of the sound layer the stream's old sample records may
+  // hold other sounds: closing leaves those alone.
+  soundbank_open("O.SNI", "tlevel.sno");
+  sound_stream_pair("DRIP", nullptr);
+  EXPECT_EQ(sound_stream_refill(), 0);
+  SndShutdown();
+  SndSetup(1);
+  SndSample* other = load("OTHER");
+  ASSERT_NE(other, nullptr);
+  sound_stream_close();
+  EXPECT_EQ(SndFind("OTHER"), other);
+}
+
 TEST_F(SoundSetTest, UnknownNamesStreamAsEmpty) {
   ASSERT_TRUE(data_.write("O.SNI", mkdata::sound_bank_file("O", {{"ONLY", 0, 100, tone_wave(10)}})));
   soundbank_open("O.SNI", "tlevel.sno");
