@@ -12,6 +12,12 @@
 MemHeapState mem_heap{};
 
 namespace {
+void mem_corrupt_nothing() {}
+}  // namespace
+
+void (*mem_corrupt_hook)() = mem_corrupt_nothing;
+
+namespace {
 
 // The headers of the live blocks. A pointer that is not here (freed twice,
 // never allocated) is refused without reading the memory it points to.
@@ -59,6 +65,7 @@ void guard_damaged(const char* what, MemHeader* h, u8* guard) {
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(user_of(h))));
   error_logf("  from %s line %d", h->file, int(h->line));
   std::memcpy(guard, kGuard, kGuardSize);
+  mem_corrupt_hook();
 }
 
 void* alloc_core(size_t size, const char* tag, const char* file, u32 line, u32 magic, bool fatal) {
@@ -153,6 +160,7 @@ int MemVfy(MemHeader* h) {
     std::memcpy(file, h->file, sizeof file);
     file[19] = 0;
     error_logf("  from %s line %d", file, int(h->line));
+    mem_corrupt_hook();
     return 0;
   }
   if (guards_on()) {
@@ -176,6 +184,7 @@ void MemFree(void* p, const char* file, u32 line) {
     // Freed already or never ours: its header may not be read.
     error_logf("MemVfy: Bad magic %lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
     error_logf("  from %s line %d", file ? file : "", int(line));
+    mem_corrupt_hook();
     return;
   }
   if (!MemVfy(h)) return;  // a bad block is neither freed nor uncounted

@@ -57,6 +57,9 @@ void MemFree(void* p, const char* file = __builtin_FILE(), u32 line = __builtin_
 void MemFreeBlock(void* p, const char* file = __builtin_FILE(), u32 line = __builtin_LINE());
 // 1 when the block is sound. A damaged guard is logged and repaired.
 int MemVfy(MemHeader* header);
+// Called after every bad header or damaged guard has been logged; does
+// nothing unless a debugging session (or a test) puts a routine here.
+extern void (*mem_corrupt_hook)();
 // Checks every live block in list order; stops at the first bad one.
 void mem_verify_all();
 // Lists the live blocks on standard error (flag bit 2).

@@ -14,6 +14,8 @@
 
 namespace {
 
+int corruptions = 0;
+
 std::string read_file(const char* name) {
   std::ifstream f(name);
   std::stringstream s;
@@ -35,8 +37,11 @@ class MemHeap : public ::testing::Test {
     error_log_reset();
     mem_heap_forget();
     MemInit(0xFFFFFFFF);
+    corruptions = 0;
+    mem_corrupt_hook = [] { ++corruptions; };
   }
   void TearDown() override {
+    mem_corrupt_hook = [] {};
     mem_heap_forget();
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
@@ -109,6 +114,24 @@ TEST_F(MemHeap, OverrunIsFoundRepairedAndLoggedAtFree) {
   log = read_file("debug.err");
   EXPECT_NE(log.find("Crpt strt pkt sz/ad 8/"), std::string::npos) << log;
   EXPECT_EQ(mem_heap.stats.current_allocs, 0u);
+  EXPECT_EQ(corruptions, 2);
+}
+
+TEST_F(MemHeap, ABlockWithAnOverwrittenHeaderIsNeitherFreedNorUncounted) {
+  void* p = MemAlloc(24, "t", "smash.c", 9);
+  MemHeader* h = mem_header_of(p);
+  h->magic = 0xDEADBEEF;
+  EXPECT_EQ(MemVfy(h), 0);
+  MemFree(p);
+  EXPECT_EQ(mem_heap.stats.current_allocs, 1u);
+  EXPECT_EQ(mem_heap.stats.current_bytes, 24u);
+  EXPECT_EQ(corruptions, 2);
+  std::string log = read_file("debug.err");
+  EXPECT_NE(log.find("MemVfy: Bad magic"), std::string::npos) << log;
+  EXPECT_NE(log.find("  from smash line 9"), std::string::npos) << log;
+  h->magic = MEM_MAGIC;  // mended, so the block can go
+  MemFree(p);
+  EXPECT_EQ(mem_heap.stats.current_allocs, 0u);
 }
 
 TEST_F(MemHeap, NullAndDoubleFreeFreeNothing) {
@@ -119,6 +142,7 @@ TEST_F(MemHeap, NullAndDoubleFreeFreeNothing) {
   MemFree(p, "twice.c", 7);
   EXPECT_EQ(mem_heap.stats.current_allocs, 1u);
   EXPECT_NE(read_file("debug.err").find("MemVfy: Bad magic"), std::string::npos);
+  EXPECT_EQ(corruptions, 1);
   MemFree(q);
 }
 
