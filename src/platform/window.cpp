@@ -1,6 +1,8 @@
 // The game window, its procedure, the message pump and the cursor.
 #include "platform/window.h"
 
+#include <cstdio>
+
 #include "d3d/d3d_device.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -24,6 +26,15 @@ u32 button_word(WPARAM wparam) {
   return (wparam & MK_LBUTTON ? 1u : 0u) | (wparam & MK_RBUTTON ? 2u : 0u) | (wparam & MK_MBUTTON ? 4u : 0u);
 }
 
+// A start-up step that failed: logged by name, and said on standard error
+// too, since outside development mode nothing else would tell why the
+// program ended.
+int start_failed(const char* message) {
+  error_log(message);
+  std::fprintf(stderr, "%s\n", message);
+  return 0;
+}
+
 }  // namespace
 
 bool command_line_windowed(const char* command_line) {
@@ -39,26 +50,11 @@ bool command_line_windowed(const char* command_line) {
 
 int platform_init(HINSTANCE instance, HINSTANCE, const char* command_line, int) {
   platform_window.WindowedMode = command_line_windowed(command_line) ? 1 : 0;
-  if (!init_application(instance)) {
-    error_log("init_application failed");
-    return 0;
-  }
-  if (!init_instance(instance)) {
-    error_log("init_instance failed");
-    return 0;
-  }
-  if (!init_dd()) {
-    error_log("init_dd failed");
-    return 0;
-  }
-  if (!init_palette()) {
-    error_log("init_palette failed");
-    return 0;
-  }
-  if (is_d3dgame() && !d3d_startup()) {
-    error_log("D3D Init failed");
-    return 0;
-  }
+  if (!init_application(instance)) return start_failed("init_application failed");
+  if (!init_instance(instance)) return start_failed("init_instance failed");
+  if (!init_dd()) return start_failed("init_dd failed");
+  if (!init_palette()) return start_failed("init_palette failed");
+  if (is_d3dgame() && !d3d_startup()) return start_failed("D3D Init failed");
   display_clear();
   cursor_centre();
   return 1;

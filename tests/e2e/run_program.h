@@ -40,8 +40,9 @@ inline std::filesystem::path e2e_dir(const std::string& name) {
 }
 
 // Runs `program` (a path under the build directory) in `dir` with the
-// arguments and, besides ZUL_HOST=headless, the NAME=VALUE settings given.
-// A run that takes longer than `seconds` is killed.
+// arguments and, besides ZUL_HOST=headless, the NAME=VALUE settings given
+// (a NAME alone removes that variable). A run that takes longer than
+// `seconds` is killed.
 inline RunResult run_program(const std::string& program, const std::filesystem::path& dir,
                              const std::vector<std::string>& args, const std::vector<std::string>& env,
                              int seconds = 120) {
@@ -58,7 +59,10 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
     for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "ZUL_AUDIO", "zul_cfg",
                           "zul_nodie", "zul_development", "zul_language"})
       unsetenv(v);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env) {
+      if (e.find('=') == std::string::npos) unsetenv(e.c_str());
+      else putenv(const_cast<char*>(e.c_str()));
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -62,6 +62,39 @@ TEST(Swgame, AFailingDisplayEndsWithCodeOneAndTheFailureLogged) {
   fs::remove_all(dir);
 }
 
+TEST(Swgame, EachFailingPlatformStepIsNamedOnStandardError) {
+  const struct {
+    const char* fault;
+    const char* message;
+  } cases[] = {
+      {"register_class", "init_application failed\n"},
+      {"create_window", "init_instance failed\n"},
+      {"ddraw_create", "init_dd failed\n"},
+  };
+  for (const auto& c : cases) {
+    auto dir = e2e_dir("platformfail");
+    make_minimal_data(dir);
+    RunResult r = run_program(swgame_path(), dir, {}, {std::string("ZUL_FAULTS=") + c.fault, "ZUL_FRAMES=3"});
+    EXPECT_EQ(r.exit_code, 1) << c.fault << ": " << r.err;
+    EXPECT_EQ(r.err, c.message) << c.fault;
+    EXPECT_FALSE(fs::exists(dir / "debug.err")) << c.fault;  // logged only in development mode
+    fs::remove_all(dir);
+  }
+}
+
+TEST(Swgame, WithoutADisplayTheWindowHostSaysSoInOneLine) {
+  auto dir = e2e_dir("nowindow");
+  make_minimal_data(dir);
+  // The window host, with no display server named in the environment.
+  RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_HOST=sdl", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_NE(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.exit_code, -1) << r.err;
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  fs::remove_all(dir);
+}
+
 TEST(Swgame, AFatalErrorEndsWith999AndTheMessage) {
   auto dir = e2e_dir("fatal");
   make_minimal_data(dir);
