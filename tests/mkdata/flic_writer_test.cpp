@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "mkdata/sample_data.h"
 #include "render/flic.h"
 #include "render/palette_fx.h"
+#include "shell/bytes.h"
 
 namespace {
 
@@ -44,4 +48,72 @@ TEST(FlicWriter, ChangesFarApartOnALineDecodeToTheirPictures) {
     for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(shown[i], frames[i].pixels) << "frame " << i;
   }
   palette_services_reset();
+}
+
+namespace {
+
+// The sub-chunk types of each frame of an animation (the ring frame
+// included), read straight from the bytes.
+std::vector<std::vector<u16>> chunk_types(const mkdata::Bytes& file) {
+  std::vector<std::vector<u16>> frames;
+  size_t at = FLIC_HEADER_SIZE;
+  while (at + FLIC_FRAME_HEADER_SIZE <= file.size()) {
+    const u32 size = get_u32le(&file[at]);
+    if (get_u16le(&file[at + 4]) != FLIC_FRAME_TYPE || size < FLIC_FRAME_HEADER_SIZE || at + size > file.size()) break;
+    std::vector<u16> types;
+    size_t c = at + FLIC_FRAME_HEADER_SIZE;
+    for (u16 n = get_u16le(&file[at + 6]); n > 0 && c + FLIC_CHUNK_HEADER_SIZE <= at + size; --n) {
+      types.push_back(get_u16le(&file[c + 4]));
+      c += get_u32le(&file[c]);
+    }
+    frames.push_back(types);
+    at += size;
+  }
+  return frames;
+}
+
+}  // namespace
+
+TEST(FlicWriter, LaterFramesAreDeltasAndStillFramesAreEmpty) {
+  // A dot that moves, then stands still for a frame.
+  const int w = 64, h = 32;
+  std::vector<mkdata::FlicFrame> frames(4, {mkdata::Bytes(size_t(w * h), 1), std::nullopt});
+  std::array<u8, 768> palette{};
+  palette[3] = 200;
+  frames[0].palette = palette;
+  frames[1].pixels[size_t(5 * w + 7)] = 9;
+  frames[2].pixels[size_t(20 * w + 40)] = 9;
+  frames[3].pixels = frames[2].pixels;
+  struct Case {
+    mkdata::FlicKind kind;
+    u16 colour, delta;
+  };
+  for (const Case c : {Case{mkdata::FlicKind::flc, FLIC_COLOUR_256, FLIC_WORD_DELTA},
+                       Case{mkdata::FlicKind::fli, FLIC_COLOUR_64, FLIC_BYTE_DELTA}}) {
+    const mkdata::Bytes file = mkdata::write_flic(c.kind, w, h, 10, frames);
+    const std::vector<std::vector<u16>> types = chunk_types(file);
+    ASSERT_EQ(types.size(), frames.size() + 1) << "the frames and the ring frame";
+    EXPECT_EQ(types[0], (std::vector<u16>{c.colour, FLIC_BYTE_RUN}));
+    EXPECT_EQ(types[1], std::vector<u16>{c.delta});
+    EXPECT_EQ(types[2], std::vector<u16>{c.delta});
+    EXPECT_TRUE(types[3].empty()) << "a frame like the one before carries nothing";
+    EXPECT_EQ(types[4], std::vector<u16>{c.delta}) << "the ring frame goes back to the first";
+    // A one-pixel change costs a few bytes, not a picture.
+    EXPECT_LT(file.size(), size_t(FLIC_HEADER_SIZE + w * h));
+  }
+}
+
+TEST(FlicWriter, TheSampleMoviesMoveByDeltas) {
+  for (const mkdata::Bytes& movie :
+       {mkdata::sample_options_movie(), mkdata::sample_logo_tolva(), mkdata::sample_logo_oxu()}) {
+    const std::vector<std::vector<u16>> types = chunk_types(movie);
+    ASSERT_EQ(types.size(), size_t(get_u16le(&movie[6])) + 1);
+    int deltas = 0;
+    for (size_t i = 1; i < types.size(); ++i) {
+      for (u16 t : types[i]) EXPECT_NE(t, FLIC_COPY) << "frame " << i;
+      deltas += std::count(types[i].begin(), types[i].end(), FLIC_WORD_DELTA) > 0;
+    }
+    EXPECT_GE(deltas, int(types.size()) / 2);
+    EXPECT_LT(movie.size(), size_t(600 * 360) * types.size() / 4);
+  }
 }
