@@ -33,3 +33,10 @@ enum : u8 {
 int dik_from_name(std::string_view name);
 // The name of a key number, or null when it has none.
 const char* dik_name(int dik);
+
+// The key number of a key by its position on the keyboard, numbered as the
+// USB keyboard usage table numbers keys (the scan codes SDL reports). The
+// position, not the letter printed on the key, decides, so a key bound in
+// the configuration is the same key on every keyboard layout. 0 for a
+// position that has no key number.
+u8 dik_from_scancode(int position);

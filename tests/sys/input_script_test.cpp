@@ -86,3 +86,32 @@ TEST(DikNames, NamesAndNumbers) {
   EXPECT_STREQ(dik_name(0xC8), "UP");
   EXPECT_EQ(dik_name(0x7E), nullptr);
 }
+
+// Keys are numbered by where they sit, never by the letter they carry: the
+// key right of Tab is Q on every layout (A on a French one), and the same
+// configured key number follows it.
+TEST(DikNames, KeyboardPositionsGiveTheKeyNumbersOfTheSameKeys) {
+  struct Case {
+    int position;
+    int dik;
+  } cases[] = {
+      {4, DIK_A},         {20, DIK_Q},        {29, DIK_Z},          {30, DIK_1},           {39, DIK_0},
+      {40, DIK_RETURN},   {41, DIK_ESCAPE},   {44, DIK_SPACE},      {49, DIK_BACKSLASH},   {50, DIK_BACKSLASH},
+      {57, DIK_CAPITAL},  {58, DIK_F1},       {69, DIK_F12},        {70, DIK_SYSRQ},       {72, DIK_PAUSE},
+      {79, DIK_RIGHT},    {82, DIK_UP},       {83, DIK_NUMLOCK},    {88, DIK_NUMPADENTER}, {89, DIK_NUMPAD1},
+      {98, DIK_NUMPAD0},  {100, DIK_OEM_102}, {224, DIK_LCONTROL},  {228, DIK_RCONTROL},   {230, DIK_RMENU},
+      {0, 0},             {3, 0},             {102, 0},             {232, 0},              {-1, 0},
+      {512, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dik_from_scancode(c.position), c.dik) << "position " << c.position;
+
+  // Apart from the two positions of the key beside Enter, no two positions
+  // share a key number, and every named key number is reachable.
+  int seen[256] = {};
+  for (int p = 0; p < 256; ++p)
+    if (int dik = dik_from_scancode(p)) ++seen[dik];
+  for (int dik = 1; dik < 256; ++dik) {
+    if (!dik_name(dik)) continue;
+    EXPECT_EQ(seen[dik], dik == DIK_BACKSLASH ? 2 : 1) << dik_name(dik);
+  }
+}
