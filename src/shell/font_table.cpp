@@ -59,6 +59,10 @@ void font_table_load(const char* path) {
   font_table.size = u32(payload.size());
   font_table.count = get_u32le(payload.data());
   font_table.file_name = path;
+  // The system palette is copied by its fixed size wherever it is used, so
+  // a file whose palette runs past its end is refused here.
+  const i64 palette = find_offset(SYS_PAL_KEY);
+  if (palette >= 0 && !range_ok(u64(palette), SYS_PAL_SIZE, payload.size())) error_bad_data(path);
 }
 
 bool font_table_loaded() { return font_table.payload != nullptr; }

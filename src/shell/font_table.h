@@ -20,6 +20,9 @@ constexpr size_t FONT_KEY_SIZE = 8;
 constexpr size_t FONT_ENTRY_SIZE = 12;
 constexpr size_t F8_SIZE = 256 * 8;
 constexpr size_t PROP_FONT_INDEX_SIZE = 256 * 4;
+// The system palette resource: 256 colours of 3 bytes.
+constexpr const char* SYS_PAL_KEY = "SYS_PAL";
+constexpr size_t SYS_PAL_SIZE = 256 * 3;
 
 struct FontTableState {
   const u8* payload;  // null until loaded
@@ -43,7 +46,8 @@ extern FontTableState font_table;
 // Loads the language resource file whole (a hard-disk copy first) into game
 // memory. A missing file stops the program with "Error opening %s - check
 // manual" and exit code 1, since no text can be shown yet; entries that lie
-// outside the file stop it with "Error in data in %s".
+// outside the file, or a system palette cut short by its end, stop it with
+// "Error in data in %s".
 void font_table_load(const char* path);
 // True once the language resource file is loaded.
 bool font_table_loaded();

@@ -109,7 +109,12 @@ TEST_F(FontTableTest, LyingFilesAreRefused) {
     return b;
   };
   const size_t first_offset = 4 + 8;
-  for (const mkdata::Bytes& bad : {patched(0, 1000), patched(first_offset, u32(good.size() + 1)), mkdata::Bytes{1}}) {
+  // The system palette last in the file, one byte short of its 768.
+  std::vector<mkdata::NamedItem> short_palette = test_entries();
+  std::erase_if(short_palette, [](const mkdata::NamedItem& item) { return item.name == "SYS_PAL"; });
+  short_palette.push_back({"SYS_PAL", mkdata::Bytes(767, 1)});
+  for (const mkdata::Bytes& bad : {patched(0, 1000), patched(first_offset, u32(good.size() + 1)), mkdata::Bytes{1},
+                                   mkdata::font_table_payload(short_palette)}) {
     EXPECT_EXIT(load_payload(bad), testing::ExitedWithCode(999 & 0xFF), "Error in data in MISC.ZULFONT.FTI");
   }
 
