@@ -226,3 +226,49 @@ TEST_F(SampleDataTest, SoundsAreAudibleImagesTheSoundLayerAccepts) {
   }
   MemFree(list.data());
 }
+
+// The writers against hand-laid bytes, so that a writer and a loader that
+// agree on a wrong layout cannot both pass.
+TEST(Writers, LayOutTheFormatsByteForByte) {
+  using mkdata::Bytes;
+  struct Case {
+    const char* what;
+    Bytes got, want;
+  } cases[] = {
+      {"length prefix", mkdata::length_prefixed(Bytes{7, 8, 9}), {3, 0, 0, 0, 7, 8, 9}},
+      {"data file name", mkdata::data_file_payload("LEVEL7O.MTO", Bytes{5}),
+       {'L', 'E', 'V', 'E', 'L', '7', 'O', '.', 'M', 'T', 'O', 0, 0, 0, 0, 0, 5}},
+      {"bank: count, 12-byte names, offsets from the payload start",
+       mkdata::bank_payload({{"TWELVECHARSX", {1}}, {"B", {2, 3}}}),
+       {2,   0,   0,   0,   'T', 'W', 'E', 'L', 'V', 'E', 'C', 'H', 'A', 'R', 'S', 'X', 36, 0, 0, 0,
+        'B', 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   37,  0,   0,   0,   1,   2, 3}},
+      {"bank image item", mkdata::bank_image_item(2, 1, Bytes{4, 5}), {2, 0, 1, 0, 4, 5}},
+      {"bank payload item", mkdata::bank_payload_item(Bytes{6}, 0x01020304), {4, 3, 2, 1, 6}},
+      {"language file: count, 8-byte keys, offsets",
+       mkdata::font_table_payload({{"LONGKEY8", mkdata::text_resource("hi")}, {"F", {9}}}),
+       {2, 0, 0, 0, 'L', 'O', 'N', 'G', 'K', 'E', 'Y', '8', 28, 0, 0, 0,
+        'F', 0, 0, 0, 0,   0,   0,   0,   31,  0,   0,   0,   'h', 'i', 0, 9}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+  // A proportional font: 256 offsets from the font's start, 0 for no glyph,
+  // then i8 a, i8 b, u8 w and the rows.
+  mkdata::PropFont font{};
+  font['A'] = mkdata::PropGlyph{1, -1, 2, Bytes{3, 4}};
+  const Bytes prop = mkdata::prop_font_resource(font);
+  ASSERT_EQ(prop.size(), 1024u + 3 + 2);
+  EXPECT_EQ(get_u32le(prop.data() + 4 * 'A'), 1024u);
+  EXPECT_EQ(get_u32le(prop.data() + 4 * 'B'), 0u);
+  EXPECT_EQ(Bytes(prop.begin() + 1024, prop.end()), (Bytes{1, 0xFF, 2, 3, 4}));
+
+  // A palette image: 768 palette bytes, u16 width, u16 height, the rows.
+  mkdata::Palette palette{};
+  palette[0] = 11;
+  palette[767] = 22;
+  const Bytes image = mkdata::palette_image(palette, 258, 1, Bytes(258, 6));
+  ASSERT_EQ(image.size(), 772u + 258);
+  EXPECT_EQ(image[0], 11);
+  EXPECT_EQ(image[767], 22);
+  EXPECT_EQ(Bytes(image.begin() + 768, image.begin() + 772), (Bytes{2, 1, 1, 0}));
+  EXPECT_EQ(image.back(), 6);
+}

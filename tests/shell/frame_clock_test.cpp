@@ -7,6 +7,7 @@
 #include "shell/demo.h"
 #include "shell/error_log.h"
 #include "shell/shell_state.h"
+#include "support/headless_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -217,4 +218,39 @@ TEST_F(FrameClockTest, LimiterWaitsDuringPlaybackOnlyAfterADrawnFrame) {
   fake.reads = 0;
   frame_clock_step();  // the last one was drawn: waits
   EXPECT_GT(fake.reads, 1);
+}
+
+// The real clock path (the platform's millisecond clock over the headless
+// host's virtual clock): a run of frames is the same frame for frame every
+// time, and the limiter holds each frame to four ticks.
+TEST(FrameClockHeadless, RunOfFramesRepeatsExactlyUnderTheVirtualClock) {
+  struct Frame {
+    i32 ticks, steps;
+    f32 frame_time;
+    u32 last;
+    bool operator==(const Frame&) const = default;
+  };
+  auto run = [] {
+    reset_headless();
+    shell_state_clear();
+    shell.frame_limiter = 1;
+    demo_state = DemoState{};
+    frame_clock_state_reset();
+    std::vector<Frame> frames;
+    for (int i = 0; i < 60; ++i) {
+      frame_clock_step();
+      frames.push_back({main_clock.ticks, main_clock.steps, main_clock.frame_time, frame_clock.last});
+    }
+    return frames;
+  };
+  const std::vector<Frame> first = run();
+  const std::vector<Frame> second = run();
+  EXPECT_TRUE(first == second);
+  for (size_t i = 1; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].ticks, 4) << i;
+    EXPECT_EQ(first[i].steps, 1) << i;
+    EXPECT_GT(first[i].last, first[i - 1].last) << i;
+  }
+  EXPECT_FLOAT_EQ(first.back().frame_time, 1.0f / 30);
+  frame_clock_state_reset();
 }
