@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/arena.h"
+#include "level/chunk.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ class FaceGroupTest : public ::testing::Test {
     arena.block.vertices = vertices.data();
     arena.block.vertex_count = 3;
     face_break = FaceBreak{};
+    chunk_state.free = nullptr;  // no debris to be had unless a test makes the pool
+  }
+  void TearDown() override {
+    chunk_state.free = nullptr;
+    chunk_state.moving = nullptr;
+  }
+  std::vector<Chunk*> debris() const {
+    std::vector<Chunk*> made;
+    for (Chunk* c = arena.chunks.first; c; c = c->next) made.push_back(c);
+    return made;
   }
   u32 state(size_t i) const { return faces[i].flags & (FACE_HIDDEN | FACE_NOT_SOLID); }
   std::vector<Face> faces;
@@ -146,6 +157,66 @@ TEST_F(FaceGroupTest, ABreakStopsWhenNoDebrisCanBeHad) {
   face_break = FaceBreak{};
   model_group_break(0, 2.0f, 1.0f, arena, 4.0f);  // no group
   EXPECT_EQ(face_break.stop, 0);
+}
+
+// Group 3 is the triangle (0,0,0) (4,0,0) (0,4,0) twice: |n|^2 = 256, and
+// the bounds around the hit point (0,0,0) give Dmax^2 = 32. A whole face's
+// centre (4/3, 4/3, 0) lies 32/9 away squared, so its falloff is 8/9.
+TEST_F(FaceGroupTest, ABreakCutsTheGroupIntoDebrisFlyingOffWithTheHit) {
+  constexpr f32 C = 4.0f / 3.0f, FALL = 8.0f / 9.0f, SPEED = 4.0f;
+  constexpr f32 DIAGONAL = 0.70710678f;
+  struct Case {
+    const char* what;
+    f32 direction[3];
+    f32 point[3];
+    f32 piece;
+    size_t pieces;
+    f32 velocity[3];  // of every piece (pieces of one face only when uncut)
+  };
+  const Case cases[] = {
+      {"whole faces along the hit", {0, 0, 2}, {0, 0, 0}, 100.0f, 2, {0, 0, FALL * SPEED}},
+      {"cut twice each: |n|^2 256 -> 64 -> 16, the threshold", {0, 0, 2}, {0, 0, 0}, 8.0f, 8, {}},
+      {"no direction: away from the hit point", {0, 0, 0}, {0, 0, 0}, 100.0f, 2,
+       {DIAGONAL * SPEED * FALL, DIAGONAL * SPEED * FALL, 0}},
+      {"no direction, hit at the centre: straight up", {0, 0, 0}, {C, C, 0}, 100.0f, 2, {0, 0, SPEED}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chunk_pool_init();
+    arena.chunks = ChunkList{};
+    face_break = FaceBreak{};
+    std::copy(c.direction, c.direction + 3, face_break.direction);
+    std::copy(c.point, c.point + 3, face_break.point);
+    model_group_break(3, 1.99f, c.piece, arena, SPEED);
+    EXPECT_EQ(face_break.stop, 0);
+    const std::vector<Chunk*> made = debris();
+    ASSERT_EQ(made.size(), c.pieces);
+    // The pieces are halves of halves: of equal size, so their centres
+    // average to the faces' centre.
+    f32 mean[3] = {};
+    for (Chunk* k : made) {
+      f32 p[3];
+      chunk_position(*k, p);
+      for (int i = 0; i < 3; ++i) mean[i] += p[i] / f32(made.size());
+      EXPECT_EQ(k->life, 60);  // 1.99 s to the nearest frame
+      if (c.pieces == 2) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(k->velocity[i], c.velocity[i], 1e-5f) << i;
+      }
+    }
+    EXPECT_NEAR(mean[0], C, 1e-5f);
+    EXPECT_NEAR(mean[1], C, 1e-5f);
+    EXPECT_NEAR(mean[2], 0.0f, 1e-5f);
+  }
+}
+
+// With three chunks left the break makes three and stops.
+TEST_F(FaceGroupTest, ABreakEndsWhenThePoolRunsOut) {
+  chunk_pool_init();
+  chunk_state.pool[2].next = nullptr;
+  face_break.direction[2] = 1;
+  model_group_break(3, 1.0f, 8.0f, arena, 1.0f);
+  EXPECT_EQ(face_break.stop, 1);
+  EXPECT_EQ(debris().size(), 3u);
 }
 
 }  // namespace
