@@ -280,6 +280,11 @@ TEST_F(DataPathsTest, CleanModesEmptyScratchAtExit) {
     EXPECT_EQ(hd_.exists("SCRATCH/other.bin"), !cleaned);
     EXPECT_TRUE(hd_.exists("SCRATCH"));
   }
+  // A fatal error empties it too: here a copy whose source is missing.
+  set_dirs(cd_.path(), hd_.path(), 5);
+  hd_.write_text("SCRATCH/TLEVEL.MTO", "x");
+  EXPECT_EXIT(copy_level_files(0), testing::ExitedWithCode(999 & 0xFF), "Error opening/accessing");
+  EXPECT_FALSE(hd_.exists("SCRATCH/TLEVEL.MTO"));
 }
 
 TEST_F(DataPathsTest, CopyOfAMissingSourceIsFatal) {
