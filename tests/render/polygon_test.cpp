@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "raster_support.h"
+#include "render/backdrop.h"
 #include "render/blend_table.h"
+#include "render/effect_fills.h"
+#include "render/flat_fill.h"
 #include "render/projection.h"
 #include "render/triangle.h"
 #include "shell/frame_clock.h"
@@ -86,6 +89,49 @@ TEST_F(Polygon, MaterialCodesChooseTheFill) {
   clip_polygon(a, b, c, T0, T1, T2, -1029 - 8);
   EXPECT_EQ(screen.at(300, 180), 255);
   EXPECT_NE(log().find("Bad blend table 8"), std::string::npos);
+}
+
+// The codes at the edges of the reflection band and the shimmer reach the
+// screen-space fillers with the right parameter: each gives the same pixels
+// as calling its filler directly, over a picture that every filler changes.
+TEST_F(Polygon, EffectCodesReachTheirFillers) {
+  std::vector<u8> sky(size_t(260) * 300);
+  for (size_t i = 0; i < sky.size(); ++i) sky[i] = u8(i / 260 * 5 + i % 260);
+  backdrop.picture = sky.data();
+  backdrop.picture_bytes = sky.size();
+  backdrop.W = 256, backdrop.H = 300;
+  backdrop.picture_size = i32(sky.size());
+  backdrop.fill_above = 0x0A0A0A0A, backdrop.fill_below = 0x0B0B0B0B;
+  const Vertex a = at(-0.5f, -0.5f, 2), b = at(0.5f, -0.2f, 2), c = at(0, 0.5f, 2);  // sorted by sy
+  auto paint = [&] {
+    for (int y = 0; y < SCREEN_H; ++y)
+      for (int x = 0; x < SCREEN_W; ++x) ScreenBuffer[y * SCREEN_PITCH + x] = u8(7 * x + y);
+  };
+  enum Kind { FLAT, REFLECTION, SHIMMER };
+  struct Case {
+    i32 code;
+    Kind kind;
+    i32 parameter;
+  };
+  const Case cases[] = {
+      {-989, FLAT, 989 & 0xFF}, {-990, REFLECTION, 10}, {-1000, REFLECTION, 0},
+      {-1010, REFLECTION, -10}, {-1011, FLAT, 1011 & 0xFF}, {-1028, SHIMMER, 0},
+  };
+  paint();
+  const std::vector<u8> painted = view();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    paint();
+    draw_polygon(c, a, b, T0, T1, T2, k.code);
+    const std::vector<u8> got = view();
+    paint();
+    if (k.kind == FLAT) fill_triangle_flat(k.parameter, a, b, c);
+    else if (k.kind == REFLECTION) DrawReflectionTriangle(k.parameter, a, b, c);
+    else DrawShimmerTriangle(a, b, c);
+    EXPECT_EQ(got, view());
+    EXPECT_NE(got, painted);
+  }
+  backdrop = Backdrop{};
 }
 
 TEST_F(Polygon, TexturedCodesThatCannotBeDrawnGiveColour255) {

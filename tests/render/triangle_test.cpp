@@ -13,11 +13,16 @@ namespace {
 
 Vertex corner(f32 sx, f32 sy, f32 z = 1.0f) { return Vertex{0, 0, z, sx, sy, 0}; }
 
-// Records which slot each filler call went through.
+// Records which slot each filler call went through, with the span or
+// half-triangle state it was handed.
 std::vector<int> slots_called;
+std::vector<SpanState> spans_seen;
+std::vector<AffineState> halves_seen;
 template <int Slot>
 void spy() {
   slots_called.push_back(Slot);
+  if (Slot < SPAN_SLOT_HALF_TRIANGLE) spans_seen.push_back(span_state);
+  else halves_seen.push_back(affine_state);
 }
 
 class Triangle : public ::testing::Test {
@@ -36,6 +41,8 @@ class Triangle : public ::testing::Test {
   void spy_on_fillers() {
     SpanFillerTable = {spy<0>, spy<1>, spy<2>, spy<3>, spy<4>, spy<5>, spy<6>, spy<7>, spy<8>, spy<9>, spy<10>, spy<11>};
     slots_called.clear();
+    spans_seen.clear();
+    halves_seen.clear();
   }
   std::vector<u8> draw(const Material& m, Vertex a, Vertex b, Vertex c, TexCoord ta, TexCoord tb, TexCoord tc) {
     std::fill(screen.memory.begin() + SCREEN_PITCH, screen.memory.end() - SCREEN_PITCH, BACKGROUND);
@@ -74,6 +81,113 @@ TEST_F(Triangle, SlotComesFromTheMaterialFlagsAndTheSpanGroup) {
     // Perspective spans: one call per row; affine: one per half.
     EXPECT_EQ(slots_called.size(), c.slot >= 8 ? 2u : 30u);
   }
+}
+
+// Corners (10.5, 10), (50.5, 20), (20.5, 40) at depth 2, (u, v) (0, 0),
+// (40, 3), (7, 50): 1/z is 0.5 everywhere, u/z and v/z are (0, 0), (20, 1.5)
+// and (3.5, 25). The truncated corners give twice the area -1100, biased to
+// -1160, so du/z/dx = (3.5 x 10 + (0 - 20) x 30) / -1160 = 565 / 1160 and
+// dv/z/dx = (25 x 10 + (0 - 1.5) x 30) / -1160 = -205 / 1160. The mirrored
+// triangle (long edge on the right) has area +1100, biased to +1160.
+TEST_F(Triangle, SpansFollowBothEdgesWithGradientsOverTheBiasedArea) {
+  struct Case {
+    const char* what;
+    f32 xa, xb, xc;
+    f64 duz_dx, dvz_dx;
+    f64 (*left)(int row), (*right)(int row);              // edge x at each row from 10
+    f64 (*left_uz)(int row), (*right_uz)(int row);        // u/z on the edges
+  };
+  auto long_x = [](int row) { return 10.5 + row / 3.0; };
+  auto short_x = [](int row) { return row < 10 ? 10.5 + 4.0 * row : 50.5 - 1.5 * (row - 10); };
+  auto mirrored_long_x = [](int row) { return 50.5 - row / 3.0; };
+  auto mirrored_short_x = [](int row) { return row < 10 ? 50.5 - 4.0 * row : 10.5 + 1.5 * (row - 10); };
+  auto long_uz = [](int row) { return row * 3.5 / 30.0; };
+  auto short_uz = [](int row) { return row < 10 ? 2.0 * row : 20.0 - 0.825 * (row - 10); };
+  const Case cases[] = {
+      {"long edge on the left", 10.5f, 50.5f, 20.5f, 565.0 / 1160, -205.0 / 1160, long_x, short_x, long_uz, short_uz},
+      {"long edge on the right", 50.5f, 10.5f, 40.5f, -565.0 / 1160, 205.0 / 1160, mirrored_short_x, mirrored_long_x,
+       short_uz, long_uz},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestTexture tex(64, 64, 0);
+    spy_on_fillers();
+    DrawTriangle(tex.m, corner(c.xa, 10, 2), corner(c.xb, 20, 2), corner(c.xc, 40, 2), UV0, UV1, UV2);
+    ASSERT_EQ(spans_seen.size(), 30u);
+    for (int row = 0; row < 30; ++row) {
+      SCOPED_TRACE(row);
+      const SpanState& s = spans_seen[size_t(row)];
+      EXPECT_EQ(s.diz_dx, 0.0f);
+      EXPECT_FLOAT_EQ(s.duz_dx, f32(c.duz_dx));
+      EXPECT_FLOAT_EQ(s.dvz_dx, f32(c.dvz_dx));
+      EXPECT_EQ(s.duz_dx32, s.duz_dx * 32.0f);
+      EXPECT_EQ(s.dvz_dx32, s.dvz_dx * 32.0f);
+      const int left = int(c.left(row)), right = int(c.right(row));
+      EXPECT_EQ(s.left_x, left);
+      EXPECT_EQ(s.count, right - left);
+      EXPECT_EQ(s.destination, ScreenBuffer + (10 + row) * SCREEN_PITCH + left);
+      EXPECT_FLOAT_EQ(s.left_iz, 0.5f);
+      EXPECT_FLOAT_EQ(s.right_iz, 0.5f);
+      // The values belong to the edges' float x, not to the first pixel.
+      EXPECT_NEAR(s.left_uz, c.left_uz(row), 1e-5);
+      EXPECT_NEAR(s.right_uz, c.right_uz(row), 1e-5);
+      EXPECT_EQ(s.pixels, tex.m.pixels);
+      EXPECT_EQ(s.row_stride, 64);
+    }
+  }
+}
+
+// The affine set-up of the same triangle (64 x 64 texture, k = 6), in 16.16
+// fix(x) = floor(x * 65536): area'' = 1100 + 2 x 30 = 1160, k1 = 30 / 1160,
+// k2 = 10 / 1160. Per pixel du = 40 k1 - 7 k2 = 1130 / 1160 -> 63841 and
+// dv = 3 k1 - 50 k2 = -410 / 1160 -> -23164; per row along the long edge
+// du = 7 / 30 -> 15291 and dv = 50 / 30 -> 109226.
+TEST_F(Triangle, AffineSetUpInFixedPoint) {
+  TestTexture tex(64, 64, 0);
+  tex.m.detail_threshold1 = tex.m.detail_threshold2 = 0.0f;
+  DetailFlag = 0;
+  spy_on_fillers();
+  DrawTriangle(tex.m, corner(10.5f, 10, 2), corner(50.5f, 20, 2), corner(20.5f, 40, 2), UV0, UV1, UV2);
+  ASSERT_EQ(halves_seen.size(), 2u);
+  const AffineState& upper = halves_seen[0];
+  EXPECT_EQ(upper.texel, 0);
+  EXPECT_EQ(upper.u_fraction, 0u);
+  EXPECT_EQ(upper.v_fraction, 0u);
+  EXPECT_EQ(upper.x_step, -64);  // floor(du) 0 + floor(dv) -1 rows
+  EXPECT_EQ(upper.x_step_carry, 0);
+  EXPECT_EQ(upper.x_u_fraction_step, 63841u << 16);
+  EXPECT_EQ(upper.x_v_fraction_step, u32(-23164) << 16);
+  EXPECT_EQ(upper.edge_step, 64);  // floor(du) 0 + floor(dv) 1 row
+  EXPECT_EQ(upper.edge_step_carry, 128);
+  EXPECT_EQ(upper.edge_u_fraction_step, 15291u << 16);
+  EXPECT_EQ(upper.edge_v_fraction_step, 109226u << 16);
+  EXPECT_EQ(upper.long_x, 688128);  // 10.5
+  EXPECT_EQ(upper.short_x, 688128);
+  EXPECT_EQ(upper.long_slope, 21845);  // 10 / 30
+  EXPECT_EQ(upper.short_slope, 262144);  // 40 / 10
+  EXPECT_EQ(upper.rows, 11);
+  EXPECT_EQ(upper.row_address, ScreenBuffer + 10 * SCREEN_PITCH);
+  EXPECT_EQ(upper.wrap_mask, 0xFFFu);
+  const AffineState& lower = halves_seen[1];
+  EXPECT_EQ(lower.short_x, 3309568);  // 50.5
+  EXPECT_EQ(lower.short_slope, -98304);  // -30 / 20
+  EXPECT_EQ(lower.rows, 21);
+
+  // Drawn for real, the second half continues the long edge: after 30 rows
+  // it stands at u = 30 x 15291 / 65536 (6), v = 30 x 109226 / 65536 (49).
+  SelectSpanFillers(0);
+  DrawTriangle(tex.m, corner(10.5f, 10, 2), corner(50.5f, 20, 2), corner(20.5f, 40, 2), UV0, UV1, UV2);
+  EXPECT_EQ(affine_state.long_x, 688128 + 30 * 21845);
+  EXPECT_EQ(affine_state.row_address, ScreenBuffer + 40 * SCREEN_PITCH);
+  EXPECT_EQ(affine_state.texel, 49 * 64 + 6);
+  EXPECT_EQ(affine_state.u_fraction, u32((30 * 15291) & 0xFFFF) << 16);
+  EXPECT_EQ(affine_state.v_fraction, u32((30 * 109226) & 0xFFFF) << 16);
+  // Row 10 is the single pixel under a; row 39 starts on the long edge at
+  // column 20 with the edge's texel of 29 rows down: u 29 x 15291 -> 6,
+  // v 29 x 109226 -> 48.
+  EXPECT_EQ(screen.at(10, 10), TestTexture::code(64, 0, 0));
+  EXPECT_EQ(screen.at(11, 10), BACKGROUND);
+  EXPECT_EQ(screen.at(20, 39), TestTexture::code(64, 6, 48));
 }
 
 TEST_F(Triangle, DepthRangeLimitKeepsTheTrianglePerspective) {
