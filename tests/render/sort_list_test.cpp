@@ -113,6 +113,35 @@ TEST_F(SortListTest, TheListTakes4096EntriesAndRefusesTheRest) {
   EXPECT_EQ(drawn, SORT_LIST_SIZE);
 }
 
+// Model faces meet the same limit, whether added to the shared list or
+// sorted on their own in the storage the shared list leaves free.
+TEST_F(SortListTest, ModelFacesBeyondTheListsRoomAreRefused) {
+  static SceneObject objects[SORT_LIST_SIZE - 1];
+  for (SceneObject& o : objects) {
+    o = SceneObject{};
+    o.flags = OBJECT_WHOLE;
+    sort_list_add_object(o);
+  }
+  TestPart m;
+  m.add(0, 0, 20, labels.add("first"));
+  m.add(0, 0, 10, labels.add("second"));
+  labels.make_current();
+  vertex_stack_mark();
+  sort_list_add_model(m.get(), 1, IDENTITY, table(), 0);
+  EXPECT_EQ(sort_list.count, SORT_LIST_SIZE);
+  EXPECT_NE(log().find("Too many polygons for current sort list"), std::string::npos);
+  sort_list_flush();
+  vertex_stack_to_mark();
+  EXPECT_EQ(draw_log.text(), "first");
+
+  sort_list.count = SORT_LIST_SIZE - 1;
+  draw_log.entries.clear();
+  draw_log.last = nullptr;
+  draw_model_sorted(m.get(), 1, IDENTITY, 0);
+  EXPECT_EQ(draw_log.text(), "first");
+  EXPECT_EQ(sort_list.count, SORT_LIST_SIZE - 1);
+}
+
 TEST_F(SortListTest, BackFacesAreCulledInCameraSpaceWhenACornerIsTooNear) {
   // Facing the viewer, turned away, edge-on (a value of 0 is drawn).
   EXPECT_GT(back_face_value(project(-1, -1, 5), project(1, -1, 5), project(0, 1, 5)), 0.0f);
