@@ -12,6 +12,7 @@
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
+#include "platform/palette.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"
 #include "render/scene_walk.h"
@@ -71,6 +72,7 @@ const MainLoopServices game_services = {
     display_clear,
     palette_set_black,
     copy_level_files,
+    palette_flush,
 };
 
 // A demo list whose recordings all fail to open would keep asking for the
@@ -205,6 +207,9 @@ void main_loop_pass() {
     svc.demo_next();
     svc.mouse_update();
   }
+  // Colours marked during the last pass go to the display once a pass,
+  // whichever screen or part runs now.
+  svc.palette_flush();
   shell.total_ticks += u32(main_clock.steps);
   shell.frame_count += 1;
   pause_keys();

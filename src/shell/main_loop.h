@@ -48,6 +48,7 @@ struct MainLoopServices {
   void (*display_clear)();
   void (*palette_set_black)();
   void (*copy_level_files)(int level);
+  void (*palette_flush)();
 };
 
 extern MainLoopServices main_loop_services;

@@ -25,7 +25,8 @@
 namespace {
 
 std::vector<std::string> calls;
-int part_done = 0;  // what the part frames return
+int part_done = 0;
+int flushes = 0;  // palette flushes, kept out of the call list  // what the part frames return
 
 void log(const char* name) { calls.push_back(name); }
 
@@ -117,6 +118,8 @@ class MainLoop : public ::testing::Test {
     s.display_clear = [] { log("display_clear"); };
     s.palette_set_black = [] { log("palette_set_black"); };
     s.copy_level_files = [](int) { log("copy_level_files"); };
+    flushes = 0;
+    s.palette_flush = [] { ++flushes; };
   }
   void TearDown() override {
     main_loop_services_reset();
@@ -137,11 +140,22 @@ class MainLoop : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MainLoop, EachPassCountsTicksAndFrames) {
+TEST_F(MainLoop, EachPassCountsTicksAndFramesAndFlushesMarkedColours) {
   pass();
   pass();
   EXPECT_EQ(shell.total_ticks, 4u);
   EXPECT_EQ(shell.frame_count, 2u);
+  EXPECT_EQ(flushes, 2);
+  // Paused passes and overlay passes count and flush too.
+  shell.GameMode = MODE_TRAVERSE;
+  shell.paused = 1;
+  pass();
+  shell.paused = 0;
+  shell.MenuState = 11;
+  pass();
+  EXPECT_EQ(shell.total_ticks, 8u);
+  EXPECT_EQ(shell.frame_count, 4u);
+  EXPECT_EQ(flushes, 4);
 }
 
 TEST_F(MainLoop, TheDemoFeedRunsWhileADemoIsPendingButNotForever) {
