@@ -173,6 +173,44 @@ TEST_F(Gif, OtherProgramsFiles) {
   }
 }
 
+TEST_F(Gif, LargerPicturesOfAnotherProgramAtEveryCodeSize) {
+  // Pictures big enough that the other program's code table fills and
+  // starts again, with 2 to 256 colours (code sizes 2 to 8), interlaced or
+  // not, made from a PPM by ImageMagick's convert.
+  ScratchDir dir;
+  struct Case {
+    int colours;
+    bool interlaced;
+  };
+  const Case cases[] = {{2, false}, {8, true}, {16, false}, {32, false}, {64, true}, {256, false}};
+  const int w = 300, h = 170;
+  for (const Case& c : cases) {
+    game_srand(u32(c.colours));
+    std::vector<std::array<int, 3>> colours(size_t(c.colours));
+    for (int i = 0; i < c.colours; ++i) colours[size_t(i)] = {i * 255 / (c.colours - 1), (i * 97) % 256, 255 - (i * 41) % 256};
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::vector<int> index(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Runs, stripes and noise side by side.
+        const int i = x < 100 ? (x / 7 + y / 5) : x < 200 ? ((x ^ y) >> 2) : int(game_rand());
+        index[size_t(y * w + x)] = i % c.colours;
+        for (int k = 0; k < 3; ++k) ppm += char(colours[size_t(i % c.colours)][size_t(k)]);
+      }
+    std::ofstream("in.ppm", std::ios::binary) << ppm;
+    const std::string command = std::string("convert in.ppm ") + (c.interlaced ? "-interlace GIF " : "") + "out.gif";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "ImageMagick's convert (tools/setup.sh installs it)";
+    std::vector<u8> bytes = file_bytes("out.gif");
+    GifImage g{};
+    ASSERT_EQ(gif_read_bytes(bytes, g), GIF_OK) << c.colours;
+    ASSERT_EQ(g.width, w);
+    ASSERT_EQ(g.height, h);
+    for (size_t i = 0; i < index.size(); ++i)
+      ASSERT_EQ(rgb_at(g, i), colours[size_t(index[i])]) << c.colours << " colours, pixel " << i;
+    gif_free(g);
+  }
+}
+
 // A GIF89a with every kind of extension before the image, bytes that
 // introduce nothing, no global table, a local table of four colours and
 // code size 2.
