@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "run_program.h"
 #include "shell/bytes.h"
 #include "sys/wav.h"
@@ -56,5 +59,41 @@ TEST(SwgameAudio, WithoutASoundDeviceTheGameRunsSilent) {
   Capture c = read_capture(dir / "data" / "quiet.wav");
   ASSERT_FALSE(c.samples.empty());
   EXPECT_EQ(c.samples.find_first_not_of('\0'), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// Down in the title menu moves the highlight and plays the menu click: the
+// run with the key press sounds exactly like the one without it until the
+// press, and the click is heard after it.
+TEST(SwgameAudio, AMenuKeyPlaysItsClickIntoTheCapturedSoundAtThePress) {
+  auto dir = e2e_dir("menuclick");
+  ASSERT_TRUE(make_sample_data(dir));
+  const fs::path data = dir / "data";
+  auto run = [&](const std::string& script) {
+    std::ofstream(data / "input.txt") << script;
+    RunResult r = run_program(swgame_path(), data, {}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=60", "ZUL_AUDIO=run.wav"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return read_capture(data / "run.wav");
+  };
+  const std::string skip_intro = "5 key SPACE down\n6 key SPACE up\n";
+  const Capture quiet = run(skip_intro);
+  const Capture pressed = run(skip_intro + "40 key DOWN down\n41 key DOWN up\n");
+  ASSERT_EQ(quiet.samples.size(), pressed.samples.size());
+  ASSERT_FALSE(quiet.samples.empty());
+  const size_t first = std::mismatch(quiet.samples.begin(), quiet.samples.end(), pressed.samples.begin()).first -
+                       quiet.samples.begin();
+  ASSERT_LT(first, quiet.samples.size()) << "the click was heard";
+  // The press comes at frame 40 of 60: the sound before it is untouched,
+  // and the click starts close to two thirds of the run.
+  EXPECT_GT(first, quiet.samples.size() * 55 / 100);
+  EXPECT_LT(first, quiet.samples.size() * 75 / 100);
+  // What the press adds is a click that can be heard, not a rounding.
+  i32 loudest = 0;
+  for (size_t i = first & ~size_t(1); i + 1 < quiet.samples.size(); i += 2) {
+    const i32 a = i16(u16(u8(quiet.samples[i]) | (u8(quiet.samples[i + 1]) << 8)));
+    const i32 b = i16(u16(u8(pressed.samples[i]) | (u8(pressed.samples[i + 1]) << 8)));
+    loudest = std::max(loudest, std::abs(b - a));
+  }
+  EXPECT_GT(loudest, 1000);
   fs::remove_all(dir);
 }
