@@ -49,8 +49,10 @@ void error_log_note() {
 
 unsigned error_log_count() { return error_log_state.lines; }
 
+// A message that cannot be shown on the page (too early in start-up for the
+// view or the fonts, or raised while a page is up) is logged instead.
 void error_report(std::string_view text) {
-  if (error_log_state.page_permitted) {
+  if (error_log_state.page_permitted && error_page_ready()) {
     error_log_state.page_permitted = false;
     std::string copy(text);
     error_screen(copy);

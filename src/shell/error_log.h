@@ -15,7 +15,8 @@ void error_log_note();
 // Lines written to debug.err in this run.
 unsigned error_log_count();
 
-// Shows the text on the error page while that is permitted, else logs it.
+// Shows the text on the error page while that is permitted and a page can
+// be drawn, else logs it.
 void error_report(std::string_view text);
 
 // Report and end the program with exit code 999. The message also goes to

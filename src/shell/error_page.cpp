@@ -78,6 +78,8 @@ void page_end() {
 
 }  // namespace
 
+bool error_page_ready() { return ScreenBuffer && font_table_loaded() && !page_busy; }
+
 void error_screen(std::string_view text) {
   if (!page_begin()) return;
   draw_text_centred(0, 31, font_find_or("ERR_M1", ""));

@@ -6,4 +6,7 @@
 #include <string_view>
 
 void error_screen(std::string_view text);
+// True when a page can be drawn now: the view and the fonts are there and no
+// page is up.
+bool error_page_ready();
 void message_screen(std::string_view text);
