@@ -105,6 +105,12 @@ int shut_down() {
 
 }  // namespace
 
+int matherr(MathException* e) {
+  if (shell.debug_keys_d && e)
+    error_logf("matherr: %d %s(%g,%g)->%g", e->type, e->name ? e->name : "", e->arg1, e->arg2, e->retval);
+  return 1;
+}
+
 void language_file_path(char letter, char* out, size_t size) {
   if (letter == 0) std::snprintf(out, size, "MISC\\ZULFONT.FTI");
   else std::snprintf(out, size, "MISC\\FONT%c.FTI", letter);

@@ -33,5 +33,18 @@ void language_file_path(char letter, char* out, size_t size);
 // True when the data set of a language this build must not run with is
 // present: the language letter in use is one of the excluded letters.
 bool data_set_forbidden(char language_letter, const char* excluded_letters);
+// A floating-point library error as the runtime's error hook receives it.
+struct MathException {
+  int type;
+  const char* name;
+  double arg1;
+  double arg2;
+  double retval;
+};
+// The runtime's floating-point error hook: with the D debug keys on, logs
+// "matherr: TYPE NAME(ARG1,ARG2)->RESULT". Always 1 (handled, no message of
+// the runtime's own).
+int matherr(MathException* e);
+
 // The letters of the languages this build refuses (none).
 extern const char* const excluded_languages;

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/run_program.h"
 #include "render/palette_fx.h"
+#include "render/screen_buffer.h"
 #include "shell/error_log.h"
+#include "shell/error_page.h"
 #include "shell/fatal_exit.h"
+#include "shell/font_table.h"
 #include "shell/mem_heap.h"
 #include "shell/shell_state.h"
 #include "support/headless_fixture.h"
@@ -120,4 +125,73 @@ TEST(FatalExit, ReleasesOnlyTheLayersThatAreUp) {
         error_fatal("3 Cooridors not allowed for arena");
       },
       testing::ExitedWithCode(999 & 0xFF), "3 Cooridors not allowed for arena");
+}
+
+TEST(ErrorLog, WrittenOnlyInDevelopmentModeCountedAndNotedAtExit) {
+  auto dir = e2e_dir("errorlog");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  shell_state_clear();
+  std::ofstream("debug.err") << "from the last run\n";
+  error_log_reset();
+  EXPECT_FALSE(std::filesystem::exists("debug.err"));
+
+  error_log("not kept");
+  EXPECT_FALSE(std::filesystem::exists("debug.err"));
+  EXPECT_EQ(error_log_count(), 0u);
+  testing::internal::CaptureStdout();
+  error_log_note();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  shell.development_mode = 1;
+  error_log("first");
+  error_logf("second %d", 2);
+  EXPECT_EQ(read_text("debug.err"), "first\nsecond 2\n");
+  EXPECT_EQ(error_log_count(), 2u);
+  testing::internal::CaptureStdout();
+  error_log_note();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Debug error messages in debug.err file\n");
+
+  shell_state_clear();
+  error_log_reset();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ErrorLog, AReportBeforeTheViewAndFontsExistIsLoggedInsteadOfShown) {
+  auto dir = e2e_dir("earlyreport");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  shell_state_clear();
+  shell.development_mode = 1;
+  error_log_reset();
+  screen_buffer_release();
+  font_table = FontTableState{};
+  EXPECT_FALSE(error_page_ready());
+  error_report("Error in data in EARLY.BNI");
+  message_screen("nothing to draw with");  // no page, and no crash
+  EXPECT_EQ(read_text("debug.err"), "Error in data in EARLY.BNI\n");
+  shell_state_clear();
+  error_log_reset();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MathErrorHook, LogsOnlyWithTheDDebugKeysAndAlwaysHandlesTheError) {
+  auto dir = e2e_dir("matherr");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  shell_state_clear();
+  shell.development_mode = 1;
+  error_log_reset();
+  MathException e{1, "asin", 2.0, 0.0, 0.5};
+  EXPECT_EQ(matherr(&e), 1);
+  EXPECT_FALSE(std::filesystem::exists("debug.err"));
+  shell.debug_keys_d = 1;
+  EXPECT_EQ(matherr(&e), 1);
+  EXPECT_EQ(read_text("debug.err"), "matherr: 1 asin(2,0)->0.5\n");
+  shell_state_clear();
+  error_log_reset();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
 }
