@@ -317,7 +317,7 @@ HRESULT IDirectInputDevice::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback,
   if (!host_joystick_describe(joystick)) return DIERR_INPUTLOST;
   const bool axes = flags == DIDFT_ALL || (flags & DIDFT_ABSAXIS);
   const bool buttons = flags == DIDFT_ALL || (flags & DIDFT_BUTTON) == DIDFT_BUTTON;
-  for (int i = 0; axes && i < joystick.axes; ++i) {
+  for (int i = 0; axes && i < std::min(joystick.axes, int(HOST_JOYSTICK_AXES)); ++i) {
     DIDEVICEOBJECTINSTANCEA o{sizeof o, *kAxisGuids[i], DWORD(4 * i), DIDFT_ABSAXIS, 0, {}};
     copy_name(o.tszName, sizeof o.tszName, kAxisNames[i]);
     if (callback(&o, ref) == DIENUM_STOP) return DI_OK;
