@@ -139,6 +139,24 @@ TEST_P(SpanFill, PerspectiveIsExactAtSegmentStarts) {
   EXPECT_GE(rises, 29);
 }
 
+// A two-point span whose ends lie at different depths: u = 0 at the left
+// end (1/z = 1) and u = 32 / 0.5 = 64 at the right end, divided over
+// count + 2 = 32 pixels: two texels a pixel, exactly.
+TEST_P(SpanFill, TwoPointTakesEachEndAtItsOwnDepth) {
+  TestTexture tex(64, 64, 0);
+  span_texture(tex.m);
+  SpanState& s = span_state;
+  s.destination = ScreenBuffer + 5 * SCREEN_PITCH + 100;
+  s.left_x = 100;
+  s.count = 30;
+  s.left_iz = 1.0f, s.left_uz = 0.0f, s.left_vz = 3.0f;
+  s.right_iz = 0.5f, s.right_uz = 32.0f, s.right_vz = 1.5f;
+  SpanFillerTable[SPAN_SLOT_TWO_POINT]();
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(screen.at(100 + i, 5), TestTexture::code(64, 2 * i, 3)) << "pixel " << i;
+  EXPECT_EQ(screen.at(130, 5), TestTexture::code(64, 58, 3));
+  EXPECT_EQ(screen.at(131, 5), BACKGROUND);
+}
+
 TEST_P(SpanFill, WrappingCarriesUIntoTheNextRowBeforeTheMask) {
   TestTexture tex(64, 64, MATERIAL_WRAP);
   span_texture(tex.m);
