@@ -28,6 +28,7 @@
 #include "shell/font_table.h"
 #include "shell/front_end.h"
 #include "shell/keyboard.h"
+#include "shell/loading_bar.h"
 #include "shell/main_loop.h"
 #include "shell/mem_heap.h"
 #include "shell/mem_pool.h"
@@ -137,6 +138,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
   MemInit(0xFFFFFFFFu);
   run("shell_state_clear", shell_state_clear);
   key_flags = KeyFlags{};
+  pointer_state = PointerState{};
+  load_progress = LoadProgress{};
   mem_pool = MemPool{};
   startup_progress = StartupProgress{};
   shell.frame_limiter = 1;

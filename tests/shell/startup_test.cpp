@@ -13,6 +13,9 @@
 #include "shell/error_log.h"
 #include "shell/error_page.h"
 #include "shell/fatal_exit.h"
+#include "shell/keyboard.h"
+#include "shell/loading_bar.h"
+#include "shell/pointer.h"
 #include "shell/font_table.h"
 #include "shell/mem_heap.h"
 #include "shell/shell_state.h"
@@ -81,8 +84,15 @@ TEST_F(Startup, EnvironmentAndSwitchesSetTheShellState) {
   setenv("zul_nodie", "", 1);
   setenv("zul_development", "1", 1);
   char line[] = "-nobench -486 -keysd";
+  // Left over from an earlier run: start-up clears them.
+  pointer_state.buttons = 7;
+  load_progress.step = 3;
+  key_flags.esc_hit = 1;
   startup_step_hook = [](const char* s) {
     if (std::string(s) != "platform_init") return;
+    EXPECT_EQ(pointer_state.buttons, 0);
+    EXPECT_EQ(load_progress.step, 0);
+    EXPECT_EQ(key_flags.esc_hit, 0u);
     EXPECT_EQ(shell.nodie, 1);
     EXPECT_EQ(shell.development_mode, 1);
     EXPECT_EQ(shell.cpu_type, 4u);
