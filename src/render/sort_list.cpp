@@ -63,7 +63,10 @@ void sort_list_flush() {
   AltSpanGroupFlag.per_face = 0;
   sort_list_sort(0, sort_list.count);
   const DrawMaterialTable saved{materials.current_table, materials.current_count};
-  for (i32 i = 0; i < sort_list.count; ++i) {
+  // Only the entries sorted here are drawn: a callback that adds to the
+  // list meanwhile does not reach into the unsorted part of it.
+  const i32 sorted = sort_list.count;
+  for (i32 i = 0; i < sorted; ++i) {
     const SortEntry& e = *sort_list.order[size_t(i)];
     if (!e.face) {
       if (e.object->draw) e.object->draw(*e.object);

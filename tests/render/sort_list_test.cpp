@@ -97,6 +97,21 @@ TEST_F(SortListTest, DrawsFarthestFirstAndEqualKeysInTheOrderAdded) {
   EXPECT_EQ(materials.current_table, other);
 }
 
+// A whole object whose drawing adds to the list does not make the flush
+// draw entries it never sorted.
+TEST_F(SortListTest, EntriesAddedWhileTheListIsDrawnAreNotDrawn) {
+  static SceneObject late = named("late", 50.0f);
+  SceneObject adding = named("adding", 1.0f);
+  adding.draw = [](SceneObject& self) {
+    log_object(self);
+    sort_list_add_object(late);
+  };
+  sort_list_add_object(adding);
+  sort_list_flush();
+  EXPECT_EQ(draw_log.text(), "adding");
+  EXPECT_EQ(sort_list.count, 2);
+}
+
 TEST_F(SortListTest, TheListTakes4096EntriesAndRefusesTheRest) {
   static SceneObject objects[SORT_LIST_SIZE + 1];
   int drawn = 0;
