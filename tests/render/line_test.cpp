@@ -120,6 +120,35 @@ TEST(Line3d, ClippedToTheFrustum) {
   }
 }
 
+// A vertical segment through the top and the bottom planes at x = 0.5,
+// z = 2: each cut end lies on its plane at depth 2 again, so the line stays
+// in column trunc(1.25 x 299.95 + 0.05) = 374, from row 0 to row 359 (the
+// bottom plane projects to 360.85). A wrong cut moves an end's depth and so
+// its column.
+TEST(Line3d, CutAtTheTopAndBottomPlanes) {
+  set_projector(0);
+  TestScreen screen;
+  draw_line_3d(at(0.5f, -4, 2), at(0.5f, 4, 2), 7);
+  Pixels want;
+  for (int y = 0; y < SCREEN_H; ++y) want.insert({374, y});
+  EXPECT_EQ(drawn(screen), want);
+  EXPECT_TRUE(screen.guards_intact());
+}
+
+// A shaded segment cut at the right plane: t = 1 / 3 from the inside end,
+// so the cut end takes 10 + 20 / 3, truncated: 16, and the ramp of 300
+// pixels ends on 10 + 6 x 299 / 300, truncated: 15.
+TEST(Line3d, ShadedSegmentCutAtASidePlane) {
+  set_projector(0);
+  TestScreen screen;
+  draw_segment_3d(at(0, 0, 1), at(3, 0, 1), 10, 30);
+  Pixels p = drawn(screen);
+  ASSERT_EQ(p.size(), 300u);  // columns 300..599 of row 180
+  EXPECT_EQ(p.begin()->first, 300);
+  EXPECT_EQ(screen.at(300, 180), 10);
+  EXPECT_EQ(screen.at(599, 180), 15);
+}
+
 // A shaded segment cut at the near plane: the cut end takes the colour of
 // the point where it was cut (t = 0.475 of the way from 10 to 30: 19).
 TEST(Line3d, ShadedSegmentCarriesItsColoursThroughTheCut) {
