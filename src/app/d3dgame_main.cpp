@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/program.h"
+#include "shell/fatal_exit.h"
 #include "shell/startup.h"
 #include "sys/host.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     line += argv[i];
   }
   if (!host_select_and_start()) return 1;
+  fatal_exit_last = host_stop;
   int result = WinMain(nullptr, nullptr, line.data(), 1);
   host_stop();
   return result;

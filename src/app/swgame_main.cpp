@@ -3,6 +3,7 @@
 // with the game's result.
 #include <string>
 
+#include "shell/fatal_exit.h"
 #include "shell/startup.h"
 #include "sys/host.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     line += argv[i];
   }
   if (!host_select_and_start()) return 1;
+  fatal_exit_last = host_stop;
   int result = WinMain(nullptr, nullptr, line.data(), 1);
   host_stop();
   return result;

@@ -16,6 +16,8 @@ namespace {
 bool leaving = false;
 }  // namespace
 
+void (*fatal_exit_last)() = nullptr;
+
 // Releases what start-up brought up, then leaves without running static
 // destructors or exit handlers: the game's state is half torn down at this
 // point and must not be touched again. A fatal error raised while leaving
@@ -32,6 +34,7 @@ void fatal_exit(int code) {
     up = StartupProgress{};
     error_log_note();
     scratch_clean();
+    if (fatal_exit_last) fatal_exit_last();
   }
   std::fflush(nullptr);
   std::_Exit(code);

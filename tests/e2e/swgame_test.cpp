@@ -99,10 +99,12 @@ TEST(Swgame, AFatalErrorEndsWith999AndTheMessage) {
   auto dir = e2e_dir("fatal");
   make_minimal_data(dir);
   // A pool of 1 KB cannot hold the language file.
-  RunResult r = run_program(swgame_path(), dir, {"-pool1", "-dev"}, {"ZUL_FRAMES=3"});
+  RunResult r = run_program(swgame_path(), dir, {"-pool1", "-dev"}, {"ZUL_FRAMES=3", "ZUL_AUDIO=run.wav"});
   EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
   EXPECT_NE(r.err.find("Out of memory"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("Debug error messages in debug.err file"), std::string::npos) << r.out;
+  // The host is closed on the way out too: what it records is finished.
+  EXPECT_TRUE(fs::exists(dir / "run.wav"));
   fs::remove_all(dir);
 }
 
