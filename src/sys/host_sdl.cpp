@@ -4,6 +4,7 @@
 // game holds it), the first game controller or joystick, audio output that
 // pulls its frames from the mixer, and the close button.
 #include <SDL.h>
+#include <errno.h>  // program_invocation_short_name
 
 #include <algorithm>
 #include <cstdio>
@@ -229,8 +230,8 @@ bool sdl_start() {
     ok = false;
   }
   if (!ok) {
-    std::fprintf(stderr, "swgame: no display available (%s); set ZUL_HOST=headless to run without one\n",
-                 SDL_GetError());
+    std::fprintf(stderr, "%s: no display available (%s); set ZUL_HOST=headless to run without one\n",
+                 program_invocation_short_name, SDL_GetError());
     return false;
   }
   sdl = SdlState{};
@@ -239,7 +240,7 @@ bool sdl_start() {
   if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!sdl.renderer && sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.window || !sdl.renderer) {
-    std::fprintf(stderr, "swgame: cannot open a window (%s)\n", SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a window (%s)\n", program_invocation_short_name, SDL_GetError());
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     SDL_Quit();
     sdl = SdlState{};

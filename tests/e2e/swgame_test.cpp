@@ -89,7 +89,7 @@ TEST(Swgame, WithoutADisplayTheWindowHostSaysSoInOneLine) {
   RunResult r = run_program(swgame_path(), dir, {}, {"ZUL_HOST=sdl", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   EXPECT_NE(r.exit_code, 0) << r.err;
   EXPECT_NE(r.exit_code, -1) << r.err;
-  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("swgame: no display", 0), 0u) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.out, "");
   fs::remove_all(dir);
