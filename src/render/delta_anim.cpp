@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "d3d/texture.h"
 #include "shell/bytes.h"
 #include "shell/error_log.h"
 
@@ -48,7 +49,9 @@ void delta_anim_advance(Material& material, int relative, f32 position) {
   const f32 n = static_cast<f32>(frames);
   f32 current = wrap_position(get_f32le(anim), n);
   f32 wanted = wrap_position(relative ? position + current : position, n);
+  bool changed = false;
   while (static_cast<i32>(current) != static_cast<i32>(wanted)) {
+    changed = true;
     const u32 f = static_cast<u32>(current);
     const u32 runs = get_u32le(anim + 4 + 4 * f);
     const u32 data = get_u32le(anim + 4 + 4 * (frames + f));
@@ -59,4 +62,9 @@ void delta_anim_advance(Material& material, int relative, f32 position) {
     if (current >= n) current -= n;
   }
   put_f32le(anim, wanted);
+  // d3dgame: a texture made from the old pixels is made again from the new.
+  if (changed && material.texture) {
+    texture_release(material);
+    texture_acquire(material);
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "d3d/texture.h"
 #include "mkdata/material_writer.h"
 #include "raster_support.h"
 #include "render/delta_anim.h"
@@ -227,6 +228,27 @@ TEST_F(Materials, DeltaAnimationAppliesEveryFramePassed) {
   EXPECT_NEAR(stored_position(m), 0.2f, 1e-6);
   delta_anim_advance(m, 0, -0.5f);  // wraps to 3.5: frames 0, 1 and 2
   EXPECT_TRUE(shows(3));
+}
+
+// A Direct3D texture made from the animated pixels is made again when a
+// frame changes them, and left alone when none does.
+TEST_F(Materials, DeltaAnimationRemakesTheTexture) {
+  install();
+  Material& m = *material_get("ANIM");
+  texture_pool_init();
+  d3d_textures.TextureFormatMask = TFM_8BIT;
+  texture_acquire(m);
+  ASSERT_NE(m.texture, nullptr);
+  m.texture->stamp = 7;  // as if uploaded and used
+  delta_anim_advance(m, 0, 0.5f);  // still frame 0
+  EXPECT_EQ(m.texture->stamp, 7u);
+  delta_anim_advance(m, 0, 1.5f);
+  ASSERT_NE(m.texture, nullptr);
+  EXPECT_EQ(m.texture->stamp, 0u);
+  EXPECT_EQ(m.texture->pixels, m.pixels);
+  texture_release(m);
+  d3d_textures.TextureFormatMask = 0;
+  texture_pool_init();
 }
 
 TEST_F(Materials, DeltaAnimationWithoutFramesDoesNothing) {
