@@ -72,6 +72,30 @@ TEST_F(BackdropTest, TheHeadingScrollsThePictureByFiveColumnsADegree) {
   }
 }
 
+// Offsets of any size from a level file, and a picture narrower than half
+// the view, still give a column inside the picture and draw inside the view.
+TEST_F(BackdropTest, OutlandishSettingsStayInsideThePictureAndTheView) {
+  struct Case {
+    const char* what;
+    i32 W, horizontal, vertical;
+    i32 column, row;
+  };
+  const Case cases[] = {
+      {"largest offsets", 1280, INT32_MAX, INT32_MAX, 467, INT32_MAX - 180},  // 2^31 - 1 mod 1280 = 767
+      {"smallest offsets", 1280, INT32_MIN, INT32_MIN, 212, INT32_MIN},  // -(2^31) mod 1280 = -768
+      {"a narrow picture", 100, 30, 0, 30, -180},                       // 30 - 300 + 100, then mod 100
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_picture(c.W, 64);
+    backdrop.vertical_offset = c.vertical;
+    draw(0.0f, c.horizontal, 600, 360);
+    EXPECT_EQ(backdrop.start_column, c.column);
+    EXPECT_EQ(backdrop.start_row, c.row);
+    EXPECT_TRUE(screen.guards_intact());
+  }
+}
+
 TEST_F(BackdropTest, ThePitchMovesThePictureUpAndDown) {
   backdrop.vertical_offset = 20;
   camera_block.view_pitch_sine = 0.5f;
