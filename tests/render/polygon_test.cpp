@@ -259,6 +259,25 @@ TEST_F(Polygon, FlatFillRowsAndEnds) {
     for (int x = 0; x < 40; ++x) EXPECT_EQ(screen.at(x, 5 + r), x >= lefts[r] && x <= rights[r] ? 9 : BACKGROUND) << r << "," << x;
   }
   EXPECT_EQ(screen.count_not(BACKGROUND), 21 + 16 + 11 + 6);
+
+  // Both halves, floored corners (10, 100), (20, 102), (4, 105): the long
+  // edge steps (-6 << 16) / 5 = -78643 a row, the upper short edge
+  // (10 << 16) / 2, the lower one from (20.5, 102) by (-16 << 16) / 3 =
+  // -349525; the long edge is left of b at row 102. The translucent filler
+  // walks the same rows.
+  a.sx = 10.2f, a.sy = 100.5f;
+  b.sx = 20.7f, b.sy = 102.3f;
+  c.sx = 4.9f, c.sy = 105.1f;
+  const int row_left[] = {10, 9, 8, 6, 5}, row_right[] = {10, 15, 20, 15, 9};
+  for (auto [code, colour] : {std::pair{-9, 9}, std::pair{-1024, BACKGROUND + 1}}) {
+    SCOPED_TRACE(code);
+    clear();
+    draw_polygon(a, b, c, T0, T1, T2, code);
+    for (int r = 0; r < 5; ++r)
+      for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(screen.at(x, 100 + r), x >= row_left[r] && x <= row_right[r] ? colour : BACKGROUND) << r << "," << x;
+    EXPECT_EQ(screen.count_not(BACKGROUND), 1 + 7 + 13 + 10 + 5);
+  }
 }
 
 }  // namespace
