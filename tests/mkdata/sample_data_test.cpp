@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "mkdata/psf_font.h"
 #include "platform/wave_header.h"
 #include "render/flic.h"
 #include "render/gif.h"
@@ -271,4 +272,55 @@ TEST(Writers, LayOutTheFormatsByteForByte) {
   EXPECT_EQ(image[767], 22);
   EXPECT_EQ(Bytes(image.begin() + 768, image.begin() + 772), (Bytes{2, 1, 1, 0}));
   EXPECT_EQ(image.back(), 6);
+}
+
+// The console font reader on small files of its own (read uncompressed as
+// well), whole and damaged: a damaged header gives no font, never a crash.
+TEST(ConsoleFont, ReadsGlyphsAndRefusesDamagedHeaders) {
+  using mkdata::Bytes;
+  // Version 2: two 8 x 2 glyphs, 'A' (top row 0x81) and 'B' (bottom row
+  // 0x01), with a UTF-8 table.
+  auto psf2 = [](u32 count, u32 height, u32 width) {
+    ByteWriter w;
+    for (u32 v : {0x864AB572u, 0u, 32u, 1u, count, 2u, height, width}) w.u32_(v);
+    w.bytes(Bytes{0x81, 0x00, 0x00, 0x01});
+    w.bytes(Bytes{'A', 0xFF, 'B', 0xFF});
+    return w.out;
+  };
+  const Bytes whole = psf2(2, 2, 8);
+  // Version 1: 256 glyphs of one row, no table (glyph n is code n).
+  Bytes psf1 = {0x36, 0x04, 0x00, 0x01};
+  for (int c = 0; c < 256; ++c) psf1.push_back(u8(c));
+
+  TempDir dir;
+  auto load = [&](const char* name, const Bytes& bytes) {
+    EXPECT_TRUE(dir.write(name, bytes));
+    return mkdata::psf_load(dir / name);
+  };
+  const mkdata::PsfFont v2 = load("v2.psf", whole);
+  ASSERT_TRUE(v2.ok());
+  EXPECT_TRUE(v2.pixel('A', 0, 0));
+  EXPECT_TRUE(v2.pixel('A', 7, 0));
+  EXPECT_FALSE(v2.pixel('A', 1, 0));
+  EXPECT_TRUE(v2.pixel('B', 7, 1));
+  EXPECT_FALSE(v2.has('C'));
+  const mkdata::PsfFont v1 = load("v1.psf", psf1);
+  ASSERT_TRUE(v1.ok());
+  EXPECT_TRUE(v1.pixel(0x41, 1, 0));  // 0x41: bits 6 and 0
+  EXPECT_FALSE(v1.pixel(0x41, 0, 0));
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } damaged[] = {
+      {"width far too large", psf2(2, 2, 0x7FFFFFF9u)},
+      {"height far too large", psf2(2, 0x40000000u, 8)},
+      {"more glyphs than the file holds", psf2(5, 2, 8)},
+      {"negative glyph count", psf2(0x80000000u, 2, 8)},
+      {"header cut short", Bytes(whole.begin(), whole.begin() + 20)},
+      {"version 1 cut short", Bytes(psf1.begin(), psf1.end() - 1)},
+      {"not a font", Bytes(64, 7)},
+  };
+  for (const Case& c : damaged) EXPECT_FALSE(load("bad.psf", c.bytes).ok()) << c.what;
+  EXPECT_FALSE(mkdata::psf_load(dir / "missing.psf").ok());
 }

@@ -8,6 +8,8 @@ namespace mkdata {
 
 namespace {
 
+constexpr int kMaxGlyphSide = 256;
+
 std::vector<u8> gunzip(const std::string& path) {
   std::vector<u8> out;
   gzFile f = gzopen(path.c_str(), "rb");
@@ -99,8 +101,12 @@ PsfFont psf_load(const std::string& path) {
   } else {
     return PsfFont{};
   }
+  // Glyph sizes are bounded before any arithmetic on them, so a damaged
+  // header cannot overflow the row and glyph sizes.
+  if (font.width <= 0 || font.width > kMaxGlyphSide || font.height <= 0 || font.height > kMaxGlyphSide)
+    return PsfFont{};
   font.row_bytes = (font.width + 7) / 8;
-  if (count <= 0 || font.height <= 0 || glyph_bytes != size_t(font.row_bytes * font.height) ||
+  if (count <= 0 || glyph_bytes != size_t(font.row_bytes * font.height) ||
       !range_ok(start, u64(count) * glyph_bytes, data.size()))
     return PsfFont{};
   font.glyphs.assign(data.begin() + i64(start), data.begin() + i64(start + count * glyph_bytes));
