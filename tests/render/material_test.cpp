@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "d3d/texture.h"
@@ -235,6 +236,7 @@ TEST_F(Materials, DeltaAnimationAppliesEveryFramePassed) {
 TEST_F(Materials, DeltaAnimationRemakesTheTexture) {
   install();
   Material& m = *material_get("ANIM");
+  const auto saved = std::make_unique<TextureState>(d3d_textures);
   texture_pool_init();
   d3d_textures.TextureFormatMask = TFM_8BIT;
   texture_acquire(m);
@@ -247,8 +249,7 @@ TEST_F(Materials, DeltaAnimationRemakesTheTexture) {
   EXPECT_EQ(m.texture->stamp, 0u);
   EXPECT_EQ(m.texture->pixels, m.pixels);
   texture_release(m);
-  d3d_textures.TextureFormatMask = 0;
-  texture_pool_init();
+  d3d_textures = *saved;
 }
 
 TEST_F(Materials, DeltaAnimationWithoutFramesDoesNothing) {
