@@ -37,8 +37,15 @@ bool live(HWND w) {
   return false;
 }
 
+// A full queue drops what comes next, except the window's close: that makes
+// room by dropping the oldest message, so closing the window always ends the
+// program, however much input piled up while it was not pumping.
 void post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool mouse_input = false, POINT motion = {}) {
-  if (win32.queue_count == WIN32_QUEUE_SIZE) return;
+  if (win32.queue_count == WIN32_QUEUE_SIZE) {
+    if (message != WM_CLOSE) return;
+    win32.queue_head = (win32.queue_head + 1) % WIN32_QUEUE_SIZE;
+    --win32.queue_count;
+  }
   int at = (win32.queue_head + win32.queue_count) % WIN32_QUEUE_SIZE;
   win32.queue[at] = Win32State::Queued{MSG{window, message, wparam, lparam, 0, win32.cursor_pos}, mouse_input, motion};
   ++win32.queue_count;

@@ -136,6 +136,25 @@ TEST_F(Win32, CloseDestroysTheWindowThroughTheDefaultProcedure) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(Win32, ACloseIsNeverLostToAFullQueue) {
+  HostEvent key{};
+  key.kind = HostEventKind::key;
+  key.dik = DIK_A;
+  for (int i = 0; i < 2 * WIN32_QUEUE_SIZE; ++i) {
+    key.down = !key.down;
+    host_input_apply(key);
+  }
+  EXPECT_EQ(win32_queue_length(), WIN32_QUEUE_SIZE);
+  HostEvent close{};
+  close.kind = HostEventKind::quit;
+  host_input_apply(close);
+  std::vector<UINT> order = drain();
+  ASSERT_EQ(order.size(), size_t(WIN32_QUEUE_SIZE));  // the oldest key message made room
+  EXPECT_EQ(order.back(), UINT(WM_CLOSE));
+  EXPECT_EQ(seen.back().message, UINT(WM_DESTROY));
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(Win32, ShowCursorCountsAndTellsTheHost) {
   EXPECT_EQ(ShowCursor(FALSE), -1);
   EXPECT_FALSE(headless.cursor_visible);
