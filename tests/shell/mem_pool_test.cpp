@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/error_log.h"
 #include "shell/mem_heap.h"
 #include "shell/shell_state.h"
 
@@ -90,4 +98,33 @@ TEST_F(MemPoolTest, UnusablePoolSizeStopsWithCodeOne) {
     shell.pool_size_kb = kb;
     EXPECT_EXIT(pool_init(), testing::ExitedWithCode(1), "") << kb;
   }
+}
+
+TEST_F(MemPoolTest, StatsGoToTheLogAsSixLines) {
+  auto dir = std::filesystem::temp_directory_path() / ("zul_pool_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  shell.development_mode = 1;
+  error_log_reset();
+  init_kb(1);
+  pool_game_alloc(16);
+  pool_level_alloc(40);
+  pool_mto_alloc(64);
+  corridor_alloc(100);  // 104
+  corridor_alloc(8);
+  pool_stats();
+  std::ifstream f("debug.err");
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_EQ(text.str(),
+            "Total memblock size     1024\n"
+            "Total game memory         16\n"
+            "Total level memory        40\n"
+            "Total mto                 64\n"
+            "Used corridor            112\n"
+            "Avail corridor           792\n");
+  error_log_reset();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
 }
