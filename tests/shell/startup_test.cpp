@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "e2e/run_program.h"
+#include "menu_fixture.h"
+#include "platform/window.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/error_log.h"
@@ -204,4 +206,37 @@ TEST(MathErrorHook, LogsOnlyWithTheDDebugKeysAndAlwaysHandlesTheError) {
   error_log_reset();
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+class PageTest : public front_end_test::MenuTest {
+ protected:
+  static int lit_in_rows(int y0, int y1) { return count_in_rows(5, y0, y1); }
+};
+
+
+}  // namespace
+
+// Without a window the pages do not wait, so what they drew stays in the view.
+TEST_F(PageTest, TheErrorPageCutsAMessageWiderThanTheViewAtItsMiddle) {
+  platform_window.window = nullptr;
+  struct Case {
+    size_t length;
+    bool upper_line, lower_line;
+  } cases[] = {
+      {200, false, true},  // 600 pixels: one line at y 125
+      {300, true, true},   // 900 pixels: two halves at y 100 and 125
+  };
+  for (const Case& c : cases) {
+    error_screen(std::string(c.length, 'x'));
+    EXPECT_EQ(lit_in_rows(94, 101) > 0, c.upper_line) << c.length;
+    EXPECT_EQ(lit_in_rows(119, 126) > 0, c.lower_line) << c.length;
+    EXPECT_LE(lit_in_rows(94, 101), 150 * 3 * 6) << c.length;  // a half, no more, on the upper line
+    clear_screen();
+  }
+  message_screen(font_find("TWO"));  // three lines written with "\n"
+  EXPECT_GT(lit_in_rows(94, 101), 0);
+  EXPECT_GT(lit_in_rows(119, 126), 0);
+  EXPECT_GT(lit_in_rows(144, 151), 0);
 }
