@@ -11,6 +11,15 @@ struct Arena;
 
 struct HeroPlay {
   i32 health;  // 0..100; dead at 0
+  // The inventory and weapon words that a new level starts from.
+  i32 inv_timer;
+  i32 item_count;
+  i32 item_selected;
+  u8 weapon_kind;
+  u8 weapon_wanted;
+  u8 burst_left;
+  f32 weapon_cooldown;
+  u32 level_result;  // written when the level ends; its top three bits choose the debriefing
 };
 
 struct HeroDamp {
@@ -22,6 +31,7 @@ struct HeroDamp {
   f32 vz;                // vertical speed
   Arena* neighbour_arena;  // the second arena shown, or none
   i32 neighbour_visible;   // the neighbour is drawn
+  i32 alert_timer;         // frames left of the alert noise: scripts test it
   i32 alert_end_timer;     // frames of the alert's end noise
   // Aliens the hero's state points at.
   Alien* platform_alien;
@@ -47,6 +57,9 @@ struct HeroDamp {
   i32 flash_blast;       // white palette flash, raised by blasts and blow-ups
   // The level's figures, shown by the statistics screen.
   i32 shots, hits, sniper_shots, sniper_hits, head_count, targets, kills;
+  i32 aliens_on;    // aliens are updated and hit-tested
+  i32 show_boxes;   // the hero's box is drawn
+  u32 code_gifts;   // bits 0..5: the once-a-level typed gifts already given
 };
 
 extern HeroPlay hero_play;
@@ -55,6 +68,9 @@ extern HeroDamp hero_damp;
 // The hero loses health; `direction` (a point, or none) is handed to the
 // force-feedback push.
 void hero_damage(i32 amount, const f32* direction);
+
+// Leaves the sniper view (nothing when it is off).
+void hero_reset();
 
 // An empty routine that start-up calls once, right before the main loop.
 void hero_init_stub();

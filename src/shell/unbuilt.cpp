@@ -13,6 +13,7 @@
 #include "alien/alien_motion.h"
 #include "alien/alien_shot.h"
 #include "alien/alien_type.h"
+#include "alien/part_blow_off.h"
 #include "alien/special_behaviours.h"
 #include "level/arena_switch.h"
 #include "level/bullet.h"
@@ -29,38 +30,16 @@
 #include "platform/display.h"
 #include "render/screen_buffer.h"
 #include "shell/demo.h"
-#include "shell/loading_bar.h"
-#include "shell/save_file.h"
-#include "shell/abort_pause.h"
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
 #include "shell/load_save_screens.h"
 #include "shell/options_screens.h"
-#include "shell/perf_check.h"
-#include "shell/save_game.h"
 #include "shell/name_compare.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
 
-// --- loading bar ----------------------------------------------------------
-LoadProgress load_progress{};
-void load_progress_set(int step, int total) {
-  load_progress.step = step;
-  load_progress.total = total;
-  load_progress.done = 0;
-}
-void load_progress_copy(u32 done, u32 total) {
-  load_progress.done = done;
-  load_progress.copy_total = total;
-}
-
 // --- save and demo files ---------------------------------------------------
 DemoState demo_state{};
-int save_read_packet(const char*, void*) { return 0; }
-void save_write_packet(const char*, const void*) {}
-// No saved game is ever valid, and none loads.
-int save_probe_valid(std::string_view) { return 0; }
-int load_game(std::string_view) { return 0; }
 
 // --- level play ------------------------------------------------------------------
 CameraBlock camera_block{};
@@ -75,6 +54,7 @@ BankImage hole_image{};
 LevelSamples level_samples{};
 std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
+void hero_reset() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
@@ -83,6 +63,11 @@ void alien_unload(Alien*) {}
 void alien_gravity(Alien*) {}
 void alien_motion(Alien*) {}
 void alien_step(Alien*) {}
+void detour_plan(Alien* alien) {
+  for (int k = 0; k < 3; ++k) alien->move_goal[k] = alien->move_target[k];
+}
+void pick_cover_point(Alien* alien) { alien->motion_mode = 0; }
+const u8* part_blow_off(Alien*, const u8* operands, i32) { return operands; }
 void dropper_behaviour(Alien*) {}
 void bones_behaviour(Alien*) {}
 void special_drop_behaviour(Alien*) {}
@@ -114,6 +99,19 @@ void box_transform_bounds(f32 out[6], ModelPart& part, const Matrix34& matrix) {
     if (part.bounds_max[k] > out[3 + k]) out[3 + k] = part.bounds_max[k];
   }
 }
+i32 alien_part_overlap(const f32 box[6], f32 out[6], Alien* alien) {
+  AlienType* t = alien ? alien->type : nullptr;
+  for (i32 i = 0; t && t->parts && i < t->part_count; ++i) {
+    if (i < 32 && (alien->part_hidden >> i) & 1) continue;
+    const ModelPart& p = t->parts[i];
+    const f32 part_box[6] = {p.bounds_min[0], p.bounds_min[1], p.bounds_min[2],
+                             p.bounds_max[0], p.bounds_max[1], p.bounds_max[2]};
+    if (!boxes_overlap(box, part_box)) continue;
+    for (int k = 0; k < 6; ++k) out[k] = part_box[k];
+    return 1;
+  }
+  return 0;
+}
 ModelPart* alien_find_part(Alien* alien, const char* name) {
   AlienType* t = alien ? alien->type : nullptr;
   for (i32 i = 0; t && t->parts && i < t->part_count; ++i)
@@ -139,18 +137,6 @@ void load_screen_open() {}
 void load_screen() { shell.MenuState = 0; }
 void save_prompt_open(int) {}
 void save_prompt() { shell.MenuState = 0; }
-// Esc answers yes at once: in the front end the program ends, elsewhere
-// nothing happens.
-void abort_open() {
-  if (shell.GameMode != MODE_FRONT_END) return;
-  frontend_leave();
-  shell.quit_requested = 1;
-}
-void abort_menu() { shell.MenuState = 0; }
-// The start-up benchmark passes.
-f32 perf_check() { return 100.0f; }
-void pause_overlay() {}
-void pause_overlay_end() {}
 void demo_next() { shell.demo_pending = 0; }
 void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
