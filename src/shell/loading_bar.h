@@ -1,5 +1,9 @@
 // The loading screen with its progress bars, shown while level files are
 // copied into SCRATCH and while a level loads.
+//
+// The callers own its lifecycle: they set `enabled`, the title key and the
+// picture before the first step and clear `enabled` at the end. Each step
+// draws the whole screen and presents it.
 #pragma once
 
 #include "shell/types.h"
@@ -18,6 +22,12 @@ struct LoadProgress {
 
 extern LoadProgress load_progress;
 
+// A new step of the main bar; the copy bar starts empty.
 void load_progress_set(int step, int total);
 // The progress routine handed to copy_file.
 void load_progress_copy(u32 done, u32 total);
+// Nothing while not enabled; else the picture centred above, the title
+// text, the main bar (the step, plus the part of the file copied) and,
+// while a file is being copied, the copy bar. A total of 0 draws an empty
+// bar.
+void load_progress_draw();

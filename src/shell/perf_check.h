@@ -1,8 +1,31 @@
-// The start-up benchmark the front end runs on slow machines.
+// The start-up benchmark the front end runs on slow machines: the grid of
+// rotating textured triangles of the performance test, drawn unthrottled
+// for up to ten seconds, or until the score has settled (after at least
+// three seconds, within 5 % over one second).
 #pragma once
 
+#include "render/material.h"
 #include "shell/types.h"
 
-// Draws the performance test for up to ten seconds and gives its score; the
-// machine passes with 30.0 or more.
+constexpr int BENCHMARK_TEXTURE_SIDE = 256;
+
+struct Benchmark {
+  u8* texture;  // 256 x 256 bytes while the benchmark runs
+  Material material;
+  f32 elapsed;   // seconds
+  f32 sum;       // of the frame factors
+  i32 count;     // frames measured
+  f32 window;    // seconds since the score was last compared
+  f32 previous;  // score at the last comparison
+  f32 score;
+  f32 angle;  // of the triangles, degrees; kept from one frame to the next
+};
+
+extern Benchmark benchmark;
+
+// Draws the test until its score is known and gives the score (125 divided
+// by the average frame length in 1/30 seconds); the machine passes with
+// 30.0 or more.
 f32 perf_check();
+// One frame of the triangle grid.
+void perf_check_frame();

@@ -118,14 +118,21 @@ TEST_F(FrontEnd, KeysAndThePointerMoveTheHighlightAndTheQuitItemEndsTheProgram) 
     EXPECT_EQ(e.path().filename().string().rfind("vuda_", 0), std::string::npos) << e.path();
 }
 
-TEST_F(FrontEnd, EscapeInTheTitleMenuEndsTheProgram) {
-  // Escape during the start-up sequence only skips it.
-  write_script(data_, "5 key ESCAPE down\n6 key ESCAPE up\n15 key ESCAPE down\n16 key ESCAPE up\n");
+TEST_F(FrontEnd, EscapeInTheTitleMenuAsksBeforeTheProgramEnds) {
+  // Escape during the start-up sequence only skips it. In the title menu it
+  // asks whether to leave: N answers no and the menu comes back; Y answers
+  // yes and the program ends.
+  write_script(data_,
+               "5 key ESCAPE down\n6 key ESCAPE up\n"
+               "15 key ESCAPE down\n16 key ESCAPE up\n"
+               "25 key N down\n26 key N up\n"
+               "35 key ESCAPE down\n36 key ESCAPE up\n"
+               "45 key Y down\n46 key Y up\n");
   RunResult r = run_program(swgame_path(), data_, {}, {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=400"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const int frames = frames_shown(data_);
-  EXPECT_GT(frames, 15);
-  EXPECT_LT(frames, 25);
+  EXPECT_GT(frames, 45);
+  EXPECT_LT(frames, 60);
 }
 
 TEST_F(FrontEnd, TheScreenshotKeyInAPartWritesTheNextFreeNumber) {

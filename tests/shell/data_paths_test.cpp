@@ -10,7 +10,12 @@
 #include "mkdata/writers.h"
 #include "shell/config_record.h"
 #include "shell/file_io.h"
+#include "render/screen_buffer.h"
+#include "shell/font_table.h"
 #include "shell/loading_bar.h"
+#include "shell/mem_heap.h"
+#include "shell/mem_pool.h"
+#include "shell/overlay_services.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 
@@ -44,16 +49,44 @@ mkdata::Bytes level_file(const std::string& base, u8 fill, size_t body_size = 30
   return mkdata::length_prefixed(mkdata::data_file_payload(base, body));
 }
 
+// Copies draw the loading screen: a view, fonts and the copy title are at
+// hand, and frames are not presented.
 class DataPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell_state_clear();
     std::strcpy(shell.traverse_dir, "TRAVERSE");
     load_progress = LoadProgress{};
+    mem_heap_forget();
+    MemInit(0xFFFFFFFF);
+    shell.pool_size_kb = 512;
+    pool_init();
+    screen_buffer_init();
+    mkdata::PropFont font{};
+    for (int c = 33; c < 127; ++c) font[size_t(c)] = mkdata::PropGlyph{4, 1, 3, mkdata::Bytes(6 * 3, 5)};
+    const std::vector<mkdata::NamedItem> language = {
+        {"SYS_PAL", mkdata::Bytes(768, 40)},
+        {"F8", mkdata::f8_resource(mkdata::F8Font{})},
+        {"FONTSML", mkdata::prop_font_resource(font)},
+        {"FONTBIG", mkdata::prop_font_resource(font)},
+        {"LOAD_CPY", mkdata::text_resource("Copying")},
+    };
+    ASSERT_TRUE(language_.write("FONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language))));
+    font_table = FontTableState{};
+    font_table_load((language_.path() + "/FONT.FTI").c_str());
+    overlay_services.present_frame = [] {};
   }
-  void TearDown() override { config = config_defaults; }
+  void TearDown() override {
+    overlay_services_reset();
+    font_table = FontTableState{};
+    screen_buffer_release();
+    pool_free();
+    mem_heap_forget();
+    config = config_defaults;
+  }
   TempDir cd_;
   TempDir hd_;
+  TempDir language_;
 };
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "shell/overlay_services.h"
+
+#include "level/fall3d.h"
+#include "level/stream.h"
+#include "level/traverse.h"
+#include "platform/display.h"
+#include "platform/sound.h"
+#include "shell/front_end.h"
+#include "shell/pointer.h"
+#include "shell/stats_screens.h"
+
+namespace {
+
+// The finish sequence cannot be abandoned yet and the sniper view has no
+// restore of its own: both entries stay empty.
+const OverlayServices game_services = {
+    present_frame, display_clear, mouse_update, SndPauseAll, SndResumeAll, SndStopAll, frontend_leave,
+    options_enter, fall3d_shutdown, traverse_free, stream_free, stats_free, nullptr,       nullptr,
+};
+
+}  // namespace
+
+OverlayServices overlay_services = game_services;
+
+void overlay_services_reset() { overlay_services = game_services; }

@@ -1,0 +1,135 @@
+// The start-up benchmark: textured triangles drawn as fast as the machine
+// can, timed by the frame clock.
+#include "shell/perf_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "render/screen_buffer.h"
+#include "render/triangle.h"
+#include "shell/font_table.h"
+#include "shell/frame_clock.h"
+#include "shell/mem_heap.h"
+#include "shell/overlay_services.h"
+#include "shell/program.h"
+#include "shell/shell_state.h"
+#include "shell/vec_maths.h"
+
+Benchmark benchmark{};
+
+namespace {
+
+constexpr int kTexturePixels = BENCHMARK_TEXTURE_SIDE * BENCHMARK_TEXTURE_SIDE;
+constexpr f32 kLongest = 10.0f;      // seconds
+constexpr f32 kShortest = 3.0f;      // seconds before the score may settle
+constexpr f32 kWindow = 1.0f;        // seconds between comparisons
+constexpr f32 kSettled = 0.05f;      // relative change that counts as settled
+constexpr f32 kScoreScale = 125.0f;  // score of a frame of one 1/30 second: 125
+constexpr f32 kLeastAverage = 0.1f;
+constexpr int kRows = 8, kColumns = 12;
+
+// Colours 240-255 in diagonal stripes.
+void texture_make(Benchmark& b) {
+  b.texture = static_cast<u8*>(MemAlloc(kTexturePixels, "perftex"));
+  for (int r = 0; r < BENCHMARK_TEXTURE_SIDE; ++r)
+    for (int c = 0; c < BENCHMARK_TEXTURE_SIDE; ++c)
+      b.texture[r * BENCHMARK_TEXTURE_SIDE + c] = u8((3 * r + 7 * c) % 16 + 240);
+  material_init_texture(b.material, "perftex", b.texture, BENCHMARK_TEXTURE_SIDE, BENCHMARK_TEXTURE_SIDE, 0,
+                        std::span<u8>(b.texture, kTexturePixels));
+  b.material.log2_width = 8;
+  b.material.u_mask = 255;
+  b.material.v_mask = 0xFF00;
+  b.material.inverse_u_mask = 0xFFFFFF00;
+  b.material.detail_threshold1 = 1.0e16f;
+}
+
+void texture_free(Benchmark& b) {
+  MemFree(b.texture);
+  b.texture = nullptr;
+  b.material.pixels = nullptr;
+}
+
+void figures_draw(const Benchmark& b) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%d", int(b.score + 0.5f));
+  draw_text_small(0, 300, 300, text);
+  const int minutes = int(b.elapsed / 60.0f);
+  std::snprintf(text, sizeof text, "%d:%.1f", minutes, f64(b.elapsed - f32(minutes) * 60.0f));
+  draw_text_small(0, 300, 330, text);
+}
+
+// The clock stepped without the frame limiter, so the test runs as fast as
+// it can.
+void clock_step_unthrottled() {
+  const i32 limiter = shell.frame_limiter;
+  shell.frame_limiter = 0;
+  frame_clock_step();
+  shell.frame_limiter = limiter;
+}
+
+}  // namespace
+
+void perf_check_frame() {
+  Benchmark& b = benchmark;
+  AltSpanGroupFlag.per_face = 0;
+  f32 corner[3][2];
+  for (int k = 0; k < 3; ++k) {
+    f32 s, c;
+    sin_cos(b.angle + 120.0f * f32(k), s, c);
+    corner[k][0] = c * 80.0f;
+    corner[k][1] = s * 50.0f;
+  }
+  b.angle += 3.0f;
+  // d3dgame draws no triangles straight into a view of its own.
+  if (is_d3dgame()) return;
+  static const f32 kDepth[3] = {100.0f, 75.0f, 50.0f};
+  static const TexCoord kUv[3] = {{1.0f, 1.0f}, {254.0f, 1.0f}, {1.0f, 254.0f}};
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      Vertex v[3]{};
+      for (int k = 0; k < 3; ++k) {
+        v[k].sx = std::clamp(f32(column) * 48.333f + 34.1667f + corner[k][0], 10.0f, 590.0f);
+        v[k].sy = std::clamp(f32(row) * 18.25f + 219.125f + corner[k][1], 210.0f, 356.0f);
+        v[k].z = kDepth[k];
+      }
+      int order[3] = {0, 1, 2};
+      std::stable_sort(order, order + 3, [&](int i, int j) { return v[i].sy < v[j].sy; });
+      DrawTriangle(b.material, v[order[0]], v[order[1]], v[order[2]], kUv[order[0]], kUv[order[1]], kUv[order[2]]);
+    }
+  }
+}
+
+f32 perf_check() {
+  Benchmark& b = benchmark;
+  texture_make(b);
+  b.elapsed = 0.0f;
+  b.sum = 0.0f;
+  b.count = 0;
+  b.window = 0.0f;
+  b.previous = 100.0f;
+  b.score = 0.0f;
+  const char* wait = font_find("FAILWAIT");
+  while (b.elapsed < kLongest) {
+    clear_screen();
+    perf_check_frame();
+    draw_text_centred(0, 200, wait);
+    b.elapsed += main_clock.frame_time;
+    b.window += main_clock.frame_time;
+    b.sum += main_clock.scale;
+    b.count += 1;
+    const f32 average = std::max(b.sum / f32(b.count), kLeastAverage);
+    b.score = kScoreScale / average;
+    figures_draw(b);
+    overlay_services.present_frame();
+    clock_step_unthrottled();
+    if (b.window > kWindow) {
+      if (b.elapsed > kShortest && std::fabs(b.score - b.previous) / b.score < kSettled) break;
+      b.window = 0.0f;
+      b.previous = b.score;
+    }
+  }
+  texture_free(b);
+  return b.score;
+}
