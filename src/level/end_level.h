@@ -9,3 +9,5 @@
 // Inserts the tornado's active particles of the arena being drawn into the
 // object lists of the leaves of its tree.
 void end_level_draw(std::span<BspNode> nodes);
+// Starts the tornado at the hero's position.
+void end_level_start(const f32 pos[3]);

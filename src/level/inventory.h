@@ -1,0 +1,11 @@
+// The hero's inventory as other parts give to it: items by code, pickups by
+// number and either by their SW_ name.
+#pragma once
+
+// Adds the item of that code; 0 for an unknown code.
+int inventory_add_item(int code);
+// Applies the pickup of that number (0..11).
+void give_pickup(int number);
+// The pickup of that name, else the item of that name; an unknown name does
+// nothing.
+void give_by_name(const char* name);
