@@ -23,6 +23,7 @@
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/hero.h"
+#include "level/inventory.h"
 #include "level/level_samples.h"
 #include "level/sniper.h"
 #include "level/stream.h"
@@ -54,6 +55,11 @@ BankImage hole_image{};
 LevelSamples level_samples{};
 std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
+void hero_teleport(Arena*, f32, f32, f32, f32) {}
+void end_level_start(const f32*) {}
+int inventory_add_item(int) { return 0; }
+void give_pickup(int) {}
+void give_by_name(const char*) {}
 void hero_reset() {}
 
 // --- alien scripting -------------------------------------------------------------
@@ -122,17 +128,13 @@ ModelPart* alien_find_part(Alien* alien, const char* name) {
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
 // nothing.
-void options_menu_open() {}
-void options_menu() { shell.MenuState = 0; }
-void sound_options_screen() { shell.MenuState = 0; }
+void display_options_open() {}
+void perf_test_open() {}
 void display_options_screen() { shell.MenuState = 0; }
 void perf_test_screen() { shell.MenuState = 0; }
 void help_open() {}
 void help_screen() { shell.MenuState = 0; }
 void brightness_cycle() {}
-void keymap_screen() { shell.MenuState = 0; }
-void joystick_screen() { shell.MenuState = 0; }
-void mouse_screen() { shell.MenuState = 0; }
 void load_screen_open() {}
 void load_screen() { shell.MenuState = 0; }
 void save_prompt_open(int) {}
