@@ -56,6 +56,9 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
     dup2(out, 1);
     dup2(err, 2);
     setenv("ZUL_HOST", "headless", 1);
+    // The configuration comes from the run's directory, never from the
+    // per-user file of whoever runs the tests.
+    setenv("XDG_CONFIG_HOME", (dir / ".no_user_config").c_str(), 1);
     for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "ZUL_AUDIO", "zul_cfg",
                           "zul_nodie", "zul_development", "zul_language"})
       unsetenv(v);
