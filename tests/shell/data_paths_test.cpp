@@ -268,6 +268,18 @@ TEST_F(DataPathsTest, ModesWithoutScratchNeverTouchIt) {
   }
 }
 
+// A level number from outside the table (a typed warp, a damaged save)
+// copies nothing rather than reading past the table.
+TEST_F(DataPathsTest, LevelOutsideTheTableCopiesNothing) {
+  set_dirs(cd_.path(), hd_.path(), 4);
+  for (int level : {-1, 8, 1000}) {
+    copy_level_files(level);
+    EXPECT_EQ(shell.level_number, level);
+    EXPECT_EQ(load_progress.enabled, 0);
+    EXPECT_FALSE(hd_.exists("SCRATCH")) << level;
+  }
+}
+
 TEST_F(DataPathsTest, FullCacheModeCopiesEveryFileOfTheLevelAndTheNextParts) {
   const char* level_files[] = {"LEVEL7O.MTO", "LEVEL7O.SNI", "LEVEL7S.MTI", "LEVEL7.CMI", "LEVEL7.DTI", "LEVEL7S.SNI"};
   for (const char* f : level_files) cd_.write(std::string("TRAVERSE/LEVEL7/") + f, level_file(f, 1));
