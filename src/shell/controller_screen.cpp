@@ -97,7 +97,7 @@ void draw(const ControllerKind& k) {
     std::snprintf(key, sizeof key, "JOY_B%c", 'A' + b);
     controller_action_row_draw(s, b, font_find(key), mask, s.buttons, s.row == action_row(s, b) ? s.column : -1);
   }
-  char name[16];
+  char name[20];  // "JOY_AX" and any int
   for (int i = 0; i < s.axes; ++i) {
     std::snprintf(name, sizeof name, "JOY_AX%d", i);
     std::snprintf(key, sizeof key, "JOY_A%c", controller_axis_letter(k.axes_map, k.axes_map_size, i));

@@ -66,7 +66,9 @@ void flush_buffer() {
 // The header check of an open stream: length equal to the file size, sum of
 // the stored bytes after the header. The stream is left at the first packet.
 int check_open(FILE* f) {
-  sf = SaveFileState{.quiet = sf.quiet};
+  const i32 quiet = sf.quiet;
+  sf = SaveFileState{};
+  sf.quiet = quiet;
   if (!f) return 0;
   sf.stream = f;
   u8 header[SAVE_HEADER_SIZE];
@@ -130,7 +132,9 @@ const PacketKindEntry* save_find_kind(const char* id) {
 
 int save_open_write(std::string_view path) {
   save_close();
-  sf = SaveFileState{.quiet = sf.quiet};
+  const i32 quiet = sf.quiet;
+  sf = SaveFileState{};
+  sf.quiet = quiet;
   FILE* f = atomic_open(sf.out, path, "wb");
   if (!f) {
     sf.out = AtomicFile{};
