@@ -11,13 +11,20 @@
 
 namespace {
 
+// The polygon drawer hands over clipped corners; a corner off the screen
+// (or not a number) can only come from broken geometry and draws nothing,
+// as with the other fillers.
+bool corner_in_view(const Vertex& v) {
+  return v.sx >= 0.0f && v.sx < static_cast<f32>(SCREEN_W) && v.sy >= 0.0f && v.sy < static_cast<f32>(SCREEN_H + 1);
+}
+
 // The edge walk of both fills: 16.16 edges stepped by integer slopes, each
 // row covering the columns left .. right - 1. Calls row(pixels of the row,
 // row index from the top of the triangle, left, right) for the rows inside
 // the view, with the columns cut to it.
 template <class Row>
 void effect_walk(const Vertex& a, const Vertex& b, const Vertex& c, Row row) {
-  if (!ScreenBuffer) return;
+  if (!ScreenBuffer || !corner_in_view(a) || !corner_in_view(b) || !corner_in_view(c)) return;
   const i32 ya = trunc_to_i32(a.sy), yc = trunc_to_i32(c.sy);
   if (yc <= ya) return;
   const i32 yb = std::clamp(trunc_to_i32(b.sy), ya, yc);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "raster_support.h"
@@ -75,6 +76,27 @@ TEST_F(EffectFills, ShimmerMovesDownTheTableRowByRowAndFrameByFrame) {
     const int d = raster_tables.ShimmerTable[size_t(40 + j)];
     EXPECT_EQ(screen.at(220, 10 + j), u8(220 + d)) << j;
   }
+}
+
+// Clipped corners lie on the screen; any other corner (broken geometry)
+// leaves the view as it was, and returns at once however far off it lies.
+TEST_F(EffectFills, CornersOffTheScreenDrawNothing) {
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN(), huge = 3e9f;
+  const Vertex cases[][3] = {
+      {corner(100, nan), corner(200, 100), corner(100, 200)},
+      {corner(100, -huge), corner(200, 100), corner(100, huge)},
+      {corner(-1, 10), corner(200, 10), corner(100, 200)},
+      {corner(100, 10), corner(600, 10), corner(100, 200)},
+      {corner(100, 10), corner(200, 10), corner(nan, 200)},
+  };
+  backdrop.start_column = 0;
+  const std::vector<u8> before(screen.memory);
+  for (const auto& c : cases) {
+    shell.frame_count = 30;
+    DrawShimmerTriangle(c[0], c[1], c[2]);
+    DrawReflectionTriangle(0, c[0], c[1], c[2]);
+  }
+  EXPECT_EQ(screen.memory, before);
 }
 
 class Reflection : public EffectFills {

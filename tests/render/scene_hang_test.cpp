@@ -205,6 +205,12 @@ TEST_F(PartSplitting, WithoutPartSplittingTheEyeDecides) {
   EXPECT_EQ(hang(1, 5.0f), 1);
   EXPECT_EQ(list(nodes[0].front_objects), std::vector<SceneObject*>{&objects[0]});
   EXPECT_EQ(objects[0].part_mask, 7u);
+
+  // Nor is a model split when the object array has no room for the copy.
+  PartSplitFlag = 1;
+  EXPECT_EQ(hang(1, 5.0f, std::span<SceneObject>(objects, 1)), 1);
+  EXPECT_EQ(list(nodes[0].front_objects), std::vector<SceneObject*>{&objects[0]});
+  EXPECT_EQ(objects[0].part_mask, 7u);
 }
 
 }  // namespace
