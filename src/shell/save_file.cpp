@@ -1,5 +1,6 @@
 #include "shell/save_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,13 @@ void report(const char* format, Args... args) {
   error_report(std::string_view(text, std::min(size_t(n), sizeof text - 1)));
 }
 
+// A fresh stream state; the quiet mode belongs to the caller and stays.
+void state_reset() {
+  const i32 quiet = sf.quiet;
+  sf = SaveFileState{};
+  sf.quiet = quiet;
+}
+
 void key_clear() {
   sf.key = 0;
   sf.step = 0;
@@ -66,9 +74,7 @@ void flush_buffer() {
 // The header check of an open stream: length equal to the file size, sum of
 // the stored bytes after the header. The stream is left at the first packet.
 int check_open(FILE* f) {
-  const i32 quiet = sf.quiet;
-  sf = SaveFileState{};
-  sf.quiet = quiet;
+  state_reset();
   if (!f) return 0;
   sf.stream = f;
   u8 header[SAVE_HEADER_SIZE];
@@ -132,9 +138,7 @@ const PacketKindEntry* save_find_kind(const char* id) {
 
 int save_open_write(std::string_view path) {
   save_close();
-  const i32 quiet = sf.quiet;
-  sf = SaveFileState{};
-  sf.quiet = quiet;
+  state_reset();
   FILE* f = atomic_open(sf.out, path, "wb");
   if (!f) {
     sf.out = AtomicFile{};
@@ -259,7 +263,7 @@ void save_close() {
 
 i32 save_offset_of(const void* pointer, const void* base) {
   const auto p = reinterpret_cast<uintptr_t>(pointer), b = reinterpret_cast<uintptr_t>(base);
-  if (!pointer || p < b) return -1;
+  if (!pointer || p < b || p - b > uintptr_t(INT32_MAX)) return -1;
   return i32(p - b);
 }
 
