@@ -19,6 +19,10 @@ struct HeroPlay {
   u8 weapon_wanted;
   u8 burst_left;
   f32 weapon_cooldown;
+  // The two words after the special-weapon ammunition, carried by every save
+  // (its GAME packet) as well as by the whole record.
+  i32 deaths;       // raised each time the hero dies
+  i32 strike_used;  // the air strike has been used on a late level
   u32 level_result;  // written when the level ends; its top three bits choose the debriefing
 };
 
@@ -55,6 +59,7 @@ struct HeroDamp {
   i32 end_level;         // END_LEVEL requested
   const f32* surface;    // the face under the hero (its normal first); null when none
   i32 flash_blast;       // white palette flash, raised by blasts and blow-ups
+  i32 EventViewMode;     // non-zero while a level-event view runs
   // The level's figures, shown by the statistics screen.
   i32 shots, hits, sniper_shots, sniper_hits, head_count, targets, kills;
   i32 aliens_on;    // aliens are updated and hit-tested

@@ -27,56 +27,25 @@ SaveGameState save_game_state{};
 namespace {
 
 const SaveGameServices game_services = {
-    new_game_reset, copy_level_files, traverse_load, stats_enter, options_enter, message_screen,
+    new_game_reset, copy_level_files, traverse_load, stats_enter, options_enter, message_screen, nullptr, nullptr,
 };
 
 SaveGameServices& svc = save_game_services;
 
-constexpr u32 kRandomSeed = 12345;
 constexpr int kThumbLeft = 44;
 constexpr int kThumbStep = 8;
-constexpr size_t kGameSize = 24;
 
-// The SV_FAIL text with the path in place of its one %s; any other
-// conversion is shown as it stands, so a text of the language file can
-// never read arguments that are not there.
-std::string fail_text(std::string_view path) {
-  const char* format = font_find_or("SV_FAIL", "Cannot save %s");
-  std::string out;
-  bool path_used = false;
-  for (const char* p = format; *p; ++p) {
-    if (p[0] == '%' && p[1] == '%') {
-      out += '%';
-      ++p;
-    } else if (p[0] == '%' && p[1] == 's' && !path_used) {
-      out += path;
-      path_used = true;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
-void put_game_words(const GameWords& g, u8* out) {
-  const i32 words[6] = {g.mode, g.level, g.reserved, g.health, g.play_word4, g.play_word5};
-  for (int i = 0; i < 6; ++i) put_u32le(out + 4 * i, u32(words[i]));
-}
-
-GameWords get_game_words(const u8* in) {
-  return {get_i32le(in), get_i32le(in + 4), get_i32le(in + 8), get_i32le(in + 12), get_i32le(in + 16), get_i32le(in + 20)};
-}
-
-// The GAME words of the running game. The world of a running level is not
-// written yet, so every save is a level-start save: one made during play
-// restarts its level.
-GameWords game_words_now() {
+// The GAME words of the running game.
+GameWords game_words_now(bool snapshot) {
   GameWords g{};
-  g.mode = shell.GameMode == MODE_STATS ? MODE_STATS : MODE_TRAVERSE;
+  if (snapshot) g.mode = GAME_MODE_SNAPSHOT;
+  else g.mode = shell.GameMode == MODE_STATS ? MODE_STATS : MODE_TRAVERSE;
   g.level = shell.level_number;
   g.reserved = 0;
-  g.health = hero_play.health <= 100 ? 100 : hero_play.health;
+  // A level start gives the hero at least full health.
+  g.health = !snapshot && hero_play.health <= 100 ? 100 : hero_play.health;
+  g.play_word4 = hero_play.deaths;
+  g.play_word5 = hero_play.strike_used;
   return g;
 }
 
@@ -109,9 +78,47 @@ SaveGameServices save_game_services = game_services;
 
 void save_game_services_reset() { save_game_services = game_services; }
 
+// Only the first %s takes the path and %% gives a percent sign; any other
+// conversion is shown as it stands, so a text of the language file can
+// never read arguments that are not there.
+std::string save_fail_text(std::string_view path) {
+  const char* format = font_find_or("SV_FAIL", "Cannot save %s");
+  std::string out;
+  bool path_used = false;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && p[1] == '%') {
+      out += '%';
+      ++p;
+    } else if (p[0] == '%' && p[1] == 's' && !path_used) {
+      out += path;
+      path_used = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+void put_game_words(const GameWords& g, std::span<u8, GAME_PACKET_SIZE> out) {
+  const i32 words[6] = {g.mode, g.level, g.reserved, g.health, g.play_word4, g.play_word5};
+  for (int i = 0; i < 6; ++i) put_u32le(out.data() + 4 * i, u32(words[i]));
+}
+
+GameWords get_game_words(std::span<const u8, GAME_PACKET_SIZE> in) {
+  const u8* p = in.data();
+  return {get_i32le(p), get_i32le(p + 4), get_i32le(p + 8), get_i32le(p + 12), get_i32le(p + 16), get_i32le(p + 20)};
+}
+
+int game_words_loadable(const GameWords& g) {
+  const bool mode_ok = g.mode == MODE_TRAVERSE || g.mode == MODE_STATS || g.mode == MODE_TRANSITION ||
+                       (g.mode == GAME_MODE_SNAPSHOT && svc.load_read_world);
+  return mode_ok && g.level >= 0 && g.level <= 5 && g.health >= 1 && g.health <= 150;
+}
+
 void save_thumbnail_grab(std::span<u8, THUMB_SIZE> out) {
   palette_read(out.data());
-  u8* pixels = out.data() + 768;
+  u8* pixels = out.data() + THUMB_PALETTE;
   if (is_d3dgame()) {
     u8* view = nullptr;
     int pitch = 0;
@@ -134,8 +141,9 @@ void save_thumbnail_grab(std::span<u8, THUMB_SIZE> out) {
 
 int save_game(std::string_view path, std::span<const u8, THUMB_SIZE> thumbnail, int level_start) {
   save_game_state.level_start = level_start;
+  const bool snapshot = !level_start && svc.save_write_world;
   if (!save_open_write(path)) {
-    svc.message_screen(fail_text(path));
+    svc.message_screen(save_fail_text(path));
     return 0;
   }
   const u8 key[2] = {u8(game_rand()), u8(game_rand())};
@@ -143,14 +151,20 @@ int save_game(std::string_view path, std::span<const u8, THUMB_SIZE> thumbnail, 
   save_file.key = key[0];
   save_file.step = key[1];
   save_write_packet("THMB", thumbnail.data());
-  u8 game[kGameSize];
-  put_game_words(game_words_now(), game);
+  u8 game[GAME_PACKET_SIZE];
+  put_game_words(game_words_now(snapshot), game);
   save_write_packet("GAME", game);
-  save_write_packet("SEND", nullptr);
-  const int written = save_close_write();
-  game_srand(kRandomSeed);
+  int written = 1;
+  if (snapshot && !svc.save_write_world()) written = 0;
+  if (written) {
+    save_write_packet("SEND", nullptr);
+    written = save_close_write();
+  } else {
+    save_close();  // the half-written file goes; an older save stays
+  }
+  game_srand(SAVE_RANDOM_SEED);
   if (!written) {
-    svc.message_screen(fail_text(path));
+    svc.message_screen(save_fail_text(path));
     return 0;
   }
   return 1;
@@ -167,10 +181,12 @@ int save_probe_valid(std::string_view path) {
 int save_probe_info(std::string_view path, u8* thumbnail, i32* level, i32* health, i32* play_word4, i32* mode) {
   save_file.quiet = 1;
   int ok = save_open_read(path) && read_key();
-  game_srand(kRandomSeed);
   u8 thumb[THUMB_SIZE];
-  u8 game[kGameSize];
-  ok = ok && save_read_packet("THMB", thumb) && save_read_packet("GAME", game);
+  u8 game[GAME_PACKET_SIZE];
+  if (ok) {
+    game_srand(SAVE_RANDOM_SEED);
+    ok = save_read_packet("THMB", thumb) && save_read_packet("GAME", game);
+  }
   save_close_read();
   save_file.quiet = 0;
   if (!ok) return 0;
@@ -184,20 +200,21 @@ int save_probe_info(std::string_view path, u8* thumbnail, i32* level, i32* healt
 }
 
 int load_game_body() {
-  u8 game[kGameSize];
+  u8 game[GAME_PACKET_SIZE];
   if (!save_read_packet("GAME", game)) return 0;
   const GameWords g = get_game_words(game);
   save_game_state.level_start = g.mode < 1000;
-  // Only the modes a save is made in: a level start of the traverse level,
-  // the statistics or the transition, or a snapshot of the traverse level.
-  if (g.mode != MODE_TRAVERSE && g.mode != MODE_STATS && g.mode != MODE_TRANSITION && g.mode != GAME_MODE_SNAPSHOT)
-    return 0;
-  if (g.level < 0 || g.level > 5 || g.health < 1 || g.health > 150) return 0;
+  // Only what a save can hold: a level start of the traverse level, the
+  // statistics or the transition, or a snapshot of the traverse level; any
+  // other mode would run a part over a world it does not have.
+  if (!game_words_loadable(g)) return 0;
   shell.GameMode = u8(g.mode < 1000 ? g.mode : g.mode - 1000);
   shell.level_number = g.level;
   hero_play.health = g.health;
-  // A snapshot's world cannot be rebuilt yet: it is refused.
-  return save_game_state.level_start ? 1 : 0;
+  hero_play.deaths = g.play_word4;
+  hero_play.strike_used = g.play_word5;
+  if (!save_game_state.level_start) return svc.load_read_world();
+  return 1;
 }
 
 int load_game(std::string_view path) {
@@ -212,11 +229,12 @@ int load_game(std::string_view path) {
     return 0;
   }
   svc.new_game_reset();
-  game_srand(kRandomSeed);
+  game_srand(SAVE_RANDOM_SEED);
   u8 thumb[THUMB_SIZE];
   const int ok = save_read_packet("THMB", thumb) && load_game_body();
   save_close_read();
   if (!ok) return 0;
+  if (!save_game_state.level_start) return 1;  // the snapshot runs now
   switch (shell.GameMode) {
     case MODE_TRAVERSE:
       svc.copy_level_files(shell.level_number);
