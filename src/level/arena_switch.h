@@ -29,6 +29,8 @@ Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);
 void arena_switch(Arena* arena);
 // Starts loading an arena's data.
 void arena_load_data(Arena* arena);
+// Completes every pending step of arena loading at once (before a save).
+void arena_stream_flush();
 // Moves the hero into an arena at a position and heading, with everything
 // that arena needs loaded at once.
 void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading);

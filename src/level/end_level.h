@@ -5,6 +5,10 @@
 #include <span>
 
 #include "render/scene_walk.h"
+#include "shell/types.h"
+
+// 1 from the tornado's start until the level is freed.
+extern u32 end_level_flag;
 
 // Inserts the tornado's active particles of the arena being drawn into the
 // object lists of the leaves of its tree.

@@ -88,6 +88,25 @@ std::string host_path(std::string_view name) {
   return result;
 }
 
+std::vector<std::string> file_list(std::string_view dir, std::string_view extension) {
+  std::vector<std::string> names;
+  std::string path = host_path(dir);
+  if (path.empty()) path = ".";
+  if (path.back() != '/') path += '/';
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() < extension.size() ||
+        !same_case_blind(entry.substr(entry.size() - extension.size()), extension))
+      continue;
+    struct stat st;
+    if (::stat((path + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry);
+  }
+  ::closedir(d);
+  return names;
+}
+
 FILE* file_open(std::string_view name, const char* mode) {
   std::string path = host_path(name);
   if (path.empty()) return nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/types.h"
 
@@ -20,6 +21,11 @@ std::string host_path(std::string_view name);
 // Opens a game path with a C-library mode ("rb", "wb", "rt", "wt", "at");
 // null when it cannot be opened. Text and binary modes are the same here.
 FILE* file_open(std::string_view name, const char* mode);
+
+// The names of the regular files directly in a game directory whose names
+// end in `extension` (".SAV"), compared case-blind, in no set order; none
+// when the directory cannot be read.
+std::vector<std::string> file_list(std::string_view dir, std::string_view extension);
 
 // Size and modification time of a file; false when it cannot be examined.
 struct FileStamp {

@@ -33,7 +33,6 @@
 #include "shell/demo.h"
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
-#include "shell/load_save_screens.h"
 #include "shell/options_screens.h"
 #include "shell/name_compare.h"
 #include "shell/shell_state.h"
@@ -49,6 +48,8 @@ void damp_animate(SceneObject&) {}
 Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
 void arena_switch(Arena*) {}
 void arena_load_data(Arena*) {}
+void arena_stream_flush() {}
+u32 end_level_flag = 0;
 void draw_wire_box(const f32*, const f32*) {}
 void build_effect_blend_tables() {}
 BankImage hole_image{};
@@ -135,10 +136,6 @@ void perf_test_screen() { shell.MenuState = 0; }
 void help_open() {}
 void help_screen() { shell.MenuState = 0; }
 void brightness_cycle() {}
-void load_screen_open() {}
-void load_screen() { shell.MenuState = 0; }
-void save_prompt_open(int) {}
-void save_prompt() { shell.MenuState = 0; }
 void demo_next() { shell.demo_pending = 0; }
 void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
