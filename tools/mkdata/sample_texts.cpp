@@ -199,7 +199,7 @@ constexpr Text kTexts[] = {
     {"SVBAD", "This saved game cannot be read"},
     {"SV_ASK", "Save the game?"},
     {"SV_TITLE", "Name of the saved game"},
-    {"SV_FAIL", "The game could not be saved."},
+    {"SV_FAIL", "The game could not be saved as %s"},
     // Statistics, debriefing and briefing.
     {"ST_SCR", "Level complete"},
     {"ST_DAMP", "How you did"},
