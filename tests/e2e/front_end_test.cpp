@@ -11,6 +11,8 @@
 #include "run_program.h"
 #include "render/gif.h"
 #include "shell/mem_heap.h"
+#include "shell/save_file.h"
+#include "shell/save_game.h"
 #include "support/png_read.h"
 
 namespace fs = std::filesystem;
@@ -153,4 +155,35 @@ TEST_F(FrontEnd, TheScreenshotKeyInAPartWritesTheNextFreeNumber) {
     MemFree(img.pixels);
   }
   EXPECT_FALSE(fs::exists(data_ / "vuda_003.gif"));
+}
+
+TEST_F(FrontEnd, TheLoadListOpensFromTheTitleMenuAndGoesBack) {
+  // A save of the sample data's first level between levels; Down and Return
+  // open the list, which previews it with the level's loading picture; Esc
+  // goes back to the title menu, and Escape and Y end the program with
+  // nothing of the list left in memory.
+  ASSERT_EQ(save_open_write((data_ / "SAVES" / "FIRST.SAV").string()), 1);
+  const u8 key[2] = {0x21, 0x43};
+  save_write_packet("SAVE", key);
+  save_file.key = key[0];
+  save_file.step = key[1];
+  const std::vector<u8> thumb(THUMB_SIZE, 0);
+  save_write_packet("THMB", thumb.data());
+  u8 game[GAME_PACKET_SIZE];
+  put_game_words({6, 0, 0, 100, 0, 0}, game);
+  save_write_packet("GAME", game);
+  save_write_packet("SEND", nullptr);
+  ASSERT_EQ(save_close_write(), 1);
+  write_script(data_,
+               "5 key SPACE down\n6 key SPACE up\n"
+               "20 key DOWN down\n21 key DOWN up\n"
+               "25 key RETURN down\n26 key RETURN up\n"
+               "40 key ESCAPE down\n41 key ESCAPE up\n"
+               "55 key ESCAPE down\n56 key ESCAPE up\n"
+               "65 key Y down\n66 key Y up\n");
+  RunResult r = run_program(swgame_path(), data_, {"-dev"}, {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=400"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_LT(frames_shown(data_), 80) << "Y in the abort question ends the run";
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(data_ / "SAVES" / "FIRST.SAV"));
 }
