@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/palette.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/config_record.h"
@@ -59,17 +58,8 @@ void skill_step(int step) {
   config.config_changed = 1;
 }
 
-// The selected item's answer to one press.
-void act(int item, Press press) {
-  if (hidden(item)) return;
-  if (item == quit_item()) {
-    if (press == SELECT) options_menu_close();
-    return;
-  }
-  if (is_d3dgame() && item == kD3dItem) {
-    svc.d3d_options_enter();
-    return;
-  }
+// Items 0-7: the screen the item opens, or the skill step.
+void open_or_step(int item, Press press) {
   switch (item) {
     case 0: help_open(); break;
     case 1: sound_options_open(); break;
@@ -81,6 +71,20 @@ void act(int item, Press press) {
     case 7: display_options_open(); break;
     default: break;
   }
+}
+
+// The selected item's answer to one press; 0 when the menu is no longer
+// the screen on show.
+int act(int item, Press press) {
+  if (hidden(item)) return 1;
+  if (item == quit_item()) {
+    if (press == SELECT) options_menu_close();
+  } else if (is_d3dgame() && item == kD3dItem) {
+    svc.d3d_options_enter();
+  } else {
+    open_or_step(item, press);
+  }
+  return shell.MenuState == MENU_OPTIONS;
 }
 
 // The skill item's text; a skill outside 0..2 (from a hand-edited file)
@@ -95,10 +99,11 @@ const char* skill_key() {
 void options_menu_open() {
   if (shell.GameMode != MODE_FRONT_END) svc.SndPauseAll();
   shell.MenuState = MENU_OPTIONS;
-  os.menu_selected = quit_item();
+  // Item 8 is selected: the way out in swgame, "Direct3D" in d3dgame.
+  os.menu_selected = OPTIONS_ITEM_QUIT;
   svc.display_clear();
-  palette_read(os.svlut);
-  palette_set(0, 256, system_palette);
+  palette_services.read(os.svlut);
+  palette_services.set(0, 256, system_palette);
 }
 
 void options_menu() {
@@ -116,16 +121,12 @@ void options_menu() {
     options_menu_close();
     return;
   }
-  // Each press acts on the selected item; opening a screen or closing the
-  // menu ends the frame.
-  const bool left = menu_left_pressed(), right = menu_right_pressed(), select = menu_select_pressed();
-  const Press presses[3] = {LEFT, RIGHT, SELECT};
-  const bool pressed[3] = {left, right, select};
-  for (int k = 0; k < 3; ++k) {
-    if (!pressed[k]) continue;
-    act(os.menu_selected, presses[k]);
-    if (shell.MenuState != MENU_OPTIONS) return;
-  }
+  // Left, right and select in turn act on the selected item; opening a
+  // screen or closing the menu ends the frame before the next key is
+  // looked at.
+  if (menu_left_pressed() && !act(os.menu_selected, LEFT)) return;
+  if (menu_right_pressed() && !act(os.menu_selected, RIGHT)) return;
+  if (menu_select_pressed() && !act(os.menu_selected, SELECT)) return;
 
   clear_screen();
   for (int i = 0; i < OPTIONS_ITEMS - 1; ++i) {
@@ -158,5 +159,5 @@ void options_menu_close() {
     if (shell.GameMode == MODE_TRAVERSE && svc.sniper_view_restore) svc.sniper_view_restore();
   }
   svc.display_clear();
-  palette_set(0, 256, os.svlut);
+  palette_services.set(0, 256, os.svlut);
 }

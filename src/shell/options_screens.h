@@ -53,15 +53,15 @@ struct OptionsScreens {
   f32 perf_elapsed;  // seconds
   f32 perf_sum;      // frame factors summed for the running average
   i32 perf_count;
-  f32 perf_angle;  // degrees; kept from one visit to the next
-  u8* perf_block;  // the texture with zeroed margins either side
+  f32 perf_angle;    // degrees; kept from one visit to the next
+  u8* perf_texture;  // 256 x 256 bytes while the test is open
   Material perf_material;
   // Diagnostics page: the primary display driver, and the warnings and
   // their lines drawn so far on the page.
   char driver_description[64];
   char driver_name[32];
   i32 warning_count;
-  i32 warning_lines;
+  i32 warning_lines;  // lines of warnings drawn so far
 };
 
 extern OptionsScreens options_screens;

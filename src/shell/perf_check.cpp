@@ -71,18 +71,15 @@ void clock_step_unthrottled() {
 
 }  // namespace
 
-void perf_check_frame() {
-  Benchmark& b = benchmark;
-  AltSpanGroupFlag.per_face = 0;
+void perf_grid_draw(const Material& material, f32& angle) {
   f32 corner[3][2];
   for (int k = 0; k < 3; ++k) {
     f32 s, c;
-    sin_cos(b.angle + 120.0f * f32(k), s, c);
+    sin_cos(angle + 120.0f * f32(k), s, c);
     corner[k][0] = c * 80.0f;
     corner[k][1] = s * 50.0f;
   }
-  b.angle += 3.0f;
-  // d3dgame draws no triangles straight into a view of its own.
+  angle += 3.0f;
   if (is_d3dgame()) return;
   static const f32 kDepth[3] = {100.0f, 75.0f, 50.0f};
   static const TexCoord kUv[3] = {{1.0f, 1.0f}, {254.0f, 1.0f}, {1.0f, 254.0f}};
@@ -96,9 +93,14 @@ void perf_check_frame() {
       }
       int order[3] = {0, 1, 2};
       std::stable_sort(order, order + 3, [&](int i, int j) { return v[i].sy < v[j].sy; });
-      DrawTriangle(b.material, v[order[0]], v[order[1]], v[order[2]], kUv[order[0]], kUv[order[1]], kUv[order[2]]);
+      DrawTriangle(material, v[order[0]], v[order[1]], v[order[2]], kUv[order[0]], kUv[order[1]], kUv[order[2]]);
     }
   }
+}
+
+void perf_check_frame() {
+  AltSpanGroupFlag.per_face = 0;
+  perf_grid_draw(benchmark.material, benchmark.angle);
 }
 
 f32 perf_check() {

@@ -29,3 +29,9 @@ extern Benchmark benchmark;
 f32 perf_check();
 // One frame of the triangle grid.
 void perf_check_frame();
+
+// The grid the benchmark and the performance test draw: 8 rows of 12
+// triangles with `material`, turned by `angle` degrees, which then moves on
+// by 3 degrees. d3dgame draws no triangles straight into the view: only
+// the angle moves.
+void perf_grid_draw(const Material& material, f32& angle);

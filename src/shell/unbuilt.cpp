@@ -33,7 +33,6 @@
 #include "shell/demo.h"
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
-#include "shell/options_screens.h"
 #include "shell/name_compare.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -129,13 +128,6 @@ ModelPart* alien_find_part(Alien* alien, const char* name) {
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
 // nothing.
-void display_options_open() {}
-void perf_test_open() {}
-void display_options_screen() { shell.MenuState = 0; }
-void perf_test_screen() { shell.MenuState = 0; }
-void help_open() {}
-void help_screen() { shell.MenuState = 0; }
-void brightness_cycle() {}
 void demo_next() { shell.demo_pending = 0; }
 void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
