@@ -28,10 +28,6 @@ using mkdata::Bytes;
 using mkdata::NamedItem;
 using mkdata::Palette;
 
-using mkdata::Bytes;
-using mkdata::NamedItem;
-using mkdata::Palette;
-
 // Every printable character a 3-wide block, 5 rows above the baseline and 1
 // below, in colour 5.
 inline mkdata::PropFont block_font() {
@@ -89,7 +85,7 @@ class MenuTest : public SoundLayerTest {
     std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
     std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
     font_table = FontTableState{};
-    ASSERT_TRUE(dir_.write("MISC/ZULFONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language_entries()))));
+    ASSERT_TRUE(dir_.write("MISC/ZULFONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language()))));
     font_table_load("MISC\\ZULFONT.FTI");
     menu_sounds_load();
     menu_kit = MenuKit{};
@@ -109,6 +105,8 @@ class MenuTest : public SoundLayerTest {
     frame_clock_state_reset();
     SoundLayerTest::TearDown();
   }
+  // The entries of the language file the test runs with.
+  virtual std::vector<NamedItem> language() { return language_entries(); }
   static u8 at(int x, int y) { return ScreenBuffer[y * SCREEN_PITCH + x]; }
   // Pixels of colour c in rows y0..y1 of the view.
   static int count_in_rows(u8 c, int y0, int y1) {
