@@ -187,3 +187,29 @@ TEST_F(FrontEnd, TheLoadListOpensFromTheTitleMenuAndGoesBack) {
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::exists(data_ / "SAVES" / "FIRST.SAV"));
 }
+
+TEST_F(FrontEnd, ASoundVolumeChangedInTheOptionsIsWrittenToTheConfigurationFile) {
+  // From the title menu: Down twice to "Options", Enter; in the options
+  // menu Down twice to "Sound", Enter; Right raises the effects volume from
+  // 70 to 80; Esc back to the options menu and Esc again closes it, which
+  // writes the file. Then Esc and Y leave the program.
+  write_script(data_,
+               "5 key SPACE down\n6 key SPACE up\n"
+               "20 key DOWN down\n21 key DOWN up\n25 key DOWN down\n26 key DOWN up\n"
+               "30 key RETURN down\n31 key RETURN up\n"
+               "40 key DOWN down\n41 key DOWN up\n45 key DOWN down\n46 key DOWN up\n"
+               "50 key RETURN down\n51 key RETURN up\n"
+               "60 key RIGHT down\n61 key RIGHT up\n"
+               "70 key ESCAPE down\n71 key ESCAPE up\n"
+               "80 key ESCAPE down\n81 key ESCAPE up\n"
+               "90 key ESCAPE down\n91 key ESCAPE up\n"
+               "100 key Y down\n101 key Y up\n");
+  const std::string before = read_text(data_ / "ZUL.CFG");
+  ASSERT_EQ(before.find("SoundFX"), std::string::npos) << "the default is not written";
+  RunResult r = run_program(swgame_path(), data_, {}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=400", "zul_cfg=ZUL.CFG"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string after = read_text(data_ / "ZUL.CFG");
+  EXPECT_NE(after.find("SoundFX = 80"), std::string::npos) << after;
+  EXPECT_EQ(after.find("SoundMusic"), std::string::npos) << "only what differs from the defaults";
+  EXPECT_NE(after.find("hddata"), std::string::npos) << after;
+}

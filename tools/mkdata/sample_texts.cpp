@@ -114,7 +114,7 @@ constexpr Text kTexts[] = {
     {"DG_P5", "Family 5"},
     {"DG_P6", "Family 6 or later"},
     {"DG_P486", "486 class"},
-    {"DG_MMX", "Multimedia extensions"},
+    {"DG_MMX", "Multimedia"},
     {"DG_MMXY", "yes"},
     {"DG_MMXN", "no"},
     {"DG_VID", "Display"},
