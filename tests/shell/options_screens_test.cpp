@@ -664,3 +664,51 @@ TEST_F(DiagnosticsTest, WarningsStackBelowEachOther) {
   EXPECT_EQ(os().warning_count, 2);
   EXPECT_EQ(os().warning_lines, 4);
 }
+
+// --- language texts used as formats ------------------------------------------------
+
+TEST(FormatCheck, ALanguageTextIsAFormatOnlyForExactlyTheNumbersGiven) {
+  struct Case {
+    const char* text;
+    const char* kinds;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"Brightness %d", "d", true}, {"%i of 7", "d", true},       {"100%% at %-3d", "d", true},
+      {"%d:%04.1f", "df", true},    {"%+d and %e", "df", true},   {"Brightness", "d", false},
+      {"%s", "d", false},           {"%d %d", "d", false},        {"%n", "d", false},
+      {"%*d", "d", false},          {"%ld", "d", false},          {"%f:%d", "df", false},
+      {"%d", "", false},            {"ends in %", "d", false},    {"%d:%d", "df", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_conversions_are(c.text, c.kinds), c.ok) << c.text;
+  EXPECT_FALSE(format_conversions_are(nullptr, "d"));
+}
+
+namespace {
+
+// A language file whose number texts would read arguments that are not there.
+class BadFormatTest : public OptionsMenuTest {
+ protected:
+  std::vector<NamedItem> language() override {
+    std::vector<NamedItem> e = OptionsMenuTest::language();
+    for (NamedItem& i : e) {
+      if (i.name == "DSP_BRGT") i.bytes = mkdata::text_resource("Brightness %s%s%n");
+      if (i.name == "PRF_ELAP") i.bytes = mkdata::text_resource("%d %d %s");
+    }
+    return e;
+  }
+};
+
+}  // namespace
+
+TEST_F(BadFormatTest, ScreensStillShowTheirLinesWithoutReadingMissingArguments) {
+  shell.MenuState = MENU_OPTIONS;
+  display_options_open();
+  config.Brightness = 3;
+  run();
+  EXPECT_GT(text_at(31), 0);
+  display_options_close();
+  perf_test_open();
+  run();
+  EXPECT_GT(count_in_rows(5, 345, 350), 0) << "the elapsed time line";
+}
