@@ -1,5 +1,6 @@
 #include "shell/mem_pool.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "shell/error_log.h"
@@ -16,10 +17,24 @@ namespace {
 // like a pool the system cannot give.
 constexpr u64 kMaxPoolKb = 4u * 1024 * 1024;
 
-size_t round8(size_t size) { return (size + 7) & ~size_t(7); }
+// Sizes round up to a multiple of 8; a size so large that rounding would
+// wrap (a damaged length read from a file) cannot fit in any pool.
+size_t round8(size_t size) {
+  if (size > SIZE_MAX - 7) out_of_pool(size);
+  return (size + 7) & ~size_t(7);
+}
 
 // True when `size` bytes fit between `at` and the end of the pool.
 bool fits(const u8* at, size_t size) { return at <= mem_pool.end && size <= size_t(mem_pool.end - at); }
+
+// No mto area and no corridor: the corridor space is everything above the
+// level top.
+void forget_upper_areas(u8* top) {
+  mem_pool.mto_base = mem_pool.mto_end = top;
+  mem_pool.mto_size = 0;
+  mem_pool.corridor_space = top && top <= mem_pool.end ? size_t(mem_pool.end - top) : 0;
+  mem_pool.corridor1_size = mem_pool.corridor2_size = 0;
+}
 
 }  // namespace
 
@@ -37,7 +52,7 @@ void pool_init() {
   mem_pool.base = static_cast<u8*>(block);
   mem_pool.end = mem_pool.base + bytes;
   mem_pool.game_top = mem_pool.level_base = mem_pool.level_top = mem_pool.base;
-  mem_pool.mto_base = mem_pool.mto_end = mem_pool.base;
+  forget_upper_areas(mem_pool.base);
 }
 
 void pool_free() {
@@ -62,7 +77,11 @@ void* pool_level_alloc(size_t size) {
   return p;
 }
 
-void pool_level_reset() { mem_pool.level_base = mem_pool.level_top = mem_pool.game_top; }
+// Level memory, and with it the mto area and both corridors, are forgotten.
+void pool_level_reset() {
+  mem_pool.level_base = mem_pool.level_top = mem_pool.game_top;
+  forget_upper_areas(mem_pool.game_top);
+}
 
 void* pool_mto_alloc(size_t size) {
   size = round8(size);
@@ -82,6 +101,9 @@ size_t pool_mto_room() {
 
 void* corridor_alloc(size_t size) {
   size = round8(size);
+  // Without an mto area the corridors take the space above the level top.
+  if (mem_pool.mto_size == 0 && mem_pool.corridor1_size == 0 && mem_pool.corridor2_size == 0)
+    forget_upper_areas(mem_pool.level_top);
   bool first;
   if (mem_pool.corridor1_size == 0) {
     first = true;
@@ -98,9 +120,13 @@ void* corridor_alloc(size_t size) {
   return first ? mem_pool.mto_end : mem_pool.end - size;
 }
 
+// Only the start of a corridor in use frees it; any other pointer is logged
+// and frees nothing, so a stale block cannot release the other corridor.
 void corridor_free(void* p) {
-  if (p == mem_pool.mto_end) mem_pool.corridor1_size = 0;
-  else mem_pool.corridor2_size = 0;
+  if (!p) return;
+  if (mem_pool.corridor1_size != 0 && p == mem_pool.mto_end) mem_pool.corridor1_size = 0;
+  else if (mem_pool.corridor2_size != 0 && p == mem_pool.end - mem_pool.corridor2_size) mem_pool.corridor2_size = 0;
+  else error_log("corridor_free: not a corridor in use");
 }
 
 void pool_stats() {

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +84,43 @@ TEST_F(MemPoolTest, CorridorsGrowFromBothEndsOfTheSpaceAboveMto) {
   EXPECT_EQ(mem_pool.corridor2_size, 0u);
 }
 
+TEST_F(MemPoolTest, ALevelResetForgetsTheMtoAreaAndBothCorridors) {
+  init_kb(1);
+  pool_game_alloc(16);
+  pool_level_alloc(64);
+  pool_mto_alloc(100);
+  corridor_alloc(200);
+  corridor_alloc(200);
+  pool_level_reset();
+  EXPECT_EQ(mem_pool.mto_size, 0u);
+  EXPECT_EQ(mem_pool.corridor1_size + mem_pool.corridor2_size, 0u);
+  // The next level's arenas get both corridors again (no "3 Cooridors").
+  pool_level_alloc(40);
+  auto* c1 = static_cast<u8*>(corridor_alloc(80));
+  auto* c2 = static_cast<u8*>(corridor_alloc(80));
+  // Without an mto area the first corridor starts above the level memory.
+  EXPECT_EQ(c1, mem_pool.base + 16 + 40);
+  EXPECT_EQ(c2 + 80, mem_pool.end);
+  EXPECT_EQ(mem_pool.corridor_space, size_t(1024 - 56));
+}
+
+TEST_F(MemPoolTest, OnlyTheStartOfACorridorInUseFreesIt) {
+  init_kb(1);
+  pool_mto_alloc(64);
+  auto* c1 = static_cast<u8*>(corridor_alloc(96));
+  auto* c2 = static_cast<u8*>(corridor_alloc(96));
+  corridor_free(c1 + 8);  // not a corridor: both stay
+  corridor_free(nullptr);
+  EXPECT_EQ(mem_pool.corridor1_size, 96u);
+  EXPECT_EQ(mem_pool.corridor2_size, 96u);
+  corridor_free(c2);
+  corridor_free(c2);  // freed already: the first corridor stays
+  EXPECT_EQ(mem_pool.corridor1_size, 96u);
+  EXPECT_EQ(mem_pool.corridor2_size, 0u);
+  corridor_free(c1);
+  EXPECT_EQ(mem_pool.corridor1_size, 0u);
+}
+
 TEST_F(MemPoolTest, ExhaustionIsFatal) {
   init_kb(1);
   EXPECT_EXIT(pool_level_alloc(1025), testing::ExitedWithCode(999 & 0xFF), "Out of memory");
@@ -91,6 +130,8 @@ TEST_F(MemPoolTest, ExhaustionIsFatal) {
   EXPECT_EXIT(corridor_alloc(520), testing::ExitedWithCode(999 & 0xFF), "Out of memory");
   corridor_alloc(8);
   EXPECT_EXIT(corridor_alloc(8), testing::ExitedWithCode(999 & 0xFF), "3 Cooridors not allowed for arena");
+  // A damaged length whose rounding would wrap to a small size.
+  EXPECT_EXIT(pool_level_alloc(SIZE_MAX - 2), testing::ExitedWithCode(999 & 0xFF), "Out of memory");
 }
 
 TEST_F(MemPoolTest, UnusablePoolSizeStopsWithCodeOne) {
