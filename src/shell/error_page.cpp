@@ -10,6 +10,7 @@
 #include "render/screen_buffer.h"
 #include "shell/font_table.h"
 #include "shell/keyboard.h"
+#include "shell/menu.h"
 #include "shell/pointer.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -97,15 +98,7 @@ void error_screen(std::string_view text) {
 
 void message_screen(std::string_view text) {
   if (!page_begin()) return;
-  // Lines are separated by a written backslash and 'n'.
-  std::string rest(text);
-  int y = 100;
-  while (y <= kLastLineY) {
-    size_t split = rest.find("\\n");
-    draw_text_centred(0, y, rest.substr(0, split).c_str());
-    if (split == std::string::npos) break;
-    rest.erase(0, split + 2);
-    y += kLineStep;
-  }
+  // Centred lines, separated in the text by a written backslash and 'n'.
+  draw_text_lines(100, std::string(text).c_str());
   page_end();
 }

@@ -109,6 +109,37 @@ TEST_F(Startup, EnvironmentAndSwitchesSetTheShellState) {
   unsetenv("zul_development");
 }
 
+// Each run stops at the failing window, right after the shell state is set.
+TEST_F(Startup, TheBenchmarkRequestAndTheLanguageLetter) {
+  host_fault_set(SysFault::create_window);
+  static ShellState seen;
+  startup_step_hook = [](const char* s) {
+    if (std::string(s) == "platform_init") seen = shell;
+  };
+  struct Case {
+    const char* line;
+    const char* language;  // zul_language, or none
+    i32 benchmark;
+    char letter;
+  } cases[] = {
+      {"-486", nullptr, 1, 0},            // a 486 asks for the benchmark
+      {"-486 -nobench", nullptr, 0, 0},   // unless it is switched off
+      {"", nullptr, 0, 0},                // this machine's processor is no 486
+      {"", "german", 0, 'g'},             // the first letter as given
+      {"", "", 0, 0},                     // an empty value keeps the default file
+      {"-langf", "german", 0, 'F'},       // the switch wins, upper-cased
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.language) setenv("zul_language", c.language, 1);
+    std::string line = c.line;
+    EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), 1), 1);
+    unsetenv("zul_language");
+    EXPECT_EQ(seen.benchmark_requested, c.benchmark);
+    EXPECT_EQ(seen.language_letter, c.letter);
+  }
+}
+
 TEST(LanguageFile, PathByLetterAndTheDataSetGuard) {
   char path[32];
   language_file_path(0, path, sizeof path);
@@ -235,8 +266,11 @@ TEST_F(PageTest, TheErrorPageCutsAMessageWiderThanTheViewAtItsMiddle) {
     EXPECT_LE(lit_in_rows(94, 101), 150 * 3 * 6) << c.length;  // a half, no more, on the upper line
     clear_screen();
   }
-  message_screen(font_find("TWO"));  // three lines written with "\n"
+  // The message page: three lines written with "\n", centred from y 100 and
+  // 36 rows apart, as every multi-line text is drawn.
+  message_screen(font_find("TWO"));
   EXPECT_GT(lit_in_rows(94, 101), 0);
-  EXPECT_GT(lit_in_rows(119, 126), 0);
-  EXPECT_GT(lit_in_rows(144, 151), 0);
+  EXPECT_EQ(lit_in_rows(119, 126), 0);
+  EXPECT_GT(lit_in_rows(130, 137), 0);
+  EXPECT_GT(lit_in_rows(166, 173), 0);
 }
