@@ -57,7 +57,7 @@ std::string host_path(std::string_view name) {
   bool resolving = true;  // false once a component is missing: nothing below it exists
   size_t i = 0;
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
-    result = "/";
+    result.assign(1, '/');
     i = 1;
   }
   while (i <= name.size()) {

@@ -40,7 +40,7 @@ void out_of_time_check() {
   // Runs out: once, on the frame the timer crosses zero.
   timer = 0.0f;
   camera_shake(5.0f);
-  char key[16];
+  char key[24];  // "OOT_L" and any level number
   u32& flags = hero_damp.script_flags;
   if (flags & 0x80000000u) {
     std::snprintf(key, sizeof key, "OOT_L%dA", shell.level_number + 1);

@@ -39,10 +39,11 @@ std::vector<NamedItem> sample_options_bank() {
   // shown on its B and cross-faded back to its A.
   auto intro = [](int a, int b, int variant) {
     const Palette pa = theme_palette(a), pb = theme_palette(b);
-    Bytes out(pa.begin(), pa.end());
-    out.insert(out.end(), pb.begin(), pb.end());
     const Bytes stream = byte_run_pack(front_end_picture(variant));
-    out.insert(out.end(), stream.begin(), stream.end());
+    Bytes out(pa.size() + pb.size() + stream.size());
+    std::copy(pa.begin(), pa.end(), out.begin());
+    std::copy(pb.begin(), pb.end(), out.begin() + std::ptrdiff_t(pa.size()));
+    std::copy(stream.begin(), stream.end(), out.begin() + std::ptrdiff_t(pa.size() + pb.size()));
     return out;
   };
   items.push_back({"INTRO1A", intro(2, 0, 0)});
