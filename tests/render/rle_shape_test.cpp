@@ -46,6 +46,18 @@ TEST_F(RleShapeTest, DrawsAtItsHotSpotWithTransparentZeros) {
   EXPECT_EQ(count_not(0), 7);
 }
 
+TEST_F(RleShapeTest, ASecondShapeIsDrawnFirstAtItsOffsetAndTheShapeOverIt) {
+  // Two solid 4 x 1 shapes, the second two columns to the right: where they
+  // overlap the first one's colour shows.
+  RleShape first = shape_of({4, 0, 1, 0, 0, 0, 0, 0, 128, 6, 254, 255});
+  RleShape second = shape_of({4, 0, 1, 0, 0, 0, 0, 0, 128, 9, 254, 255});
+  draw_shape(10, 20, &first, &second, 2, 0);
+  EXPECT_EQ(row(20, 9, 8), "0 6 6 6 6 9 9 0");
+  clear_screen();
+  draw_shape(10, 20, &first, nullptr, 2, 0);
+  EXPECT_EQ(row(20, 9, 8), "0 6 6 6 6 0 0 0");
+}
+
 TEST_F(RleShapeTest, ClippedBlitAtTheEdges) {
   RleShape s = shape_of(kShape);
   struct Case {
