@@ -28,7 +28,8 @@ void vertex_stack_release(Vertex* p, i32 n) {
   auto top = reinterpret_cast<std::intptr_t>(vertex_stack.top);
   auto at = reinterpret_cast<std::intptr_t>(p);
   std::intptr_t k = (top - at) / static_cast<std::intptr_t>(sizeof(Vertex));
-  if (k == n && n >= 0) {
+  // A block that would reach below the first record was never taken.
+  if (k == n && n >= 0 && n <= vertex_stack.used) {
     vertex_stack.top = p;
     vertex_stack.used -= n;
   } else if (k > n) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "raster_support.h"
 #include "shell/frame_clock.h"
 
@@ -43,6 +45,12 @@ TEST_F(VertexStackTest, TakesTheWholeStackAndNotOneMore) {
   EXPECT_EQ(vertex_stack.used, 0);
 }
 
+// The address one record below the stack (never dereferenced).
+Vertex* below_first() {
+  return reinterpret_cast<Vertex*>(reinterpret_cast<std::intptr_t>(vertex_stack.records.data()) -
+                                   static_cast<std::intptr_t>(sizeof(Vertex)));
+}
+
 TEST_F(VertexStackTest, ReleasesOnlyTheLastBlock) {
   Vertex* a = vertex_stack_alloc(10);
   Vertex* b = vertex_stack_alloc(5);
@@ -55,6 +63,8 @@ TEST_F(VertexStackTest, ReleasesOnlyTheLastBlock) {
       {a, 10, "Vertices released in wrong order or not enough vertices released"},
       {b, 4, "Vertices released in wrong order or not enough vertices released"},
       {b, 6, "Too many vertices released for this pointer"},
+      // The right distance from the top, but reaching below the first record.
+      {below_first(), 16, "Too many vertices released for this pointer"},
   };
   for (const Case& c : wrong) {
     error_log_reset();
