@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "raster_support.h"
@@ -229,6 +230,30 @@ TEST_F(Polygon, CrossingTheNearPlane) {
   draw_polygon(ab, b, c, tab, T1, T2, 0);
   draw_polygon(ab, c, ca, tab, T2, tca, 0);
   EXPECT_EQ(clipped, view());
+}
+
+// Geometry that is not a number (broken model data, or a corner at infinity
+// that the clipper turns into one) passes every clip test; its triangles
+// draw nothing, whatever fills them.
+TEST_F(Polygon, CornersThatAreNotNumbersDrawNothing) {
+  TestTexture tex(16, 16, MATERIAL_WRAP);
+  Material* table[1] = {&tex.m};
+  materials.current_table = table;
+  materials.current_count = 1;
+  const f32 nan = std::nanf(""), inf = INFINITY;
+  for (i32 code : {0, -9, -1024, -1028, -1000}) {
+    SCOPED_TRACE(code);
+    Vertex a = made(0, -0.5, 2), b = made(0.5, -0.2, 2), c = made(0, 0.5, 2);
+    a.sy = nan;
+    draw_polygon(a, b, c, T0, T1, T2, code);
+    a = made(0, -0.5, 2);
+    a.sx = nan;
+    draw_polygon(a, b, c, T0, T1, T2, code);
+    clip_polygon(at(0, -0.5f, 2), at(inf, -0.2f, 2), at(0, 0.5f, 2), T0, T1, T2, code);
+    clip_polygon(at(nan, nan, 2), at(0.5f, -0.2f, 2), at(0, 0.5f, 2), T0, T1, T2, code);
+    EXPECT_EQ(screen.count_not(BACKGROUND), 0);
+  }
+  EXPECT_TRUE(screen.guards_intact());
 }
 
 TEST_F(Polygon, DegenerateTrianglesAndSlivers) {
