@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "d3d/texture.h"
 #include "render/overlay.h"
 #include "shell/bytes.h"
 #include "shell/error_log.h"
 #include "shell/mem_heap.h"
+#include "shell/program.h"
 
 MaterialState materials;
 
@@ -55,6 +57,13 @@ void clear_words() {
   materials.default_material = nullptr;
   materials.current_table = nullptr;
   materials.current_count = 0;
+}
+
+// d3dgame: the Direct3D textures made from a list's pixels are given back
+// with the list.
+void release_textures(Material* list, i32 count) {
+  if (!is_d3dgame() || !list) return;
+  for (i32 i = 0; i < count; ++i) texture_release(list[i]);
 }
 
 Material* search(Material* list, i32 count, std::string_view name) {
@@ -180,6 +189,8 @@ bool build_materials(std::span<u8> image, i32& count, Material*& list, PoolAlloc
       m.texel_lo = static_cast<i32>(std::max<i64>(owned.data() - pixels, INT32_MIN));
       m.texel_hi = static_cast<i32>(std::min<i64>(owned_end - pixels, INT32_MAX));
     }
+    // d3dgame: every textured Material has its Direct3D texture.
+    if (is_d3dgame()) texture_acquire(m);
   }
   count = static_cast<i32>(n);
   return alloc == nullptr;
@@ -190,6 +201,7 @@ void build_materials_plain(std::span<u8> image, i32& count, Material*& list, std
 }
 
 void materials_reset() {
+  release_textures(materials.main_list, materials.main_count);
   overlay_materials_free();
   clear_words();
 }
@@ -206,6 +218,7 @@ void build_overlay_materials(std::span<u8> block, PoolAllocator alloc, std::span
 }
 
 void overlay_materials_free() {
+  release_textures(materials.overlay_list, materials.overlay_count);
   if (materials.overlay_list && materials.overlay_list_owned) MemFree(materials.overlay_list);
   materials.overlay_list = nullptr;
   materials.overlay_count = 0;

@@ -13,6 +13,7 @@
 #include "shell/bytes.h"
 #include "shell/data_fixture.h"
 #include "shell/mem_heap.h"
+#include "shell/program.h"
 
 using namespace raster_test;
 
@@ -61,8 +62,8 @@ class Materials : public LoggedTest {
     materials = MaterialState{};
   }
   void TearDown() override {
-    if (installed_) MemFree(installed_);
     materials_reset();
+    if (installed_) MemFree(installed_);
     LoggedTest::TearDown();
   }
   LoadedImage loaded{mkdata::material_image("FIXTURE.MTI", fixture_entries())};
@@ -249,6 +250,35 @@ TEST_F(Materials, DeltaAnimationRemakesTheTexture) {
   EXPECT_EQ(m.texture->stamp, 0u);
   EXPECT_EQ(m.texture->pixels, m.pixels);
   texture_release(m);
+  d3d_textures = *saved;
+}
+
+// d3dgame: every textured Material of both lists has its Direct3D texture
+// from the moment it is built, and gives it back with its list.
+TEST_F(Materials, Direct3DTexturesLiveWithTheirLists) {
+  const auto saved = std::make_unique<TextureState>(d3d_textures);
+  texture_pool_init();
+  d3d_textures.TextureFormatMask = TFM_8BIT;
+  running_program = Program::d3dgame;
+  install();
+  LoadedImage overlay{mkdata::material_image("OV", {mkdata::plain_material("OVER", 9),
+                                                    mkdata::texture_material("OWALL", 0, 16, 16, picture(256, 2))})};
+  build_overlay_materials(overlay.image, nullptr, overlay.owned);
+  for (const Material& m : material_list_get()) EXPECT_EQ(m.texture != nullptr, m.pixels != nullptr) << m.name;
+  EXPECT_EQ(materials.overlay_list[0].texture, nullptr);
+  Material& owall = materials.overlay_list[1];
+  ASSERT_NE(owall.texture, nullptr);
+  EXPECT_EQ(owall.texture->pixels, owall.pixels);
+  Material* main = materials.main_list;
+  const i32 count = materials.main_count;
+  overlay_materials_free();
+  materials_reset();
+  for (i32 i = 0; i < count; ++i) EXPECT_EQ(main[i].texture, nullptr) << main[i].name;
+  // Every texture record is back on the free list.
+  int free_records = 0;
+  for (Texture* t = d3d_textures.free_list; t; t = t->next) ++free_records;
+  EXPECT_EQ(free_records, TEXTURE_POOL_SIZE);
+  running_program = Program::swgame;
   d3d_textures = *saved;
 }
 
