@@ -56,7 +56,8 @@ bool clip_segment(Segment& s) {
     if (out.clip == 0) project_vertex(out);
     if (s.end[0].clip & s.end[1].clip) return false;
   }
-  return (s.end[0].clip | s.end[1].clip) == 0;
+  // Ends outside the view come only from geometry that is not a number.
+  return (s.end[0].clip | s.end[1].clip) == 0 && projected_in_view(s.end[0]) && projected_in_view(s.end[1]);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "render/effect_fills.h"
 #include "render/flat_fill.h"
 #include "render/projection.h"
-#include "render/screen_buffer.h"
 #include "render/triangle.h"
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
@@ -56,13 +55,6 @@ void textured(i32 code, const Vertex& a, const Vertex& b, const Vertex& c, const
   } else {
     DrawTriangle(*m, a, b, c, ta, tb, tc);
   }
-}
-
-// Corners the clipper leaves are inside the view (sy may reach 360.85, the
-// main view's y = z). Anything else is geometry that is not a number, which
-// passes every clip test; no filler is handed it.
-bool corner_in_view(const Vertex& v) {
-  return v.sx >= 0.0f && v.sx < static_cast<f32>(SCREEN_W) && v.sy >= 0.0f && v.sy < static_cast<f32>(SCREEN_H + 1);
 }
 
 // The point at t along p -> q, with its texture coordinate.
@@ -141,7 +133,9 @@ void draw_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCo
   if (pa->sy > pb->sy) std::swap(pa, pb), std::swap(ta, tb);
   if (pb->sy > pc->sy) std::swap(pb, pc), std::swap(tb, tc);
   if (pa->sy > pb->sy) std::swap(pa, pb), std::swap(ta, tb);
-  if (!corner_in_view(*pa) || !corner_in_view(*pb) || !corner_in_view(*pc)) return;
+  // Corners outside the view come only from geometry that is not a number;
+  // no filler is handed them.
+  if (!projected_in_view(*pa) || !projected_in_view(*pb) || !projected_in_view(*pc)) return;
   const u32 start = read_cycle_counter();
 
   if (code >= 0) {

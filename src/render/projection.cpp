@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/screen_buffer.h"
+
 Projector CurrentProjector = project_view0;
 
 namespace {
@@ -73,4 +75,8 @@ void project_vertex(Vertex& v) {
     return;
   }
   CurrentProjector(v);
+}
+
+bool projected_in_view(const Vertex& v) {
+  return v.sx >= 0.0f && v.sx < static_cast<f32>(SCREEN_W) && v.sy >= 0.0f && v.sy < static_cast<f32>(SCREEN_H + 1);
 }

@@ -23,3 +23,7 @@ void set_projector(int view);
 void project_point(const Matrix34& m, const f32 p[3], Vertex& v);
 // Projects a Vertex made by clipping: z of +0 or -0 gives sx = sy = 0.
 void project_vertex(Vertex& v);
+// Whether a projected point lies in the view, as every point inside the
+// frustum does (sy may reach 360.85, the main view's y = z). Geometry that is
+// not a number passes every clip test but fails this one.
+bool projected_in_view(const Vertex& v);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -81,6 +82,11 @@ TEST(Line3d, ClippedToTheFrustum) {
     TestScreen screen;
     draw_line_3d(at(-3, 0, 1), at(-2, 0.5f, 1), 7);  // both left
     draw_line_3d(at(0, 0, -1), at(0.5f, 0, -2), 7);  // both behind
+    // Ends that are not numbers pass every clip test, or are made by a cut
+    // toward infinity; such segments draw nothing.
+    draw_line_3d(at(0, 0, 1), at(std::nanf(""), 0, 1), 7);
+    draw_line_3d(at(0, 0, 1), at(INFINITY, 0.5f, 1), 7);
+    draw_segment_3d(at(0, std::nanf(""), 1), at(0.5f, 0, 1), 7, 9);
     EXPECT_TRUE(drawn(screen).empty());
   }
   {
