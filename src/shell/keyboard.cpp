@@ -151,13 +151,16 @@ void keyboard_update() {
       return;
     }
     u8 packet[20];
-    if (!save_read_packet("KEYS", packet)) {
+    if (save_read_packet("KEYS", packet)) {
+      for (int i = 0; i < 4; ++i) key_table.down[i] = get_u32le(packet + 4 + 4 * i);
+    } else {
+      // The recording has ended. The flags are still written below, from
+      // the emptied table, so no key of its last frame stays pressed into
+      // the next one.
       demo_close();
       keys_clear();
       shell.demo_pending = 1;
-      return;
     }
-    for (int i = 0; i < 4; ++i) key_table.down[i] = get_u32le(packet + 4 + 4 * i);
   }
   for (int i = 0; i < 4; ++i) {
     K.pressed[i] = key_table.down[i] & ~K.previous[i];

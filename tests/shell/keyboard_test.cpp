@@ -203,11 +203,18 @@ TEST_F(KeyboardTest, AKeyDuringDemoPlaybackEndsItAndIsSwallowed) {
   EXPECT_EQ(demo_state.demo_playing, 0);
   EXPECT_FALSE(key_flags.enter_hit);
   EXPECT_EQ(key_table.held[0], 0u);
-  // A recording without a next KEYS packet ends and asks for the next one.
+  // A recording without a next KEYS packet ends and asks for the next one;
+  // what its last frame pressed does not carry over into the frame it ends.
+  frame({{DIK_RETURN, true}, {DIK_LCONTROL, true}, {DIK_RETURN, false}, {DIK_LCONTROL, false}});
+  ASSERT_TRUE(key_flags.enter_hit && key_flags.cmd_fire);
   demo_state.demo_playing = 1;
   key_table.held[1] = 1;
   frame();
   EXPECT_EQ(demo_state.demo_playing, 0);
   EXPECT_EQ(shell.demo_pending, 1);
   EXPECT_EQ(key_table.held[1], 0u);
+  EXPECT_FALSE(key_flags.enter_hit);
+  EXPECT_FALSE(key_flags.ctrl_down);
+  EXPECT_FALSE(key_flags.cmd_fire);
+  EXPECT_FALSE(key_flags.any_down);
 }
