@@ -7,6 +7,9 @@
 #include "shell/config_record.h"
 #include "shell/demo.h"
 #include "shell/keyboard.h"
+#include "shell/save_file.h"
+#include "support/temp_dir.h"
+#include "sys/dik.h"
 
 namespace {
 
@@ -57,4 +60,33 @@ TEST_F(PointerTest, WithTheJoystickOffItsStateIsZero) {
   move(0, 0);
   EXPECT_EQ(joystick_state.buttons, 0u);
   EXPECT_EQ(joystick_state.axes[1], 0.0f);
+}
+
+TEST_F(PointerTest, ARecordingDrivesTheKeysAndHoldsPointerAndJoystickAtZero) {
+  TempDir dir;
+  const std::string path = dir / "DEMO.DEM";
+  // Two frames of a recording: nothing, then Enter down.
+  ASSERT_EQ(save_open_write(path), 1);
+  u8 keys[20] = {};
+  save_write_packet("KEYS", keys);
+  keys[4 + DIK_RETURN / 8] = u8(1u << (DIK_RETURN % 8));
+  save_write_packet("KEYS", keys);
+  ASSERT_EQ(save_close_write(), 1);
+  ASSERT_EQ(save_open_read(path), 1);
+  demo_state.demo_playing = 1;
+  config.JoyOn = 1;
+  joystick_state.buttons = 0x3FF;
+  joystick_state.axes[0] = 0.5f;
+
+  move(0, 0);
+  EXPECT_FALSE(key_flags.enter_hit);
+  move(40, 30, 1);
+  EXPECT_EQ(demo_state.demo_playing, 1);
+  EXPECT_TRUE(key_flags.enter_hit) << "the recording's keys, not the keyboard's";
+  EXPECT_EQ(pointer_state.pointer_x, 0);
+  EXPECT_EQ(pointer_state.pointer_y, 0);
+  EXPECT_EQ(pointer_state.buttons, 0);
+  EXPECT_EQ(joystick_state.buttons, 0u);
+  EXPECT_EQ(joystick_state.axes[0], 0.0f);
+  save_close();
 }
