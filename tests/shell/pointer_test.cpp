@@ -25,7 +25,11 @@ class PointerTest : public ::testing::Test {
     config = config_defaults;
     mouse_init();
   }
-  void TearDown() override { config = config_defaults; }
+  void TearDown() override {
+    save_close();
+    demo_state = DemoState{};
+    config = config_defaults;
+  }
   static void move(i32 dx, i32 dy, u32 buttons = 0) {
     platform_window.mouse_dx = dx;
     platform_window.mouse_dy = dy;
@@ -88,5 +92,4 @@ TEST_F(PointerTest, ARecordingDrivesTheKeysAndHoldsPointerAndJoystickAtZero) {
   EXPECT_EQ(pointer_state.buttons, 0);
   EXPECT_EQ(joystick_state.buttons, 0u);
   EXPECT_EQ(joystick_state.axes[0], 0.0f);
-  save_close();
 }
