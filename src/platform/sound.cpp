@@ -256,6 +256,9 @@ void SndUnload(SndSample* sample) {
   if (!sample) return;
   for (SndSample** link = &S.loaded; *link; link = &(*link)->next) {
     if (*link != sample) continue;
+    // Its channels stop first: none may go on playing a sample record that
+    // is free, or soon another sound's.
+    SndStopSample(sample);
     voice_free(sample->voice);
     *link = sample->next;
     sample->next = S.free_samples;

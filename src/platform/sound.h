@@ -108,6 +108,7 @@ i32 SndVolumeScale(u32 flags, i32 volume);
 // Loads a RIFF WAVE image (which must stay in memory while the sample
 // lives) under a name; null when it cannot.
 SndSample* SndLoad(std::string_view name, std::span<const u8> wave, i32 volume, u32 flags);
+// Stops the sample's channels and gives back its voice and its record.
 void SndUnload(SndSample* sample);
 void SndUnloadAll();
 // The last loaded sample of that name (case-sensitive), or null.

@@ -316,6 +316,23 @@ TEST_F(SoundLayerTest, PlaySingleAndItsRate) {
   EXPECT_EQ(SndPlaySingle(nullptr, 0), nullptr);
 }
 
+TEST_F(SoundLayerTest, UnloadingASampleStopsEveryChannelOfIt) {
+  SndSample* s = load("HUM", 64, 1000, SNDSAMPLE_LOOP);
+  SndChannel* slot = nullptr;
+  SndPlay(s);
+  SndPlayAt(&slot, s, SND_FIXED_VOLUME, nullptr, nullptr, nullptr, 32767, 1, 0);  // on a duplicate voice
+  ASSERT_NE(slot, nullptr);
+  SndUnload(s);
+  EXPECT_EQ(slot, nullptr);
+  SndUpdate(nullptr);
+  EXPECT_EQ(sound_block.playing.next, &sound_block.playing) << "no channel is left on the freed record";
+  EXPECT_EQ(first_sample(), 0) << "the duplicate stopped with its sample";
+  // The record serves the next load; nothing of the old sound follows it.
+  SndSample* next = load("NEXT");
+  EXPECT_EQ(next, s);
+  EXPECT_FALSE(SndIsPlaying(next));
+}
+
 TEST_F(SoundLayerTest, PauseEffectsKeepsMusicAndNeverTouchesAReusedVoice) {
   SndSample* effect = load("EFFECT", 20);
   SndSample* music = load("MUSIC", 64, 1000, SNDSAMPLE_LOOP | SNDSAMPLE_MUSIC);
