@@ -69,7 +69,10 @@ Voice* voice_create(const u8* data, u32 length, int bits, int channels, u32 rate
   v->channels = u8(channels);
   v->rate = rate;
   v->block_align = u8(block_align);
-  voice_create_buffer(v);
+  if (!voice_create_buffer(v)) {
+    v->kept.assign(data, data + length);
+    v->data = v->kept.data();
+  }
   return v;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "shell/types.h"
 #include "sys/dsound.h"
@@ -34,7 +35,11 @@ struct Voice {
   u8 bits;
   u32 rate;
   u32 length;      // bytes
-  const u8* data;  // the sample bytes in the caller's image
+  const u8* data;  // the sample bytes in the caller's image, or in `kept`
+  // The sample bytes of a voice whose buffer could not be made when it was
+  // created: the caller's image may be gone (or refilled, as the sound
+  // bank's stream buffer is) before the first play makes the buffer.
+  std::vector<u8> kept;
 };
 
 struct VoiceState {
@@ -53,7 +58,8 @@ void SoundRelease();
 // The first free voice, marked used; null when all are used.
 Voice* voice_alloc();
 // A voice for a sample, with its buffer made and filled when possible (a
-// voice without a buffer makes it on its first play). Null without sound or
+// voice without a buffer keeps a copy of the bytes and makes the buffer on
+// its first play). Null without sound or
 // without a free voice. `volume` is not used.
 Voice* voice_create(const u8* data, u32 length, int bits, int channels, u32 rate, int block_align, i32 volume);
 // A static buffer with volume, pan and frequency control, filled from the

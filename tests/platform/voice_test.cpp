@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/sound_layer_fixture.h"
 #include "sys/mixer.h"
 
@@ -115,9 +117,15 @@ TEST_F(VoiceTest, AVoiceWithoutABufferMakesItOnItsFirstPlay) {
   EXPECT_EQ(s->voice->buffer, nullptr);
   EXPECT_EQ(SndPlay(s), nullptr);
   host_fault_set(SysFault::sound_buffer, false);
+  // The image is refilled before the first play (as the sound bank's stream
+  // buffer is): the voice still plays the sound it was given.
+  std::fill(images_.back().begin() + 44, images_.back().end(), u8(0x55));
   SndChannel* ch = SndPlay(s);
   ASSERT_NE(ch, nullptr);
   EXPECT_NE(buffer_of(ch), nullptr);
+  u8 out[4];
+  mixer_mix(out, 1, AudioFormat{22050, 16, 2});
+  EXPECT_EQ(get_i16le(out), 1000);
 }
 
 TEST_F(VoiceTest, StartFailuresAreLoggedAndLeaveSoundOff) {
