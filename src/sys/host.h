@@ -11,7 +11,7 @@
 // One raw input event, in the units the stand-in's devices use.
 enum class HostEventKind : u8 {
   key,       // dik (bit 7: extended key), down
-  mouse,     // relative motion dx, dy, wheel dz, buttons held (bit 0 left, 1 right, 2 middle)
+  mouse,     // relative motion dx, dy, wheel dz, buttons held (bit 0 left, 1 right, 2 middle, 3 side)
   joystick,  // axes X, Y, Z, Rx, Ry, Rz (-32768..32767), buttons held (bit k: button k)
   quit,      // the window's close button
 };

@@ -37,6 +37,7 @@ u32 button_bit(u8 button) {
     case SDL_BUTTON_LEFT: return 1;
     case SDL_BUTTON_RIGHT: return 2;
     case SDL_BUTTON_MIDDLE: return 4;
+    case SDL_BUTTON_X1: return 8;  // the fourth button a mouse device reports
     default: return 0;
   }
 }
