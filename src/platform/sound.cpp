@@ -1,5 +1,6 @@
 #include "platform/sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -179,8 +180,11 @@ void position(SndChannel* c, bool screen_mode) {
 
 }  // namespace
 
+// Worked out in 64 bits and kept on the voice scale, so a percentage from a
+// hand-edited configuration file can neither overflow nor go negative.
 i32 SndVolumeScale(u32 flags, i32 volume) {
-  return volume * ((flags & SNDSAMPLE_MUSIC) ? config.SoundMusic : config.SoundFX) / 100;
+  const i64 setting = (flags & SNDSAMPLE_MUSIC) ? config.SoundMusic : config.SoundFX;
+  return i32(std::clamp<i64>(i64(volume) * setting / 100, 0, 32767));
 }
 
 // --- start and end ------------------------------------------------------------

@@ -150,6 +150,14 @@ TEST_F(SoundLayerTest, VolumesAreScaledByTheEffectsOrMusicSetting) {
   SndSetVolume(music, 10000);
   EXPECT_EQ(volume_of(music), voice_volume(2000));
   EXPECT_EQ(music->base_volume, 10000);
+  // Settings from a hand-edited configuration file stay on the voice scale.
+  struct Case {
+    i32 setting, volume, scaled;
+  } cases[] = {{100000, 32767, 32767}, {150, 20000, 30000}, {-50, 32767, 0}, {2147483647, 2147483647, 32767}};
+  for (const Case& c : cases) {
+    config.SoundFX = c.setting;
+    EXPECT_EQ(SndVolumeScale(0, c.volume), c.scaled) << c.setting;
+  }
 }
 
 TEST_F(SoundLayerTest, DistanceSoundVolumeAndPan) {
