@@ -61,7 +61,12 @@ void mouse_zoom() {
     if (letter != 'G' && letter != 'H') continue;
     const i32 delta = mouse_delta(k);
     if (delta != 0 && mouse_scale(k) != 0.0f) {
-      const i32 steps = i32(std::trunc(f32(delta) / mouse_scale(k)));
+      // A scale from a hand-edited file can make the quotient huge or not a
+      // number: it is bounded before it becomes a whole number (the result
+      // is held within -8..8 anyway).
+      f32 quotient = std::trunc(f32(delta) / mouse_scale(k));
+      quotient = quotient == quotient ? std::clamp(quotient, -16.0f, 16.0f) : 0.0f;
+      const i32 steps = i32(quotient);
       C.zoom_steps = std::clamp(C.zoom_steps + (letter == 'H' ? -steps : steps), -8, 8);
     }
     return;
@@ -79,7 +84,7 @@ void mouse_steering(bool side, f32 advance) {
     if (mouse_scale(k) == 0.0f) continue;
     f32 v = f32(mouse_delta(k)) / mouse_scale(k);
     if (letter == 'D' || letter == 'E' || letter == 'F') v = -v;
-    if (std::fabs(v) < kMouseDeadZone) v = 0.0f;
+    if (!(std::fabs(v) >= kMouseDeadZone)) v = 0.0f;  // and not a number
     if (letter == 'A' || letter == 'D') turn = v;
     else if (letter == 'B' || letter == 'E') pitch = v;
     else if (letter == 'C' || letter == 'F') strafe = v;

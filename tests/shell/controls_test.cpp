@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "level/hero.h"
@@ -215,6 +216,18 @@ TEST_F(ControlsTest, TheMouseSteersDividedByTheTimeFactor) {
   controls_read();
   for (f32 v : {C().turn_a, C().turn_b, C().advance_a, C().steer_c}) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(C().zoom_steps, 0);
+  // Nor do scales that are not numbers or all but zero (a hand-edited file).
+  SetUp();
+  config.MouseWXScale = std::numeric_limits<f32>::quiet_NaN();
+  config.MouseWYScale = 1e-30f;
+  config.MouseWZScale = -1e-30f;
+  std::memcpy(config.MouseWAxesMap, "ABG", 4);
+  pointer_state.dx = pointer_state.dy = pointer_state.dz = 50;
+  controls_read();
+  for (f32 v : {C().turn_a, C().turn_b, C().advance_a, C().steer_c}) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(C().turn_b, 0.0f);
+  EXPECT_EQ(C().advance_b, 4.0f / 3.0f * -4.0f * 0.5f) << "clamped to 4";
+  EXPECT_EQ(C().zoom_steps, -7);
 }
 
 TEST_F(ControlsTest, TheRunToggleAndTheDevelopersFastMove) {
