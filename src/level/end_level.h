@@ -15,3 +15,7 @@ extern u32 end_level_flag;
 void end_level_draw(std::span<BspNode> nodes);
 // Starts the tornado at the hero's position.
 void end_level_start(const f32 pos[3]);
+
+// One frame of the hero's END_LEVEL motion; replaces hero control while it
+// runs.
+void end_level_update();

@@ -9,3 +9,12 @@ void give_pickup(int number);
 // The pickup of that name, else the item of that name; an unknown name does
 // nothing.
 void give_by_name(const char* name);
+
+// The item selection keys (hero control, every mode but the sniper view).
+void item_select_keys();
+// The special-weapon selection keys (the sniper view).
+void weapon_select_keys();
+// Collects the pickup aliens the hero touches this frame.
+void pickup_collect();
+// Throws the selected item back into the world as a pickup.
+void pickup_throw();

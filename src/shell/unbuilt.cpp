@@ -8,6 +8,9 @@
 // This file is the list of what is still missing; keep it short and sorted by
 // subsystem.
 
+#include <algorithm>
+#include <utility>
+
 #include "alien/alien.h"
 #include "alien/alien_arena_move.h"
 #include "alien/alien_motion.h"
@@ -23,8 +26,10 @@
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/hero.h"
+#include "level/hero_control.h"
 #include "level/inventory.h"
 #include "level/level_samples.h"
+#include "level/ride.h"
 #include "level/sniper.h"
 #include "level/stream.h"
 #include "level/traverse.h"
@@ -60,7 +65,6 @@ void end_level_start(const f32*) {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
 void give_by_name(const char*) {}
-void hero_reset() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
@@ -104,6 +108,32 @@ void box_transform_bounds(f32 out[6], ModelPart& part, const Matrix34& matrix) {
     if (part.bounds_min[k] < out[k]) out[k] = part.bounds_min[k];
     if (part.bounds_max[k] > out[3 + k]) out[3 + k] = part.bounds_max[k];
   }
+}
+// Segment against box over x and y, within the box's height: 2 when `from`
+// lies inside, 1 (with the entry point) when the segment enters it.
+i32 segment_box_hit_alt(const f32 from[3], const f32 to[3], const f32 box[6], f32 hit_out[3], f32* slide_out) {
+  if (from[2] < box[2] || from[2] > box[5]) return 0;
+  if (from[0] > box[0] && from[0] < box[3] && from[1] > box[1] && from[1] < box[4]) {
+    for (int k = 0; k < 3; ++k) hit_out[k] = from[k];
+    return 2;
+  }
+  f32 enter = 0.0f, leave = 1.0f;
+  for (int k = 0; k < 2; ++k) {
+    const f32 d = to[k] - from[k];
+    if (d == 0.0f) {
+      if (from[k] < box[k] || from[k] > box[3 + k]) return 0;
+      continue;
+    }
+    f32 t0 = (box[k] - from[k]) / d, t1 = (box[3 + k] - from[k]) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+  }
+  if (enter > leave) return 0;
+  for (int k = 0; k < 3; ++k) hit_out[k] = from[k] + (to[k] - from[k]) * enter;
+  if (slide_out)
+    for (int k = 0; k < 3; ++k) slide_out[k] = hit_out[k];
+  return 1;
 }
 i32 alien_part_overlap(const f32 box[6], f32 out[6], Alien* alien) {
   AlienType* t = alien ? alien->type : nullptr;
@@ -164,11 +194,17 @@ void FinishTick() { options_enter(1); }
 void RequestFinish(int) { shell.GameMode = MODE_FINISH; }
 
 // --- level play state ------------------------------------------------------------
-HeroPlay hero_play{};
-HeroDamp hero_damp{};
-void hero_init_stub() {}
-void hero_damage(i32, const f32*) {}
-void camera_shake(f32) {}
+i32 damp_anim_frame_count(const char*) { return 0; }
+void hero_debug_keys() {}
+void end_level_update() {}
+void hero_ride_xd() {}
+void hero_ride_board() {}
+void hero_ride_strike() {}
+void sniper_control() {}
+void item_select_keys() {}
+void weapon_select_keys() {}
+void pickup_collect() {}
+void pickup_throw() {}
 i32 SniperView = 0;
 u8* SniperFrameBuffer = nullptr;
 u8* sniper_frame_buffer() {
