@@ -11,6 +11,7 @@
 #include "level/hero_control.h"
 #include "level/level_samples.h"
 #include "level/sniper.h"
+#include "platform/sound.h"
 #include "shell/config_record.h"
 #include "shell/controls.h"
 #include "shell/frame_clock.h"
@@ -19,6 +20,9 @@
 class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The sound layer as start-up leaves it without a device, unless the
+    // test has opened one.
+    if (!(sound_block.SndFlags & SNDFLAGS_INITIALISED)) SndSetup(0);
     config = config_defaults;
     config.Skill = 1;
     shell.nodie = 0;

@@ -14,6 +14,7 @@
 #include "level/hero.h"
 #include "level/hero_save.h"
 #include "level/sniper.h"
+#include "platform/sound.h"
 #include "shell/bytes.h"
 #include "shell/save_file.h"
 #include "support/temp_dir.h"
@@ -55,6 +56,7 @@ TEST(HeroState, ResetValues) {
 }
 
 TEST(HeroState, ResetLeavesTheSniperViewOnlyWhenItIsOn) {
+  SndSetup(0);
   Arena arena{};
   arena.rest_pitch = -12.0f;
   hero_damp_reset();
