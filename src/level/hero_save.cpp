@@ -267,6 +267,13 @@ bool damp_sound(const HeroDamp& d, const OutsideWords& o) {
   const f32 where[] = {d.pos.x, d.pos.y, d.pos.z, d.prev_pos.x, d.prev_pos.y, d.prev_pos.z, d.heading, d.vz};
   for (f32 v : where)
     if (!std::isfinite(v)) return false;
+  // The hero is always in an arena of the table; only the pending teleport
+  // may ask for the level's end.
+  const Arena* arenas[] = {d.current_arena, d.neighbour_arena, d.loading_arena, d.unload_arena[0],
+                           d.unload_arena[1], d.load_arena};
+  if (!d.current_arena) return false;
+  for (const Arena* a : arenas)
+    if (a == HERO_TELEPORT_LEVEL_END) return false;
   return state_code_known(d.state) && state_code_known(d.anim_state) && d.anim_frame >= 0 && d.state_prio >= 0 &&
          d.state_prio <= PRIO_FINAL && d.hang >= 0 && d.hang <= 2 && d.sniper_state >= 0 && d.sniper_state <= 3 &&
          o.sniper_view >= 0 && o.sniper_view <= 1 && control_ok && event_view_known(d.EventViewMode);

@@ -113,6 +113,19 @@ TEST_F(HeroControlTest, DeathTimerRunsFasterBelow210) {
   EXPECT_EQ(hero_damp.death_timer, 1) << "never below 1";
 }
 
+TEST_F(HeroControlTest, DyingRaisesTheRedFlashAndSkipsTheKnockDown) {
+  hero_control();
+  hero_damp.state = DAMP_DYING;
+  hero_damp.state_prio = PRIO_FINAL;
+  hero_damp.flash_red = 100;
+  hero_damp.knock = 7.0f;
+  hero_control();
+  EXPECT_EQ(hero_damp.flash_red, 103) << "trunc(100 / 30)";
+  EXPECT_EQ(hero_damp.knock, 7.0f);
+  EXPECT_EQ(hero_damp.state, DAMP_DYING);
+  EXPECT_EQ(hero_play.deaths, 0);
+}
+
 TEST_F(HeroControlTest, IdleFidgetWhenAskedForElseStanding) {
   hero_damp.state_prio = 0;
   hero_damp.idle_request = 1;

@@ -291,16 +291,24 @@ TEST(HeroSave, DampPacketOutOfRangeIsRefused) {
     EXPECT_FALSE(hero_damp_decode(b, out, links));
     EXPECT_EQ(out.kills, 77) << "untouched";
   }
-  // Offsets that name no arena of the table load as none.
+  // Offsets that name no arena of the table load as none; the hero's own
+  // arena must be there.
   u8 b[HERO_DAMP_SIZE];
   hero_damp_encode(sample_damp(w), b);
-  put_u32le(b + 76, 3 * 1126);
   put_u32le(b + 168, 1125);
+  put_u32le(b + 356, 3 * 1126);
   HeroDamp out{};
   HeroDampLinks links{};
   ASSERT_TRUE(hero_damp_decode(b, out, links));
-  EXPECT_EQ(out.current_arena, nullptr);
   EXPECT_EQ(out.neighbour_arena, nullptr);
+  EXPECT_EQ(out.unload_arena[0], nullptr);
+  for (const i32 current : {3 * 1126, -1, -2}) {
+    put_u32le(b + 76, u32(current));
+    EXPECT_FALSE(hero_damp_decode(b, out, links)) << current;
+  }
+  put_u32le(b + 76, 0);
+  put_u32le(b + 168, u32(-2));
+  EXPECT_FALSE(hero_damp_decode(b, out, links)) << "only the teleport may end the level";
 }
 
 TEST(HeroSave, PacketsGoThroughTheSaveFile) {
