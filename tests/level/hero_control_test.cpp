@@ -240,6 +240,44 @@ TEST_F(HeroControlTest, EndLevelTakesOffThenFloats) {
   EXPECT_EQ(hero_damp.state, DAMP_FLOAT);
 }
 
+TEST_F(HeroControlTest, AliensStopTheHerosMove) {
+  struct Case {
+    const char* what;
+    u32 flags;
+    bool ridden;
+    f32 x_after;
+  };
+  const Case cases[] = {
+      {"an alien in the way", 0, false, 4.4f},  // its part grown by the hero's half-size
+      {"an alien the hero does not touch", 0x800, false, 5.0f},
+      {"one out of sight", 0x10, false, 5.0f},
+      {"the ridden alien", 0, true, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    hero_damp.pos = {2.0f, 50.0f, 0.0f};
+    ModelPart part{};
+    part.bounds_min[0] = 5, part.bounds_min[1] = 49, part.bounds_min[2] = 0;
+    part.bounds_max[0] = 6, part.bounds_max[1] = 51, part.bounds_max[2] = 3;
+    AlienType type{};
+    type.parts = &part;
+    type.part_count = 1;
+    Alien a{};
+    a.alive = 1;
+    a.type = &type;
+    for (int k = 0; k < 3; ++k) a.bounds_min[k] = part.bounds_min[k], a.bounds_max[k] = part.bounds_max[k];
+    alien_set_flags_word(a, c.flags);
+    arena_.alien_chain = &a;
+    if (c.ridden) hero_damp.control_alien = &a;
+    hero_move(3.0f, 0.0f, 0.0f, 0.75f);
+    EXPECT_NEAR(hero_damp.pos.x, c.x_after, 1e-4f);
+    EXPECT_EQ(hero_damp.under_alien, c.x_after < 5.0f ? &a : nullptr);
+    arena_.alien_chain = nullptr;
+    hero_damp.control_alien = nullptr;
+  }
+}
+
 TEST_F(HeroControlTest, CameraShakeOnlyRises) {
   camera_shake(0.5f);
   camera_shake(0.2f);

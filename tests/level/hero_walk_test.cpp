@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "alien/alien.h"
 #include "level/fan.h"
 #include "level/hero_fixture.h"
 #include "level/hero_walk.h"
@@ -237,6 +238,48 @@ TEST_F(HeroWalkTest, SniperKeyTogglesTheViewOnlyStandingStill) {
   frame();
   EXPECT_EQ(SniperView, 1);
   fan_pool_init();
+}
+
+TEST_F(HeroWalkTest, UseItemKeyOnTheGroundOrThrowingInTheAir) {
+  struct Case {
+    const char* what;
+    i32 code, busy, state;
+    bool on_ground;
+    i32 request, inv_timer;
+  };
+  const Case cases[] = {
+      {"an item on the ground", 3, 0, DAMP_STILL, true, DAMP_SPECIAL, 0},
+      {"the gatling is never used", 6, 0, DAMP_STILL, true, 0, 0},
+      {"busy: only some kinds", 3, 1, DAMP_STILL, true, 0, 0},
+      {"busy: the seal may", 8, 1, DAMP_STILL, true, DAMP_SPECIAL, 0},
+      {"thrown in a jump", 3, 0, DAMP_JUMP, false, 0, 60},
+      {"not while falling", 3, 0, DAMP_FALL, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    hero_damp.physics_on = 0;  // the ground stays as given
+    hero_play.items[0] = {c.code, 1, 0, 0, 0, 0, 0, 0, 0};
+    hero_play.item_count = 1;
+    hero_play.item_selected = 0;
+    hero_damp.busy_flag = c.busy;
+    hero_damp.state = c.state;
+    if (!c.on_ground) hero_damp.ground_flags = 0, hero_damp.vz = -5.0f;
+    control_record.item_use = 1;
+    frame();
+    EXPECT_EQ(hero_request.req_state, c.request);
+    if (c.request) {
+      EXPECT_EQ(hero_request.req_prio, PRIO_ACTION);
+    }
+    EXPECT_EQ(hero_play.inv_timer, c.inv_timer);
+  }
+  // The Bones tooth goes off when its held animation ends.
+  Alien tooth{};
+  tooth.anim_stop = 5;
+  hero_damp.special_alien_2 = &tooth;
+  frame();
+  EXPECT_EQ(tooth.anim_stop, -1);
+  EXPECT_EQ(hero_request.req_state, 0);
 }
 
 TEST_F(HeroWalkTest, LookingUpAndDownStandingOnly) {
