@@ -21,3 +21,6 @@ extern std::array<Bullet, BULLET_COUNT> bullets;
 
 // One frame of a shot in use.
 void bullet_update(Bullet& bullet);
+// A lobbed grenade that has just touched ground follows the path from now
+// on (the scripts of the face groups it hits call this).
+void bullet_switch_behaviour(const u8* path);

@@ -284,6 +284,8 @@ void hero_damage_raw(i32 amount, const f32* direction);
 // The gun's looping sound: 0 stops it, anything else starts the one the
 // ammunition calls for.
 void hero_loop_sound(i32 mode);
+// Records the alien the hero stands on; leaving a platform resets the hero.
+void hero_find_platform();
 
 // An empty routine that start-up calls once, right before the main loop.
 void hero_init_stub();

@@ -65,6 +65,8 @@ void end_level_start(const f32*) {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
 void give_by_name(const char*) {}
+void hero_find_platform() {}
+void bullet_switch_behaviour(const u8*) {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}

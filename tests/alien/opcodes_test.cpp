@@ -213,14 +213,21 @@ TEST_F(SkippedCommandTest, EveryCommandNotCarriedOutIsSteppedOver) {
 }
 
 TEST_F(SkippedCommandTest, ReportsEachCommandOnceAndStopsOnOperandsItCannotFollow) {
-  load_script(
-      "main: MoveTo 1 2 3\n MoveTo 4 5 6\n EndRun\n"
-      "bad: .u8 129 3 1 2 0x41 0\n EndRun\n");  // BlowOff mode 3: no count and names follow
+  // Any command not carried out yet whose operands have a fixed shape.
+  int op = 1;
+  while (op < 254 && (command_table[size_t(op)] != command_not_built || opcode_info(u8(op)).walk)) ++op;
+  if (op == 254) GTEST_SKIP() << "every command is carried out";
+  const std::string name = opcode_info(u8(op)).name;
+  const std::string command = name + sample_operands(opcode_info(u8(op)).shape);
+  load_script("main: " + command + "\n " + command +
+              "\n EndRun\n"
+              "bad: .u8 129 3 1 2 0x41 0\n EndRun\n"  // BlowOff mode 3: no count and names follow
+              "tgt: Return\n");
   Alien& a = scripted("main");
   alien_run_commands(a);
   alien_run_commands(a);
   const std::string log = log_text();
-  const std::string line = "Command MoveTo not carried out yet";
+  const std::string line = "Command " + name + " not carried out yet";
   ASSERT_NE(log.find(line), std::string::npos);
   EXPECT_EQ(log.find(line), log.rfind(line));
   a.resume = at("bad");

@@ -87,6 +87,7 @@ TEST_F(SampleLevelTest, TheLevelPlaysItsScripts) {
   place(arena(1), "CRATE", -1);
   EXPECT_EQ(sentry->vars[1], 2.0f);  // set up by its arena's set-up script
 
+  hero_damp.pos = {1000.0f, 1000.0f, 0.0f};  // far out of the sentry's sight
   game_srand(12345);
   for (int frame = 0; frame < 40 * 30; ++frame) {
     for (Arena& arena : arenas_) {
