@@ -54,15 +54,6 @@ bool mode_selects(const Alien& commander, const Alien& c, u8 mode, const char* n
   }
 }
 
-// Whether the receiver takes orders from the commander: its leader is none,
-// the commander or of lower priority, and its obey level reaches the
-// commander's priority.
-bool obeys(const Alien& commander, const Alien& r) {
-  const bool leader_yields =
-      !r.follow || r.follow == &commander || r.follow->command_priority < commander.command_priority;
-  return leader_yields && r.obey_level >= commander.command_priority;
-}
-
 // The checks every receiver passes, in any mode.
 bool takes(const Alien& r, u8 action, const CommandData& data) {
   if (r.health == 0) return false;
@@ -88,6 +79,12 @@ void formation_place(Alien& commander, i32& counter, Alien& r) {
 }
 
 }  // namespace
+
+bool alien_obeys(const Alien& commander, const Alien& r) {
+  const bool leader_yields =
+      !r.follow || r.follow == &commander || r.follow->command_priority < commander.command_priority;
+  return leader_yields && r.obey_level >= commander.command_priority;
+}
 
 void alien_move_start(Alien& a, u8 motion_mode) {
   a.motion_mode = motion_mode;
@@ -147,7 +144,7 @@ void alien_command_others(Alien& commander, u8 action, const CommandData& data, 
   for (Alien* c = arena->alien_chain; c; c = c->next) {
     if (c == &commander || !c->alive || c->arena != arena) continue;
     if (!mode_selects(commander, *c, mode, name, number, id)) continue;
-    if (obeys(commander, *c) && takes(*c, action, data)) alien_take_command(commander, action, data, counter, *c);
+    if (alien_obeys(commander, *c) && takes(*c, action, data)) alien_take_command(commander, action, data, counter, *c);
     // The first of the type ends the walk, whether it took the command or not.
     if (mode == SELECT_FIRST) return;
   }

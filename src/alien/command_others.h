@@ -47,6 +47,10 @@ void alien_command_others(Alien& commander, u8 action, const CommandData& data, 
 // The action on one receiver; `counter` numbers the receivers of one
 // formation command and goes up with each one placed.
 void alien_take_command(Alien& commander, u8 action, const CommandData& data, i32& counter, Alien& receiver);
+// Whether the alien takes commands from the commander: its leader is none,
+// the commander or of lower priority, and its obey level reaches the
+// commander's priority.
+bool alien_obeys(const Alien& commander, const Alien& alien);
 // Starts a move to `move_target` in the motion mode: no path, a detour
 // planned around what stands in the way, no stuck state.
 void alien_move_start(Alien& alien, u8 motion_mode);

@@ -11,6 +11,7 @@
 #include "alien/alien_motion.h"
 #include "alien/alien_sight.h"
 #include "alien/alien_type.h"
+#include "alien/command_others.h"
 #include "alien/commands.h"
 #include "level/arena.h"
 #include "level/collision.h"
@@ -43,15 +44,6 @@ void compare_test(ScriptRun& run, Value value) {
 }
 
 bool type_named(const Alien& a, const char* name) { return a.type && name_equal(a.type->name, name); }
-
-// Whether the alien would take commands from the commander: its leader is
-// none, the commander or of lower priority, and its obey level reaches the
-// commander's priority.
-bool obeys(const Alien& commander, const Alien& a) {
-  const bool leader_yields =
-      !a.follow || a.follow == &commander || a.follow->command_priority < commander.command_priority;
-  return leader_yields && a.obey_level >= commander.command_priority;
-}
 
 f32 target_distance(const ScriptRun& run) { return vec_distance(vec3_of(run.alien->pos), vec3_of(run.target.pos)); }
 
@@ -106,7 +98,7 @@ void command_if_count(ScriptRun& run) {
   Arena* arena = run.arena;
   u32 count = 0;
   for (const Alien* o = arena ? arena->alien_chain : nullptr; o; o = o->next)
-    if (o->alive && o->arena == arena && type_named(*o, type) && obeys(me, *o)) ++count;
+    if (o->alive && o->arena == arena && type_named(*o, type) && alien_obeys(me, *o)) ++count;
   take_action(run, action, count == n);
 }
 
