@@ -196,7 +196,9 @@ TEST_F(SoundCommandTest, SfxPlacesTheSoundByItsFlagByte) {
       EXPECT_EQ(ch->flags & 0xFFFF, 0xEu);
       EXPECT_EQ(ch->position, where[c.position]);
     }
-    if (c.kind == SND_MATRIX) EXPECT_EQ(ch->matrix, a.matrix);
+    if (c.kind == SND_MATRIX) {
+      EXPECT_EQ(ch->matrix, a.matrix);
+    }
     if (std::string(c.command).find("1 2 3") != std::string::npos) {
       EXPECT_EQ(ch->offset[2], 3.0f);  // an offset carried by the pose, or a fixed point
     }
