@@ -40,8 +40,8 @@ struct CommandData {
 
 // Gives the command to every alien the mode selects (mode 4: the first
 // alien of the type only). `name` is the type name the mode compares (none
-// matches nothing); `number` is the range (mode 6), the height (mode 10) or
-// the ID (mode 5).
+// matches nothing); `number` is the range (mode 6) or the height (mode 10),
+// `id` the ID (mode 5).
 void alien_command_others(Alien& commander, u8 action, const CommandData& data, u8 mode, const char* name,
                           f32 number, u32 id);
 // The action on one receiver; `counter` numbers the receivers of one

@@ -134,7 +134,7 @@ void command_if_alert(ScriptRun& run) { conclude(run, hero_damp.alert_timer != 0
 void command_if_path_point(ScriptRun& run) {
   const u32 n = read_u32(run);
   const Alien& a = *run.alien;
-  conclude(run, !a.path || i64(n) - 1 <= i64(std::trunc(f64(a.path_time))));
+  conclude(run, !a.path || f64(n) - 1.0 <= std::trunc(f64(a.path_time)));
 }
 
 void command_if_no_leader(ScriptRun& run) { conclude(run, !run.alien->follow); }

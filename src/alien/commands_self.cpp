@@ -43,6 +43,14 @@ enum : u8 {
   BLOW_OFF_DETAIL = 2,  // only with the detail setting on; modes 0 and 1 always
 };
 
+// The whole part of a time, held within the range of an s16 (0 for what
+// is no number).
+i16 whole_i16(f32 t) {
+  if (!(t == t)) return 0;
+  const f32 w = std::trunc(t);
+  return w <= -32768.0f ? i16(-32768) : w >= 32767.0f ? i16(32767) : i16(w);
+}
+
 void set_bit(u8& byte, u8 bit, bool on) { byte = on ? u8(byte | bit) : u8(byte & ~bit); }
 
 // A name kept in a fixed field of `size` bytes (zero-terminated when
@@ -130,7 +138,7 @@ void command_follow_path(ScriptRun& run) {
   set_bit(a.flags[1], AF1_PATH_ONCE, b_bits & PATH_B_ONCE);
   if (b_bits & PATH_B_BACKWARD) a.path_speed = -1.0f;
   a.path_time = f32(start);
-  if (start == 0 && (b_bits & PATH_B_BACKWARD)) a.path_time = f32(path_last_time(path) - 1);
+  if (start == 0 && (b_bits & PATH_B_BACKWARD)) a.path_time = f32(path_last_time(path)) - 1.0f;
   if (keep) {
     f32 p[3];
     path_point_at(path, a.path_time, p);
@@ -171,7 +179,7 @@ void command_set_path_stop(ScriptRun& run) {
   const u16 s = u16(read_u32(run));
   if (run.fault) return;
   Alien& a = *run.alien;
-  a.path_stop = s == PATH_STOP_AT_TIME ? i16(std::trunc(a.path_time)) : i16(s);
+  a.path_stop = s == PATH_STOP_AT_TIME ? whole_i16(a.path_time) : i16(s);
 }
 
 void command_set_rocking(ScriptRun& run) {
@@ -294,7 +302,9 @@ void command_set_position(ScriptRun& run) {
 
 void command_set_scale(ScriptRun& run) {
   Alien& a = *run.alien;
-  if (read_u8(run) != 0xFF) {  // a value: its scope byte was that one
+  const u8 first = read_u8(run);
+  if (run.fault) return;
+  if (first != 0xFF) {  // a value: that byte was its scope
     --run.pc;
     const f32 v = read_value(run);
     if (!run.fault) a.scale = v;
