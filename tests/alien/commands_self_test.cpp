@@ -125,6 +125,7 @@ TEST_F(SelfCommandTest, FieldsAndFlagBits) {
       {"MoveMode88 2", [](Alien& a) { a.motion_mode = 43, a.speed = 5, a.path = a.resume; },
        [](const Alien& a) { EXPECT_EQ(a.motion_mode, 0); EXPECT_EQ(a.speed, 0.0f); EXPECT_EQ(a.path, nullptr); }},
       {"PaintMark", nullptr, nullptr},  // nothing was hit: nothing to paint
+      {"DeltaAnim \"PANEL\" 2\n DeltaAnim \"NONE\" 2", nullptr, nullptr},  // no animated texture
   });
 }
 

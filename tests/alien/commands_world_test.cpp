@@ -75,6 +75,18 @@ TEST_F(WorldTest, HitScriptsFillTheEntryOfTheirGroup) {
   for (size_t k : {1u, 15u}) EXPECT_EQ(g.handler_kind[k], 0) << "group 0 has no entry";
 }
 
+TEST_F(WorldTest, AHitOfTheKindOnTheGroupRunsItsScript) {
+  script("main: SetGroupHitScript 4 2 hit\n EndRun\nhit: AddVar global.1 1\n EndRun\n");
+  run();
+  room_.faces_[2].flags = 2u << 24;
+  arena(0).block = room_.block();
+  const f32 point[3] = {10, 5, 1}, origin[3] = {2, 5, 1};
+  model_group_hit(arena(0), room_.faces_[2], 1, 0, point, origin);  // another kind
+  EXPECT_EQ(script_state.global_vars[1], 0.0f);
+  EXPECT_NE(model_group_hit(arena(0), room_.faces_[2], 4, 0, point, origin) & GROUP_HIT_HANDLED, 0u);
+  EXPECT_EQ(script_state.global_vars[1], 1.0f);
+}
+
 TEST_F(WorldTest, TeleportsMoveTheHeroNowOrAtTheEndOfTheFrame) {
   script("main: TeleportHero \"\" 1 2 3 45\n TeleportHero \"A2\" 4 5 6 90\n SetVar own.3 1\n EndRun\n");
   run();
