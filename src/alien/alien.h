@@ -135,6 +135,14 @@ struct FlightBehaviour {
   f32 behaviour_timer;  // 2: seconds counted by the jump's settling
   u32 word3_11[9];
 };
+// The Bones weapon effects (flags byte 1 bit 0x10): numbers only.
+struct BonesBehaviour {
+  i32 special_stage;    // 1: stage counter (thumps, whirl segments)
+  i32 behaviour_timer;  // 2: bombs dropped by the air-strike plane
+  i32 special_kind;     // 3: which effect
+  i32 special_count;    // 4: frames left
+  u32 word5_11[7];
+};
 union BehaviourBlock {
   DoorBehaviour door;  // first: the largest view, so a cleared block is all zero
   PickupBehaviour pickup;
@@ -146,10 +154,12 @@ union BehaviourBlock {
   BoxTypeBehaviour box;
   PacingBehaviour pacing;
   FlightBehaviour flight;
+  BonesBehaviour bones;
   BehaviourWords plain;
 };
 static_assert(sizeof(BehaviourWords) == sizeof(PendulumBehaviour) && sizeof(BehaviourWords) == sizeof(RollingBehaviour) &&
-              sizeof(BehaviourWords) == sizeof(BoxTypeBehaviour) && sizeof(BehaviourWords) == sizeof(FlightBehaviour));
+              sizeof(BehaviourWords) == sizeof(BoxTypeBehaviour) && sizeof(BehaviourWords) == sizeof(FlightBehaviour) &&
+              sizeof(BehaviourWords) == sizeof(BonesBehaviour));
 
 // One drawn line: from one point to another (or two anchors).
 struct AlienLine {

@@ -3,6 +3,7 @@
 // box and part tests that motion, hits and the alien commands share.
 #pragma once
 
+#include "render/boxes.h"
 #include "render/matrix.h"
 #include "shell/types.h"
 
@@ -67,18 +68,6 @@ void beam_attack(Alien& alien, const f32 direction[3]);
 void pick_cover_point(Alien& alien);
 void pick_roam_point(Alien& alien);
 
-// Segment against box: 2 when `from` lies strictly inside (hit_out = from),
-// 1 when the segment enters the box (hit_out = the entry point, slide_out,
-// when given, the end point held on the face it crossed), else 0.
-i32 segment_box_hit(const f32 from[3], const f32 to[3], const f32 box[6], f32 hit_out[3], f32* slide_out);
-// The same tested on x and y only, within the box's height.
-i32 segment_box_hit_alt(const f32 from[3], const f32 to[3], const f32 box[6], f32 hit_out[3], f32* slide_out);
-// True when the segment's bounding box overlaps the box (bounds included),
-// the box grown by `margin` on both sides for the second.
-bool segment_bounds_overlap(const f32 from[3], const f32 to[3], const f32 box[6]);
-bool segment_bounds_overlap_margin(const f32 from[3], const f32 to[3], const f32 box[6], const f32 margin[3]);
-// Bounds of n points; nothing written for none.
-void points_bounds(f32 out[6], const f32 (*points)[3], i32 n);
 // Sets `move_goal` to `move_target`, or to a detour point when the straight
 // line there is blocked.
 void detour_plan(Alien* alien);
@@ -86,15 +75,6 @@ void detour_plan(Alien* alien);
 // there (motion mode 43); with none, motion mode 0.
 void pick_cover_point(Alien* alien);
 
-// Boxes are six floats: minimum x, y, z, then maximum x, y, z.
-// Scales the box about its centre by the factor on each axis.
-void box_scale(f32 factor, f32 box[6]);
-// True when the two boxes overlap, bounds included.
-bool boxes_overlap(const f32 a[6], const f32 b[6]);
-// The part's model-space box turned into world space by the matrix: the
-// bounds of its 8 transformed corners become the part's world box, and
-// `out` grows to contain it.
-void box_transform_bounds(f32 out[6], ModelPart& part, const Matrix34& matrix);
 // The first part of the Alien's type not hidden in `part_hidden` whose
 // last world box overlaps the box: its box copied to `out`, 1; else 0.
 i32 alien_part_overlap(const f32 box[6], f32 out[6], Alien* alien);

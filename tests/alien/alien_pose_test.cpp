@@ -69,6 +69,7 @@ TEST_F(PoseTest, ThePoseGivesMatrixBoxScreenAndReferencePoints) {
   a.heading = 90.0f;
   a.scale = 2.0f;
   a.height_offset = 1.0f;
+  alien_pose(a);  // the box of a pose holds the previous pose too: pose twice in place
   EXPECT_EQ(alien_pose(a), 1);
   Matrix34 expected;
   matrix_from_angles(0, 0, 90, 2, 20, 0, 1, expected);
@@ -138,6 +139,7 @@ TEST_F(PoseTest, TheNearestAlienUnderTheCrossHairIsTheScopeTarget) {
     Alien& a = standing("XG", {20, 0, -5});
     AlienType* own = a.type;
     c.make(a);
+    alien_pose(a);  // the box holds the previous pose: settle it in the new place
     new_frame();
     alien_pose(a);
     EXPECT_EQ(hero_damp.aim_alien, nullptr);
