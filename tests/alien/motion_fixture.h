@@ -3,9 +3,11 @@
 // middle), and frames run as the level runs them (update, then pose).
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "alien/alien_frame.h"
+#include "alien/alien_motion.h"
 #include "alien/alien_pose.h"
 #include "alive_fixture.h"
 #include "level/arena_block.h"
