@@ -63,6 +63,7 @@ std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
 void hero_teleport(Arena*, f32, f32, f32, f32) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
+void blast_damage(const f32*, i32, f32, i32, Alien*, i32, i32) {}
 void end_level_start(const f32*) {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
@@ -72,7 +73,6 @@ void bullet_switch_behaviour(const u8*) {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
-void bones_behaviour(Alien*) {}
 
 // --- menus, front end and overlay screens ------------------------------------
 // An overlay screen with nothing behind it closes at once; its opener opens
