@@ -1,0 +1,222 @@
+// The Bones weapon effects: flight until they stop, deploying by kind, and
+// the lasting effects of the decoy, the thump, the nuke, the held tooth and
+// the overlay objects; the sweep against other aliens and bomb parts.
+#include "alien/special_behaviours.h"
+#include "motion_fixture.h"
+#include "shell/bank.h"
+
+namespace {
+
+class BonesTest : public MotionTest {
+ protected:
+  void SetUp() override {
+    MotionTest::SetUp();
+    mkdata::CommandFileSource s;
+    std::vector<mkdata::CmiEnemyType> types = standard_types();
+    types.push_back({"XE", model_data(boxes({box_part("EYE", {-1, -1, 0}, {1, 1, 2}, 0)}))});
+    types.push_back({"SW_NUKE", model_data(boxes({box_part("CLOUD", {-3, -3, 0}, {3, 3, 6}, 0)}))});
+    types.push_back({"PLANE", model_data(boxes({box_part("HULL", {-4, -1, 0}, {4, 1, 2}, 0),
+                                                box_part("BOMB_0", {-1, -1, -1}, {0, 0, 0}, 0),
+                                                box_part("BOMB_1", {0, 0, -1}, {1, 1, 0}, 0)}))});
+    s.enemy_types = types;
+    s.script = "nothing:\n    EndRun\n";
+    load_level(s);
+  }
+  void TearDown() override {
+    bank_forget();
+    MotionTest::TearDown();
+  }
+  // A Bones object of the kind, in flight.
+  Alien& thrown(i32 kind, std::array<f32, 3> at = {50, 50, 10}) {
+    Alien& a = spawn("SW_DUMMY", at);
+    a.flags[0] |= AF0_NO_BANKING;
+    a.flags[1] |= AF1_BONES;
+    a.behaviour.bones.special_kind = kind;
+    a.behaviour.bones.special_count = 100;
+    alien_pose(a);
+    return a;
+  }
+  static void lands(Alien& a) {
+    a.motion_flags |= MFLAG_ON_FLOOR;
+    bones_behaviour(&a);
+  }
+};
+
+TEST_F(BonesTest, InFlightItGrowsKeepsTheHeroBusyAndDeploysWhenItStops) {
+  Alien& decoy = thrown(BONES_DECOY);
+  decoy.scale = 0.5f;
+  bones_behaviour(&decoy);
+  EXPECT_NEAR(decoy.scale, 0.6f, 1e-6);
+  EXPECT_EQ(hero_damp.busy_flag, 1);
+  EXPECT_EQ(hero_damp.special_alien_1, &decoy) << "the scripts aim at the decoy";
+  EXPECT_EQ(decoy.behaviour.bones.special_count, 99);
+  EXPECT_FALSE(decoy.flags[1] & 0x40);
+
+  decoy.heading = 90.0f;
+  lands(decoy);
+  EXPECT_TRUE(decoy.flags[1] & 0x40) << "deployed";
+  EXPECT_EQ(decoy.behaviour.bones.special_count, 450);
+  EXPECT_NEAR(decoy.vel[1], 5.0f, 1e-5) << "creeps along its heading";
+  EXPECT_EQ(decoy.drag, 0.0f);
+  EXPECT_TRUE(decoy.flags[0] & AF0_GRAVITY);
+  EXPECT_EQ(decoy.motion_flags & MFLAG_ON_FLOOR, 0);
+
+  decoy.behaviour.bones.special_count = 1;
+  bones_behaviour(&decoy);
+  EXPECT_EQ(hero_damp.special_alien_1, nullptr);
+  EXPECT_FALSE(decoy.alive) << "its time is up";
+
+  hero_damp.busy_flag = 0;
+  for (int n = 1; n <= 3; ++n) bones_behaviour(&thrown(BONES_BOMB));
+  EXPECT_EQ(hero_damp.special_kind5_count, 3);
+  EXPECT_EQ(hero_damp.busy_flag, 1) << "busy once more than two bombs fly";
+
+  Alien& thump = thrown(BONES_THUMP);
+  thump.motion_flags |= MFLAG_BLOCKED;
+  bones_behaviour(&thump);
+  EXPECT_FALSE(thump.flags[1] & 0x40) << "a thump deploys only on the ground";
+}
+
+TEST_F(BonesTest, ABombBlowsUpWhereItLandsAndAnUnknownKindDoesNothing) {
+  Alien& bomb = thrown(BONES_BOMB);
+  lands(bomb);
+  EXPECT_FALSE(bomb.alive);
+  bool explosion = false;
+  for (Alien* a : living(arena(0))) explosion = explosion || a->type == &enemy_table.entries[0];
+  EXPECT_TRUE(explosion);
+
+  Alien& odd = thrown(6);
+  lands(odd);
+  ASSERT_TRUE(odd.alive);
+  EXPECT_TRUE(odd.flags[1] & 0x40);
+  const f32 scale = odd.scale;
+  for (int n = 0; n < 10; ++n) bones_behaviour(&odd);
+  EXPECT_TRUE(odd.alive);
+  EXPECT_EQ(odd.scale, scale);
+}
+
+TEST_F(BonesTest, EachThumpShakesTheArenaAndHurtsWhatIsNotSpared) {
+  const mkdata::Bytes payload = mkdata::bank_payload({{"SW_THUMP", mkdata::Bytes(64, 0)}});
+  bank_use(payload, "TEST.BNI");
+  Alien& thump = thrown(BONES_THUMP);
+  lands(thump);
+  ASSERT_EQ(thump.anim, bank_find("SW_THUMP"));  // its frames are driven by hand below
+  Alien& grunt = spawn("XG", {60, 50, 0});
+  grunt.motion_flags |= MFLAG_ON_FLOOR;
+  Alien& tough = spawn("XG", {40, 50, 0});
+  tough.health = 65000;
+  Alien& sentry = spawn("XE", {50, 60, 0});
+  const i32 sentry_health = sentry.health;
+  hero_at(0, 50, 0);
+
+  thump.anim_frame = 27;
+  bones_behaviour(&thump);
+  EXPECT_EQ(grunt.health, 10) << "not yet";
+  thump.anim_frame = 28;
+  bones_behaviour(&thump);
+  EXPECT_EQ(thump.behaviour.bones.special_stage, 1);
+  EXPECT_EQ(grunt.health, 6);
+  EXPECT_NEAR(grunt.vel[2], 5.0f, 1e-6) << "grounded: thrown up";
+  EXPECT_EQ(grunt.hit_part, 0xFF);
+  EXPECT_EQ(grunt.state_byte, -3);
+  EXPECT_EQ(tough.health, 65000);
+  EXPECT_EQ(sentry.health, sentry_health) << "XE is spared";
+  EXPECT_EQ(hero_damp.knock, 0.0f) << "the first thumps do not knock the hero";
+
+  static const f32 floor_plane[4] = {0, 0, 1, 0};
+  hero_damp.surface = floor_plane;
+  for (i32 frame : {54, 64, 71}) {
+    thump.anim_frame = i16(frame);
+    bones_behaviour(&thump);
+  }
+  EXPECT_FALSE(grunt.alive) << "worn down to 1 or below and killed";
+  EXPECT_EQ(hero_damp.knock, 0.0f);
+  thump.anim_frame = 77;
+  bones_behaviour(&thump);
+  EXPECT_EQ(hero_damp.knock, 5.0f) << "from the fifth on, a hero standing on a face is knocked";
+
+  thump.anim_stop = ANIM_PLAYED_OUT;
+  bones_behaviour(&thump);
+  EXPECT_FALSE(thump.alive) << "the thump ends with its animation";
+}
+
+TEST_F(BonesTest, TheNukeBecomesItsOwnTypeThenFreesTheDoorsNearIt) {
+  Alien& nuke = thrown(BONES_NUKE);
+  AlienType* own = nuke.type;
+  lands(nuke);
+  ASSERT_TRUE(nuke.alive);
+  EXPECT_NE(nuke.type, own);
+  EXPECT_STREQ(nuke.type->name, "SW_NUKE");
+  EXPECT_EQ(nuke.behaviour.bones.special_count, 900);
+  EXPECT_EQ(hero_damp.flash_blast, 255);
+  EXPECT_FALSE(nuke.flags[0] & (AF0_GRAVITY | AF0_COLLIDE));
+
+  Alien& near = spawn("CRATE", {60, 50, 0});
+  near.flags[2] |= AF2_DOOR;
+  near.behaviour.door.door_word = 0x60 | 0x08;
+  Alien& far = spawn("CRATE", {50, 0, 0});
+  far.flags[2] |= AF2_DOOR;
+  far.behaviour.door.door_word = 0x60;
+  bones_behaviour(&nuke);  // no animation in the bank: it has ended
+  EXPECT_FALSE(nuke.alive);
+  EXPECT_EQ(near.behaviour.door.door_word, 0x88u) << "held bits cleared, freed bit set";
+  EXPECT_EQ(far.behaviour.door.door_word, 0x60u);
+
+  char* name = enemy_table.entries[size_t(type_of("SW_NUKE"))].name;
+  name[0] = 'Z';  // the table has no "SW_NUKE" now
+  Alien& dud = thrown(BONES_NUKE);
+  lands(dud);
+  EXPECT_FALSE(dud.alive) << "without its type it is freed";
+  name[0] = 'S';
+}
+
+TEST_F(BonesTest, AHeldToothShrinksTowardTheHeroAndGoes) {
+  Alien& tooth = thrown(BONES_TOOTH, {10, 0, 0});
+  tooth.flags[2] |= AF2_HELD;
+  tooth.start_pos[0] = 10;
+  tooth.behaviour.bones.special_count = 6;
+  hero_at(0, 0, 0);
+  bones_behaviour(&tooth);
+  EXPECT_NEAR(tooth.scale, 0.4f, 1e-5);
+  EXPECT_NEAR(tooth.pos[0], 10.0f - 0.6f * 10.0f, 1e-4);
+  EXPECT_NEAR(tooth.pos[2], 0.6f * 3.0f, 1e-4);
+  EXPECT_NEAR(tooth.heading, 348.0f, 1e-4);
+  for (int n = 0; n < 5; ++n) bones_behaviour(&tooth);
+  EXPECT_FALSE(tooth.alive);
+}
+
+TEST_F(BonesTest, TheSweepStopsAnObjectAtAnotherAlien) {
+  Alien& target = spawn("XG", {50, 50, 0});
+  target.flags[3] |= 0x01;  // the need mask's bit
+  alien_pose(target);
+  Alien& ignored = spawn("XG", {50, 50, 0});
+  ignored.flags[0] |= AF0_INERT;
+  alien_pose(ignored);
+  Alien& ball = thrown(BONES_DECOY, {30, 50, 1});
+  ball.prev_pos[0] = 30, ball.prev_pos[1] = 50, ball.prev_pos[2] = 1;
+  ball.pos[0] = 70;
+  Alien* hit = nullptr;
+  EXPECT_EQ(bones_sweep(&ball, &hit, 0x810, 0x1000000), 1);
+  EXPECT_EQ(hit, &target);
+  EXPECT_TRUE(ball.motion_flags & MFLAG_TOUCHED_ALIEN);
+  EXPECT_LT(ball.pos[0], 50.0f) << "held before the body it met";
+
+  target.flags[3] = 0;
+  ball.pos[0] = 70;
+  ball.motion_flags = 0;
+  EXPECT_EQ(bones_sweep(&ball, &hit, 0x810, 0x1000000), 0) << "only aliens with the needed bit";
+  EXPECT_EQ(ball.pos[0], 70.0f);
+}
+
+TEST_F(BonesTest, BombPartsAreFoundByNumberAndHidden) {
+  Alien& plane = spawn("PLANE", {0, 0, 10});
+  alien_pose(plane);
+  f32 centre[3];
+  EXPECT_EQ(bomb_part_release(&plane, 1, centre), 1);
+  EXPECT_EQ(plane.part_hidden, 0b100u);
+  EXPECT_NEAR(centre[0], 0.5f, 1e-5);
+  EXPECT_NEAR(centre[2], 9.5f, 1e-5);
+  EXPECT_EQ(bomb_part_release(&plane, 2, nullptr), 0);
+}
+
+}  // namespace
