@@ -1,6 +1,7 @@
 // Alien motion: the motion modes that steer an Alien each frame, the step
 // that moves it by its velocities through the arena with collision, and the
-// box and part tests that motion, hits and the alien commands share.
+// look-ups of an Alien's model parts. The box and segment tests they use
+// are shared with the rest of the game (render/boxes.h).
 #pragma once
 
 #include "render/boxes.h"

@@ -7,6 +7,7 @@
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
 #include "level/collision.h"
+#include "level/fan.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -265,6 +266,41 @@ TEST_F(MotionTest, GravityPullsDownToAFastestFall) {
   a.vel[2] = -219.5f;
   alien_gravity(&a);
   EXPECT_EQ(a.vel[2], -220.0f);
+}
+
+TEST_F(MotionTest, AFanLiftsFallersAndAlmostStopsBonesInFlight) {
+  load_level_script("nothing:\n    EndRun\n");
+  fan_pool_init();
+  const f32 box[6] = {-10, -10, -10, 10, 10, 10};
+  ASSERT_NE(fan_create_at("UP", &arena(0), 1, box, 0, 20.0f), nullptr);
+  struct Case {
+    const char* what;
+    u32 flags;
+    i32 kind;
+    i32 level;
+    f32 vx_after;
+    bool lifted;
+  };
+  const Case cases[] = {
+      {"a plain faller", AF0_GRAVITY, 0, 0, 10.0f, true},
+      {"a Bones object in flight", AF0_GRAVITY | 0x1000, 1, 0, 1.0f, true},
+      {"a deployed Bones object", AF0_GRAVITY | 0x5000, 1, 0, 10.0f, true},
+      {"a thump in flight", AF0_GRAVITY | 0x1000, 4, 0, 10.0f, true},
+      {"a roller on the first level", AF0_GRAVITY | AF0_ROLLING, 0, 1, 10.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell.level_number = c.level;
+    Alien& a = spawn("CRATE", {0, 0, 0});
+    alien_set_flags_word(a, c.flags);
+    a.behaviour.bones.special_kind = c.kind;
+    a.vel[0] = 10.0f;
+    alien_gravity(&a);
+    EXPECT_FLOAT_EQ(a.vel[0], c.vx_after);
+    EXPECT_EQ(a.vel[2] > 0.0f, c.lifted);
+    alien_free(&a);
+  }
+  shell.level_number = 0;
 }
 
 TEST_F(MotionTest, FormationShotRideThrustSettleAndAlert) {

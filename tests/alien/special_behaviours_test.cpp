@@ -83,9 +83,14 @@ TEST_F(SpecialTest, AnUnloadedAlienKeepsItsPlaceAndGetsAFreshCloneBack) {
     EXPECT_TRUE(a->alive);
     EXPECT_EQ(a->type, nullptr);
   }
+  Alien& sharing = spawn("XG");
+  alien_type_free(sharing.type);
+  sharing.type = &enemy_table.entries[1];
+  alien_unload(&sharing);
+  EXPECT_EQ(sharing.type, &enemy_table.entries[1]) << "a shared type stays";
   EXPECT_EQ(robot.anim_frame, -1);
   EXPECT_EQ(robot.anim_stop, -1) << "an animation played out plays again";
-  EXPECT_EQ(living(arena(0)).size(), 3u) << "all keep their places";
+  EXPECT_EQ(living(arena(0)).size(), 4u) << "all keep their places";
 
   for (Alien* a : {&robot, &box, &blast}) alien_reload(a);
   const AlienType& entry = enemy_table.entries[size_t(type_of("ROBOT"))];
