@@ -10,12 +10,12 @@
 #include "alien/alien_arena_move.h"
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
+#include "alien/special_behaviours.h"
 #include "level/hero.h"
 #include "platform/sound.h"
 
 namespace {
 
-constexpr i32 BONES_DECOY = 1, BONES_TOOTH = 2;
 constexpr u32 RELOAD_SOUND_FLAGS = 0x2000E;
 constexpr f32 SOUND_REACH = 50.0f;
 // The frames replayed to rebuild a pose are bounded by the animation's own

@@ -10,6 +10,7 @@
 #include "alien/alien_death.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
+#include "alien/special_behaviours.h"
 #include "level/arena.h"
 #include "level/arena_switch.h"
 #include "level/fan.h"
@@ -28,7 +29,6 @@ constexpr u32 FAN_MASK_ALIENS = 2;
 constexpr u32 BONES_FLIGHT_MASK = 0x45000;  // Bones, deployed, held
 constexpr u32 BONES_IN_FLIGHT = 0x1000;     // Bones, neither deployed nor held
 constexpr f32 BONES_FAN_DAMPING = 0.1f;
-constexpr i32 KIND_AIR_STRIKE = 0x80, KIND_THUMP = 4;
 
 // Takes `amount` off the length of the first `axes` components.
 void slow_down(f32 v[3], int axes, f32 amount) {
@@ -111,7 +111,7 @@ void alien_gravity(Alien* alien) {
   const bool fans_pass = shell.level_number == 1 && (a.flags[0] & AF0_ROLLING);
   if (!fans_pass && a.arena && fan_apply(a.arena, a.pos, a.vel, FAN_MASK_ALIENS)) {
     const i32 kind = a.behaviour.bones.special_kind;
-    if ((alien_flags_word(a) & BONES_FLIGHT_MASK) == BONES_IN_FLIGHT && kind != KIND_AIR_STRIKE && kind != KIND_THUMP) {
+    if ((alien_flags_word(a) & BONES_FLIGHT_MASK) == BONES_IN_FLIGHT && kind != BONES_PLANE && kind != BONES_THUMP) {
       a.vel[0] *= BONES_FAN_DAMPING;
       a.vel[1] *= BONES_FAN_DAMPING;
     }

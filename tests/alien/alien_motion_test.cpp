@@ -143,6 +143,48 @@ TEST_F(MotionTest, ARoamerStopsAtItsFirstStuckEventAGoerAfterTwoDetours) {
   EXPECT_EQ(go.motion_mode, 0) << "the second stuck event ends the move";
 }
 
+TEST_F(MotionTest, CoverIsAMovePointTheHeroCannotSeeRoamingAnyOnTheWayToHim) {
+  build_room(true);
+  load_level_script("nothing:\n    EndRun\n");
+  std::vector<HotSpot> spots;
+  for (std::array<f32, 3> p : {std::array<f32, 3>{50, 35, 0},  // behind the pillar from the hero
+                               {20, 50, 0},                   // in his sight
+                               {50, 5, 0},                    // farther from him than the alien
+                               {50, 25, 0}}) {                // too near for cover
+    HotSpot h{};
+    h.type = 5;
+    std::copy(p.begin(), p.end(), h.box);
+    spots.push_back(h);
+  }
+  HotSpot other{};
+  other.type = 8;
+  spots.push_back(other);
+  arena(0).hot_spots = spots.data();
+  arena(0).hot_spot_count = i32(spots.size());
+  hero_at(50, 90, 0);
+
+  Alien& a = spawn("CRATE", {50, 20, 0});
+  a.stuck_count = 2;
+  a.motion_flags = MFLAG_STUCK;
+  pick_cover_point(a);
+  EXPECT_EQ(a.motion_mode, MMODE_GOTO);
+  EXPECT_EQ(a.move_target[1], 35.0f);
+  EXPECT_EQ(a.move_goal[1], 35.0f);
+  EXPECT_EQ(a.stuck_count, 0);
+  EXPECT_EQ(a.motion_flags & MFLAG_STUCK, 0);
+
+  for (int n = 0; n < 20; ++n) {
+    pick_roam_point(a);
+    EXPECT_EQ(a.motion_mode, MMODE_ROAM);
+    EXPECT_NE(a.move_target[1], 5.0f) << "never away from the hero";
+  }
+  hero_at(50, 21, 0);
+  pick_cover_point(a);
+  EXPECT_EQ(a.motion_mode, 0) << "with the hero at its side no point will do";
+  arena(0).hot_spots = nullptr;
+  arena(0).hot_spot_count = 0;
+}
+
 TEST_F(MotionTest, AStrafingRunTurnsSpeedsUpAndClimbsTowardItsTarget) {
   load_level_script("nothing:\n    EndRun\n");
   hero_at(100, 0, 0);
