@@ -56,10 +56,18 @@ void start_anim(Alien& a, const u8* anim, bool loop) {
   a.anim_frame = -1;
 }
 
+// The object's chute, while the record it points at still is that chute
+// (a chute freed or recycled elsewhere is forgotten, not touched).
+Alien* own_chute(Alien& a) {
+  Alien*& chute = a.behaviour.pickup.chute;
+  if (chute && !(chute->alive && chute->attach_to == &a)) chute = nullptr;
+  return chute;
+}
+
 // A parachute that rides on the falling object, reference point 0 on 0.
 void open_chute(Alien& a) {
   PickupBehaviour& drop = a.behaviour.pickup;
-  if (drop.chute) return;
+  if (own_chute(a)) return;
   const i32 t = enemy_type_find("SW_CHUTE");
   if (t <= 0) return;
   Alien* chute = enemy_spawn(a.arena, a.pos[0], a.pos[1], a.pos[2], 0, t, nullptr, 0);
@@ -74,21 +82,21 @@ void open_chute(Alien& a) {
 
 // The chute folds away once its load is down.
 void fold_chute(Alien& a) {
-  Alien*& chute = a.behaviour.pickup.chute;
+  Alien* chute = own_chute(a);
   if (!chute) return;
   if (chute->scale > CHUTE_SHRINK_END) {
     chute->scale -= main_clock.frame_time;
     return;
   }
   alien_free(chute);
-  chute = nullptr;
+  a.behaviour.pickup.chute = nullptr;
 }
 
 // "SW_H150" idles until the hero comes near, then runs from him until he
 // is far enough away.
 void runner(Alien& a) {
   a.height_offset = 0.0f;
-  if (a.behaviour.pickup.chute) return;
+  if (own_chute(a)) return;
   const u8* idle = bank_find("H150_I");
   const u8* run = bank_find("H150_R");
   const f32 hero[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};

@@ -155,6 +155,22 @@ TEST_F(SpecialTest, ADropFallsUnderAChuteThatFoldsAwayOnceItLands) {
   EXPECT_NEAR(drop.heading, heading + 6.0f, 1e-4) << "a landed pickup spins";
   frames(30);
   EXPECT_EQ(chute, nullptr) << "at 0.2 it is gone";
+
+  Alien& other = mover("SW_DUMMY", {20, 20, 25}, AF0_GRAVITY | AF0_COLLIDE);
+  other.flags[2] |= AF2_PICKUP;
+  Alien*& other_chute = other.behaviour.pickup.chute;
+  while (!other_chute && other.alive) frames(1);
+  ASSERT_NE(other_chute, nullptr);
+  Alien* gone = other_chute;
+  alien_free(gone);  // freed elsewhere (an unload, a recycle)
+  arena_reap_aliens(&arena(0));
+  Alien& newcomer = spawn("CRATE", {0, 0, 0});
+  EXPECT_EQ(&newcomer, gone) << "the record is handed out again";
+  other.flags[2] |= AF2_DROP_LANDED;
+  frames(1);
+  EXPECT_EQ(other_chute, nullptr) << "the pickup forgets a chute that is not its own any more";
+  EXPECT_TRUE(newcomer.alive) << "and leaves the record's new alien alone";
+  EXPECT_EQ(newcomer.scale, 1.0f);
 }
 
 TEST_F(SpecialTest, TheRunnerFleesANearHeroAndIdlesOnceHeIsFarOff) {
