@@ -4,6 +4,7 @@
 
 #include "alien/alien_type.h"
 #include "alien/commands.h"
+#include "alien/commands2.h"
 #include "alien/interpreter.h"
 #include "alien/opcodes.h"
 #include "level/arena.h"
@@ -142,10 +143,33 @@ constexpr Handled HANDLED[] = {
     {130, command_paint_mark},
 };
 
+// The conditions and actions of the second opcode range.
+constexpr Handled HANDLED_SECOND_RANGE[] = {
+    {154, command_wait_anim_frame},         {160, command_if_heading},
+    {163, command_if_arena_counter},        {165, command_if_no_second_special},
+    {166, command_if_sees_second_special},  {171, command_if_control_alien},
+    {174, command_if_hero_counter},         {175, command_if_item_count},
+    {176, command_if_taken_by_hero},        {185, command_if_speed},
+    {188, command_if_target_distance_xy},   {191, command_if_hero_offset},
+    {192, command_if_probe_limit},          {195, command_if_hit_kind},
+    {197, command_if_pick_roam_point},      {208, command_if_part_hidden},
+    {209, command_if_carrying_hero_low},    {212, command_if_hit_fd},
+    {213, command_if_linked_distance},      {214, command_if_linked_bearing},
+    {219, command_if_pick_heading},         {221, command_if_pick_patrol_point},
+    {225, command_if_hero_on_floor},        {229, command_if_jump_to_target},
+    {231, command_if_stopped},              {232, command_if_effects_flag},
+    {233, command_if_sound_playing},        {234, command_if_target_bearing},
+    {236, command_if_probe_clear},          {237, command_if_in_box},
+    {238, command_if_position},             {241, command_if_hero_health},
+    {243, command_if_point_sees_hero},      {249, command_if_own_sound},
+    {250, command_if_in_area},
+};
+
 std::array<CommandHandler, 256> make_table() {
   std::array<CommandHandler, 256> t{};
   for (size_t op = 0; op < t.size(); ++op) t[op] = opcode_info(u8(op)).name ? command_not_built : command_unknown;
   for (const Handled& h : HANDLED) t[h.opcode] = h.handler;
+  for (const Handled& h : HANDLED_SECOND_RANGE) t[h.opcode] = h.handler;
   return t;
 }
 

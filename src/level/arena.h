@@ -44,6 +44,13 @@ struct Arena {
   f32 vars[4];         // script variables of the arena
   u32 flag_word;       // script flags word of the arena
   Alien script_alien;  // the arena's own script actor
+  // Script state of the arena: counters 1..16 (index 0..15), the state byte
+  // of face groups 1..16, the meter the HUD shows (only alive, health and
+  // full_health are used) and the camera value.
+  i32 counters[16];
+  u8 group_states[16];
+  Alien meter;
+  f32 camera_value;
 };
 
 // The arenas of the level, in table order.

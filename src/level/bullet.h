@@ -15,6 +15,8 @@ enum BulletState : i32 {
 
 struct Bullet {
   i32 state;  // BulletState; 0 = the entry is free
+  i32 kind;   // WeaponKind: 1 to 4 for the shots that fly
+  f32 pos[3];
 };
 
 extern std::array<Bullet, BULLET_COUNT> bullets;

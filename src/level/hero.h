@@ -244,6 +244,7 @@ struct HeroDamp {
   Arena* teleport_arena;  // pending teleport; HERO_TELEPORT_LEVEL_END ends the level
   f32 teleport_pos[3];
   f32 teleport_heading;
+  i32 script_count;      // the statistics counter that scripts add to
 };
 
 // `teleport_arena` of a pending level end.
@@ -286,6 +287,14 @@ void hero_damage_raw(i32 amount, const f32* direction);
 void hero_loop_sound(i32 mode);
 // Records the alien the hero stands on; leaving a platform resets the hero.
 void hero_find_platform();
+
+// Blast flags: what an explosion reaches (see blast_damage in
+// alien/level_hooks.h).
+enum : i32 {
+  BLAST_HERO = 0x01,
+  BLAST_ALIENS = 0x02,
+  BLAST_SCENERY = 0x04,
+};
 
 // An empty routine that start-up calls once, right before the main loop.
 void hero_init_stub();

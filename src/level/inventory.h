@@ -18,3 +18,5 @@ void weapon_select_keys();
 void pickup_collect();
 // Throws the selected item back into the world as a pickup.
 void pickup_throw();
+// The sum of the counts of the carried items of that kind.
+int inventory_count_kind(int kind);

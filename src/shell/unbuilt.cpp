@@ -70,6 +70,10 @@ void give_pickup(int) {}
 void give_by_name(const char*) {}
 void hero_find_platform() {}
 void bullet_switch_behaviour(const u8*) {}
+PendingTeleport pending_teleport{};
+i8 backdrop_number = 0;
+void LevelEventCommand(Alien*, i32) {}
+int inventory_count_kind(int) { return 0; }
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
