@@ -46,3 +46,51 @@ void command_if_in_area(ScriptRun& run);              // 250
 f32 heading_test_wrap(f32 h);
 // The Alien's heading minus the bearing from it to the point, in -180..180.
 f32 relative_bearing(const Alien& alien, const f32 point[3]);
+
+// Actions on the running Alien.
+void command_spin(ScriptRun& run);                     // 134
+void command_set_door_anims(ScriptRun& run);           // 150
+void command_set_door_sounds(ScriptRun& run);          // 151
+void command_set_door_options(ScriptRun& run);         // 152
+void command_set_door_radius(ScriptRun& run);          // 153
+void command_move_away_from(ScriptRun& run);           // 157
+void command_touch_damage(ScriptRun& run);             // 158
+void command_set_pacing(ScriptRun& run);               // 164
+void command_approach_second_special(ScriptRun& run);  // 167
+void command_set_roll_radius(ScriptRun& run);          // 169
+void command_inherit_hero_motion(ScriptRun& run);      // 170
+void command_set_blast_reach(ScriptRun& run);          // 177
+void command_snap_to_linked(ScriptRun& run);           // 180
+void command_blow_up(ScriptRun& run);                  // 184
+void command_anim_speed_from_speed(ScriptRun& run);    // 186
+void command_random_kick(ScriptRun& run);              // 187
+void command_lob_at_hero(ScriptRun& run);              // 189
+void command_face_motion(ScriptRun& run);              // 193
+void command_set_weak_points(ScriptRun& run);          // 198
+void command_set_path_heading_offset(ScriptRun& run);  // 199
+void command_move_toward(ScriptRun& run);              // 200
+void command_push(ScriptRun& run);                     // 201
+void command_camera_pitch_toward(ScriptRun& run);      // 203
+void command_avoid_neighbours(ScriptRun& run);         // 204
+void command_set_hit_effect(ScriptRun& run);           // 205
+void command_turn_toward(ScriptRun& run);              // 207
+void command_set_touch_scale(ScriptRun& run);          // 210
+void command_stop(ScriptRun& run);                     // 211
+void command_set_pitch2(ScriptRun& run);               // 218
+void command_pick_lane_x(ScriptRun& run);              // 220
+void command_set_pendulum(ScriptRun& run);             // 226
+void command_dodge_linked(ScriptRun& run);             // 227
+void command_pair_up(ScriptRun& run);                  // 228
+void command_aim_at_target_offset(ScriptRun& run);     // 235
+void command_set_limit_box(ScriptRun& run);            // 239
+void command_set_line(ScriptRun& run);                 // 242
+void command_pick_other(ScriptRun& run);               // 245
+void command_turn_toward_linked(ScriptRun& run);       // 246
+void command_set_role(ScriptRun& run);                 // 251
+
+// A float operand truncated toward zero as a whole number; 0 for a value
+// that is not a number or that no 32-bit integer holds.
+i32 whole_of(f32 v);
+// The start of a move to `move_target` in the motion mode: no path, a
+// detour planned round what blocks the way, no stuck state.
+void alien_move_start(Alien& alien, u8 motion_mode);
