@@ -94,3 +94,48 @@ i32 whole_of(f32 v);
 // The start of a move to `move_target` in the motion mode: no path, a
 // detour planned round what blocks the way, no stuck state.
 void alien_move_start(Alien& alien, u8 motion_mode);
+
+// Actions that create aliens and explosions.
+void command_create_door(ScriptRun& run);             // 149
+void command_create_enemy_at_point(ScriptRun& run);   // 156
+void command_create_enemy_from(ScriptRun& run);       // 159
+void command_create_special_enemy(ScriptRun& run);    // 161
+void command_explode(ScriptRun& run);                 // 172
+void command_explode_with_blast(ScriptRun& run);      // 178
+void command_create_linked(ScriptRun& run);           // 179
+void command_spawn_along_path(ScriptRun& run);        // 206
+void command_create_enemy_heading(ScriptRun& run);    // 230
+
+// Actions on the world: chunks, face groups, fans, arena state, the level
+// and the hero.
+void command_level_event(ScriptRun& run);               // 131
+void command_spawn_chunks(ScriptRun& run);              // 132
+void command_advance_delta_anim(ScriptRun& run);        // 133
+void command_camera_shake(ScriptRun& run);              // 135
+void command_spawn_chunk_burst(ScriptRun& run);         // 136
+void command_break_group(ScriptRun& run);               // 137
+void command_break_group_aimed(ScriptRun& run);         // 138
+void command_break_group_up(ScriptRun& run);            // 139
+void command_set_group_material(ScriptRun& run);        // 140
+void command_create_fan(ScriptRun& run);                // 142
+void command_remove_fan(ScriptRun& run);                // 143, 147
+void command_create_fan_box(ScriptRun& run);            // 144
+void command_set_fan_strength(ScriptRun& run);          // 145, 148
+void command_create_directional_fan(ScriptRun& run);    // 146
+void command_set_arena_counter(ScriptRun& run);         // 162
+void command_set_group_state_byte(ScriptRun& run);      // 168
+void command_teleport_hero_by(ScriptRun& run);          // 173
+void command_show_meter(ScriptRun& run);                // 181
+void command_enable_fan(ScriptRun& run);                // 190
+void command_set_group_states_near_hero(ScriptRun& run);  // 194
+void command_set_camera_value(ScriptRun& run);          // 196
+void command_set_backdrop(ScriptRun& run);              // 202
+void command_flash(ScriptRun& run);                     // 215
+void command_add_stat(ScriptRun& run);                  // 217
+void command_set_neighbour(ScriptRun& run);             // 223
+void command_slide_zone(ScriptRun& run);                // 224
+void command_set_knock(ScriptRun& run);                 // 240
+void command_set_safe_time(ScriptRun& run);             // 244
+void command_message(ScriptRun& run);                   // 247
+void command_knock_hero(ScriptRun& run);                // 248
+
