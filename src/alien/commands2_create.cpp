@@ -127,7 +127,13 @@ void command_create_enemy_from(ScriptRun& run) {
   const u8 mode = read_u8(run);
   const Alien& a = *run.alien;
   f32 origin[3] = {a.pos[0], a.pos[1], a.pos[2]};
-  if (mode == 1 || mode == 2) read_point(run, mode, origin);
+  if (mode == 1 || mode == 2) {
+    f32 v[3];
+    for (f32& x : v) x = read_f32(run);
+    if (mode == 1) alien_offset_point(a, v, origin);
+    else
+      for (int k = 0; k < 3; ++k) origin[k] = v[k];
+  }
   const f32 sx = read_f32(run), sy = read_f32(run), sz = read_f32(run);
   const char* name = read_name(run);
   const u8* script = read_offset(run);
