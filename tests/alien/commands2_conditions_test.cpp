@@ -143,6 +143,35 @@ TEST_F(SecondRangeConditions, TestsOfOtherAliensAndArenaState) {
   EXPECT_TRUE(logged("Reference point 9 out of range"));
 }
 
+TEST_F(SecondRangeConditions, PicksThatStartAMoveAreTrueWhenTheMoveBegan) {
+  static HotSpot patrol[1] = {};
+  patrol[0].type = 8;
+  patrol[0].box[0] = 100;
+  const auto with_patrol = [](Alien&, Arena& r) {
+    r.hot_spots = patrol;
+    r.hot_spot_count = 1;
+  };
+  check({
+      {"a patrol point in reach", "IfPickPatrolPoint 0", with_patrol, true},
+      {"no patrol point", "IfPickPatrolPoint 0", [](Alien&, Arena& r) { r.hot_spot_count = 0; }, false},
+      {"a jump at a target ahead", "IfJumpToTarget 180",
+       [](Alien& a, Arena&) {
+         a.move_target[0] = 20;
+         a.gravity = 64;
+       },
+       true},
+      {"no jump without gravity", "IfJumpToTarget 180",
+       [](Alien& a, Arena&) {
+         a.move_target[0] = 20;
+         a.gravity = 0;
+       },
+       false},
+      {"no roam point to pick", "IfPickRoamPoint", nullptr, false},
+  });
+  arena(0).hot_spots = nullptr;
+  arena(0).hot_spot_count = 0;
+}
+
 TEST_F(SecondRangeConditions, LinkedBearingIsHeadingLessBearing) {
   load_level_script("main: IfLinkedBearing eq -90 goto yes\n EndRun\nyes: SetVar own.0 1\n EndRun\n");
   Alien& a = spawn("XG");

@@ -354,6 +354,30 @@ TEST_F(SecondRangeSelf, MovesStartedBySecondSpecialAndDodge) {
   });
 }
 
+TEST_F(SecondRangeSelf, HelpersTheCommandsCallOn) {
+  check({
+      {"the camera pitch follows the alien", "CameraPitchToward 1 2", [](Alien&) { camera_block = CameraBlock{}; },
+       [](Alien& a) {
+         EXPECT_EQ(camera_block.pitch_driven, 1);
+         EXPECT_TRUE(a.vars[3] == 1.0f);
+       }},
+      {"mode 0 reads no value", "CameraPitchToward 0", nullptr, [](Alien& a) { EXPECT_EQ(ending(a), 1.0f); }},
+      {"door animations with no overlay entry are none", "SetDoorAnims @OPEN @SHUT",
+       [](Alien& a) { a.behaviour.door.open_anim = reinterpret_cast<const u8*>(&a); },
+       [](Alien& a) {
+         EXPECT_EQ(a.behaviour.door.open_anim, nullptr);
+         EXPECT_EQ(a.behaviour.door.close_anim, nullptr);
+       }},
+      {"a lane x within the lane", "PickLaneX -10 10 100", [](Alien&) { hero_at(0, 500, 0); },
+       [](Alien& a) {
+         EXPECT_GE(a.pos[0], -10.0f);
+         EXPECT_LE(a.pos[0], 10.0f);
+       }},
+      {"easing away from a neighbour", "AvoidNeighbours", [this](Alien&) { spawn("CRATE", {0.5f, 0, 0}, 2); },
+       [](Alien& a) { EXPECT_NEAR(a.heading, 45.0f, 1e-3f); }},
+  });
+}
+
 TEST_F(SecondRangeSelf, RoleTwoAimsTheRestOfTheRunAtTheHero) {
   load_level_script(
       "main: IfTargetDistanceXY eq 5 goto bad\n SetRole 2\n IfTargetDistanceXY eq 5 goto yes\n EndRun\n"
