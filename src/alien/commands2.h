@@ -90,10 +90,10 @@ void command_set_role(ScriptRun& run);                 // 251
 
 // A float operand truncated toward zero as a whole number; 0 for a value
 // that is not a number or that no 32-bit integer holds.
-i32 whole_of(f32 v);
+i32 operand_whole(f32 v);
 // The start of a move to `move_target` in the motion mode: no path, a
 // detour planned round what blocks the way, no stuck state.
-void alien_move_start(Alien& alien, u8 motion_mode);
+void script_move_start(Alien& alien, u8 motion_mode);
 
 // Actions that create aliens and explosions.
 void command_create_door(ScriptRun& run);             // 149

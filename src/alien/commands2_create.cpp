@@ -178,7 +178,7 @@ void command_explode_with_blast(ScriptRun& run) {
   const u8 flags = read_u8(run);
   if (run.fault || !ok) return;
   explosion_spawn(run.alien->arena, point, scale);
-  blast_damage(point, whole_of(damage), radius, 1, nullptr, flags, BLAST_KIND_SCRIPT);
+  blast_damage(point, operand_whole(damage), radius, 1, nullptr, flags, BLAST_KIND_SCRIPT);
 }
 
 void command_create_linked(ScriptRun& run) {

@@ -56,12 +56,12 @@ bool same_type(const Alien& a, const char* name) { return a.type && name_equal(a
 
 }  // namespace
 
-i32 whole_of(f32 v) {
+i32 operand_whole(f32 v) {
   const f32 t = std::trunc(v);
   return t >= -2147483648.0f && t < 2147483648.0f ? i32(t) : 0;
 }
 
-void alien_move_start(Alien& a, u8 motion_mode) {
+void script_move_start(Alien& a, u8 motion_mode) {
   a.motion_mode = motion_mode;
   a.path = nullptr;
   detour_plan(&a);
@@ -171,7 +171,7 @@ void command_approach_second_special(ScriptRun& run) {
   a.move_target[0] -= dy * j;
   a.move_target[1] += dx * j;
   a.move_target[2] = other->pos[2] + APPROACH_RAISE + a.height_offset;
-  alien_move_start(a, MMODE_CRAWL);
+  script_move_start(a, MMODE_CRAWL);
 }
 
 void command_set_roll_radius(ScriptRun& run) {
@@ -213,7 +213,7 @@ void command_blow_up(ScriptRun& run) {
   a.flags[0] |= AF0_INERT;
   if (damage != 0.0f && radius != 0.0f) {
     const f32 point[3] = {a.pos[0], a.pos[1], a.pos[2]};
-    blast_damage(point, whole_of(damage), radius, 0, nullptr, BLAST_ALL, BLAST_KIND_SCRIPT);
+    blast_damage(point, operand_whole(damage), radius, 0, nullptr, BLAST_ALL, BLAST_KIND_SCRIPT);
   }
   const f32 m = (a.bounds_min[2] + a.bounds_max[2]) * 0.5f;
   a.bounds_min[2] = (a.bounds_min[2] - m) * k + m;
@@ -431,7 +431,7 @@ void command_dodge_linked(ScriptRun& run) {
   a.move_target[0] = a.pos[0] + 20.0f * c;
   a.move_target[1] = a.pos[1] + 20.0f * s;
   a.move_target[2] = run.target.pos[2] + a.height_offset;
-  alien_move_start(a, MMODE_GOTO);
+  script_move_start(a, MMODE_GOTO);
   script_goto(run, dodge);
 }
 

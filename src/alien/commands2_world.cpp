@@ -312,7 +312,7 @@ void command_show_meter(ScriptRun& run) {
   } else {
     if (hi == lo) return;
     const f32 w = *variable_ref(a, 1, n);
-    v = whole_of((hi - w) / (hi - lo) * f32(full));
+    v = operand_whole((hi - w) / (hi - lo) * f32(full));
   }
   if (!hero_damp.gun_on) return;
   v = std::min<i64>(v, full);
@@ -356,7 +356,7 @@ void command_set_backdrop(ScriptRun& run) {
 
 void command_flash(ScriptRun& run) {
   const f32 v = read_value(run);
-  if (!run.fault) hero_damp.flash_blast = std::max(hero_damp.flash_blast, whole_of(v));
+  if (!run.fault) hero_damp.flash_blast = std::max(hero_damp.flash_blast, operand_whole(v));
 }
 
 void command_add_stat(ScriptRun& run) {
