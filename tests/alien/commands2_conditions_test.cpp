@@ -6,6 +6,7 @@
 #include "alien/commands2.h"
 #include "alien/interpreter.h"
 #include "alive_fixture.h"
+#include "level/geometry_fixture.h"
 #include "platform/sound.h"
 
 namespace {
@@ -170,6 +171,36 @@ TEST_F(SecondRangeConditions, PicksThatStartAMoveAreTrueWhenTheMoveBegan) {
   });
   arena(0).hot_spots = nullptr;
   arena(0).hot_spot_count = 0;
+}
+
+TEST_F(SecondRangeConditions, SightAndProbesThroughARoom) {
+  TestGeometry room = box_room();  // floor z 0, walls at x 10 and y 10, ceiling z 5
+  const auto in_room = [&room](Alien&, Arena& r) { r.block = room.block(); };
+  const auto at = [&](f32 x, f32 y, f32 z) {
+    return [=](Alien& a, Arena& r) {
+      in_room(a, r);
+      a.pos[0] = x, a.pos[1] = y, a.pos[2] = z;
+    };
+  };
+  check({
+      {"a second special behind the wall", "IfSeesSecondSpecial",
+       [&](Alien& a, Arena& r) {
+         at(2, 2, -1)(a, r);
+         hero_damp.special_alien_2 = &spawn("CRATE", {15, 2, -1}, 2);
+       },
+       false},
+      {"a second special in the room", "IfSeesSecondSpecial",
+       [&](Alien& a, Arena& r) {
+         at(2, 2, -1)(a, r);
+         hero_damp.special_alien_2 = &spawn("CRATE", {8, 2, -1}, 2);
+       },
+       true},
+      {"floor under the probe", "IfProbeClear 0 0 0", at(5, 5, 1), false},
+      {"no floor outside the room", "IfProbeClear 0 0 0", at(15, 5, 1), true},
+      {"a level floor is not steep", "IfProbeLimit 0 0 0 0.5", at(5, 5, 1), false},
+      {"below a limit above 1 every face is steep", "IfProbeLimit 0 0 0 1.5", at(5, 5, 1), true},
+  });
+  arena(0).block = ArenaBlock{};
 }
 
 TEST_F(SecondRangeConditions, LinkedBearingIsHeadingLessBearing) {
