@@ -47,15 +47,10 @@ bool slot_ok(u8 n, const char* what) {
   return false;
 }
 
-// The animated texture of that name: main list first, then the overlay's.
-Material* delta_anim_find(const char* name) {
-  const struct {
-    Material* list;
-    i32 count;
-  } lists[] = {{materials.main_list, materials.main_count}, {materials.overlay_list, materials.overlay_count}};
-  for (const auto& l : lists)
-    for (i32 i = 0; l.list && i < l.count; ++i)
-      if ((l.list[i].flags >> 16) && name_equal_n(l.list[i].name, name, MATERIAL_NAME_SIZE)) return &l.list[i];
+// The delta animation of that name in the arena's list, or none.
+Material* delta_anim_find(const Arena& arena, const char* name) {
+  for (i32 i = 0; arena.delta_anims && i < arena.delta_anim_count; ++i)
+    if (arena.delta_anims[i] && name_equal(arena.delta_anims[i]->name, name)) return arena.delta_anims[i];
   return nullptr;
 }
 
@@ -146,7 +141,7 @@ void command_advance_delta_anim(ScriptRun& run) {
   const u8 mode = read_u8(run);
   f32 v = read_f32(run);
   if (run.fault) return;
-  Material* m = delta_anim_find(name);
+  Material* m = run.alien->arena ? delta_anim_find(*run.alien->arena, name) : nullptr;
   if (!m) return;
   if (mode == 0) v -= 1.0f;
   else if (mode == 1) v *= main_clock.frame_time;

@@ -51,6 +51,10 @@ struct Arena {
   u8 group_states[16];
   Alien meter;
   f32 camera_value;
+  // The arena's textures animated by delta frames, found by name by the
+  // scripts.
+  Material** delta_anims;
+  i32 delta_anim_count;
 };
 
 // The arenas of the level, in table order.

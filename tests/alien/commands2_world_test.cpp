@@ -12,6 +12,7 @@
 #include "level/chunk.h"
 #include "level/fan.h"
 #include "render/face_groups.h"
+#include "render/material.h"
 
 namespace {
 
@@ -433,9 +434,51 @@ TEST_F(SecondRangeWorld, LevelRequestsAndEffects) {
       {"statistics kind 1 only", "AddStat 1 5\n AddStat 2 5", nullptr,
        [](Alien&) { EXPECT_EQ(hero_damp.script_count, 5); }},
       {"a message key", "Message 2 \"NOKEY\" 3", nullptr, [](Alien& a) { EXPECT_TRUE(went_on(a)); }},
-      {"a delta animation no texture has", "AdvanceDeltaAnim \"NOANIM\" 1 2", nullptr,
-       [](Alien& a) { EXPECT_TRUE(went_on(a)); }},
   });
+}
+
+// A texture 8 x 1 with two delta frames: frame 0 writes 0xAA and frame 1
+// writes 0xBB over its first four pixels.
+struct TwoFrameTexture {
+  TwoFrameTexture() {
+    const u8 after[34] = {16, 0, 0, 0, 21, 0, 0, 0, 26, 0, 0, 0, 30, 0, 0, 0,  // run lists, data blocks
+                          0, 0, 1, 0, 1,  0, 0, 1, 0, 1,                        // skip 0, one run of 4 bytes
+                          0xAA, 0xAA, 0xAA, 0xAA, 0xBB, 0xBB, 0xBB, 0xBB};
+    std::memcpy(bytes + 12, after, sizeof after);
+    material.width = 8;
+    material.height = 1;
+    material.flags = 2u << 16;
+    material.pixels = bytes;
+    material.image_bytes = sizeof bytes;
+    std::strcpy(material.name, "WATER");
+  }
+  u8 bytes[8 + 4 + 34] = {};
+  Material material{};
+  Material* list[1] = {&material};
+};
+
+TEST_F(SecondRangeWorld, DeltaAnimationsOfTheArena) {
+  TwoFrameTexture water;
+  const auto with_water = [&](Alien&) {
+    arena(0).delta_anims = water.list;
+    arena(0).delta_anim_count = 1;
+  };
+  check({
+      {"mode 0 goes to the frame before the value", "AdvanceDeltaAnim \"WATER\" 0 2", with_water,
+       [&](Alien&) {
+         EXPECT_EQ(water.bytes[0], 0xAA);
+         EXPECT_EQ(water.bytes[4], 0);
+       }},
+      {"mode 1 advances by the value a second", "AdvanceDeltaAnim \"WATER\" 1 30", with_water,
+       [&](Alien&) { EXPECT_EQ(water.bytes[0], 0xBB); }},
+      {"a name the arena lacks", "AdvanceDeltaAnim \"LAVA\" 1 30", with_water,
+       [&](Alien& a) {
+         EXPECT_EQ(water.bytes[0], 0xBB);
+         EXPECT_TRUE(went_on(a));
+       }},
+  });
+  arena(0).delta_anims = nullptr;
+  arena(0).delta_anim_count = 0;
 }
 
 TEST_F(SecondRangeWorld, TeleportsOfTheHero) {
