@@ -98,6 +98,7 @@ f32 heading_test_wrap(f32 h) {
 f32 relative_bearing(const Alien& a, const f32 point[3]) {
   f32 r = a.heading - heading_of(point[1] - a.pos[1], point[0] - a.pos[0]);
   if (!std::isfinite(r)) return r;
+  if (std::fabs(r) > 1.0e6f) r = std::fmod(r, 360.0f);  // steps of 360 no longer change it
   while (r < 0.0f) r += 360.0f;
   while (r > 360.0f) r -= 360.0f;
   if (r > 180.0f) r -= 360.0f;

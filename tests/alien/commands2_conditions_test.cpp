@@ -99,6 +99,12 @@ TEST_F(SecondRangeConditions, TestsOfTheHeroAndTheTarget) {
       {"hero offset axis 3 names nothing", "IfHeroOffset 3 eq 0", nullptr, false},
       {"target behind: bearing 180", "IfTargetBearing eq 180", [](Alien&, Arena&) { hero_at(-10, 0, 0); }, true},
       {"target on the left: bearing -90", "IfTargetBearing eq -90", [](Alien&, Arena&) { hero_at(0, 10, 0); }, true},
+      {"a heading of many turns still compares", "IfTargetBearing in -180 180",
+       [](Alien& a, Arena&) {
+         a.heading = 1.0e20f;
+         hero_at(0, 10, 0);
+       },
+       true},
       {"hero health", "IfHeroHealth eq 40", [](Alien&, Arena&) { hero_play.health = 40; }, true},
       {"gatling ammunition", "IfHeroCounter 0 eq 7", [](Alien&, Arena&) { hero_play.gatling_ammo = 7; }, true},
       {"weapon 5 ammunition", "IfHeroCounter 5 eq 3", [](Alien&, Arena&) { hero_play.special_ammo[4] = 3; }, true},
