@@ -439,4 +439,15 @@ TEST_F(SecondRangeSelf, TouchDamageBranchesOnContactAndEndsWithoutHealth) {
   EXPECT_EQ(a.vars[0], 0.0f);
 }
 
+TEST_F(SecondRangeSelf, AReturnTakenAtDepthZeroStopsTheScript) {
+  load_level_script("main: TurnToward 3000 90 return\n SetVar own.0 1\n EndRun\n");
+  Alien& a = spawn("XG");
+  a.resume = at("main");
+  alien_run_commands(a);
+  EXPECT_EQ(a.resume, nullptr);
+  EXPECT_EQ(a.vars[0], 0.0f);
+  EXPECT_EQ(a.heading, 90.0f);
+  EXPECT_TRUE(logged("Gosub underflow on XG ID 0")) << log_text();
+}
+
 }  // namespace
