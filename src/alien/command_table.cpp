@@ -208,78 +208,10 @@ constexpr Handled HANDLED_SECOND_RANGE[] = {
 
 std::array<CommandHandler, 256> make_table() {
   std::array<CommandHandler, 256> t{};
-  for (size_t op = 0; op < t.size(); ++op) t[op] = opcode_info(u8(op)).name ? command_not_built : command_unknown;
+  for (size_t op = 0; op < t.size(); ++op) t[op] = command_unknown;
   for (const Handled& h : HANDLED) t[h.opcode] = h.handler;
   for (const Handled& h : HANDLED_SECOND_RANGE) t[h.opcode] = h.handler;
   return t;
-}
-
-// The operand walk of a command stepped over: every operand is read (and so
-// checked) in order; a condition's action is kept and taken as for a false
-// test once all operands are read.
-struct Skip {
-  ScriptRun* run;
-  Action action;
-  bool has_action;
-};
-
-u32 skip_name(ScriptRun& run) {
-  const u8* at = run.pc;
-  read_name(run);
-  return run.fault ? 0 : *at;
-}
-
-void skip_condition_action(Skip& s) {
-  s.action = read_action(*s.run);
-  s.has_action = true;
-}
-
-u32 skip_take(void* context, char kind) {
-  Skip& s = *static_cast<Skip*>(context);
-  ScriptRun& run = *s.run;
-  switch (kind) {
-    case 'b':
-    case 'g': return read_u8(run);
-    case 'c': return u32(u8(read_s8(run)));
-    case 'h':
-    case 's': return read_u16(run);
-    case 'u': return read_u32(run);
-    case 'f': read_f32(run); return 0;
-    case 'o':
-    case 'l': read_offset(run); return 0;
-    case 'v': read_value(run); return 0;
-    case 'r': read_var(run); return 0;
-    case 'n': return skip_name(run);
-    case 'k': read_comparison(run); return 0;
-    case 'a': skip_condition_action(s); return s.action.kind;
-    case 'A': return read_action(run).kind;
-    case 't':  // 0xFF, or a condition's action
-      if (read_u8(run) == 0xFF || run.fault) return 0xFF;
-      --run.pc;
-      skip_condition_action(s);
-      return s.action.kind;
-    case 'x': {  // 0xFF and a ramp, or a value
-      const u8 first = read_u8(run);
-      if (first == 0xFF) {
-        read_f32(run);
-        read_f32(run);
-      } else if (first == 3) {
-        read_f32(run);
-      }
-      else read_u8(run);
-      return first;
-    }
-    case 'p':  // 0 and a u8, or a name
-    case 'q':  // 0, a u8 and a name, or a name
-      if (read_u8(run) == 0 || run.fault) {
-        read_u8(run);
-        if (kind == 'q') skip_name(run);
-        return 0;
-      }
-      --run.pc;
-      return skip_name(run);
-    default: run.fault = true; return 0;
-  }
 }
 
 }  // namespace
@@ -292,17 +224,4 @@ void command_unknown(ScriptRun& run) {
   error_logf("%s %s Unknown command opcode %d %x", a.arena ? a.arena->name : "", a.type ? a.type->name : "",
              int(opcode), u32(run.pc - run.image.data()));
   script_end(run);
-}
-
-void command_not_built(ScriptRun& run) {
-  const u8 opcode = run.pc[-1];
-  if (!script_state.not_built_reported[opcode]) {
-    script_state.not_built_reported[opcode] = 1;
-    error_logf("Command %s not carried out yet", opcode_info(opcode).name);
-  }
-  Skip s{&run, {}, false};
-  OperandWalk w{&s, skip_take, true};
-  walk_operands(opcode, w);
-  if (!w.ok) run.fault = true;
-  if (s.has_action) take_action(run, s.action, false);
 }

@@ -159,6 +159,3 @@ void command_sl_sprite(ScriptRun& run);             // 128
 
 // Opcodes without a command (0, 7, 30, 141, 254): the script stops.
 void command_unknown(ScriptRun& run);
-// A command not carried out yet: its operands are stepped over (a
-// condition's test counts as false).
-void command_not_built(ScriptRun& run);

@@ -161,7 +161,7 @@ void command_if_hero_counter(ScriptRun& run) {
       error_logf("Hero counter %d out of range", int(i));
       return false;
     }
-    const i32 v = i == 0 ? hero_play.gatling_ammo : hero_play.special_ammo[i - 1];
+    const i32 v = i == 0 ? hero_play.gatling_ammo : hero_play.ammo[i - 1];
     return compare(c, f32(v));
   });
 }

@@ -3,6 +3,7 @@
 // path) and explosions.
 #include <cmath>
 
+#include "alien/level_hooks.h"
 #include "alien/alien_create.h"
 #include "alien/alien_frame.h"
 #include "alien/alien_geometry.h"

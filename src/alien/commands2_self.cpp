@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "alien/level_hooks.h"
 #include "alien/alien_death.h"
 #include "alien/alien_geometry.h"
 #include "alien/alien_hits.h"

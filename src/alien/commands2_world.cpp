@@ -14,6 +14,7 @@
 #include "level/chunk.h"
 #include "level/fan.h"
 #include "level/hero.h"
+#include "level/hero_slide.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
 #include "render/delta_anim.h"
@@ -439,9 +440,9 @@ void command_knock_hero(ScriptRun& run) {
     push[1] = a * uy;
   }
   if (SniperView) hero_reset();
-  if (hero_damp.state_prio >= HERO_PRIO_KNOCKED || hero_damp.state == HERO_STATE_HANGING) return;
-  hero_damp.state = HERO_STATE_KNOCKED;
-  hero_damp.state_prio = HERO_PRIO_KNOCKED;
+  if (hero_damp.state_prio >= PRIO_KNOCKED || hero_damp.state == DAMP_HANG) return;
+  hero_damp.state = DAMP_KNOCKED;
+  hero_damp.state_prio = PRIO_KNOCKED;
   hero_damp.push_x += push[0] * main_clock.frame_time;
   hero_damp.push_y += push[1] * main_clock.frame_time;
   hero_damp.vz += up;

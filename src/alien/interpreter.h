@@ -22,8 +22,6 @@ struct ScriptState {
   u32 global_flags;
   f32 scratch_var;
   u32 scratch_flags;
-  // Commands not carried out yet that have been reported.
-  std::array<u8, 256> not_built_reported;
 };
 
 extern ScriptState script_state;

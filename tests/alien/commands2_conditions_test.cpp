@@ -107,7 +107,7 @@ TEST_F(SecondRangeConditions, TestsOfTheHeroAndTheTarget) {
        true},
       {"hero health", "IfHeroHealth eq 40", [](Alien&, Arena&) { hero_play.health = 40; }, true},
       {"gatling ammunition", "IfHeroCounter 0 eq 7", [](Alien&, Arena&) { hero_play.gatling_ammo = 7; }, true},
-      {"weapon 5 ammunition", "IfHeroCounter 5 eq 3", [](Alien&, Arena&) { hero_play.special_ammo[4] = 3; }, true},
+      {"weapon 5 ammunition", "IfHeroCounter 5 eq 3", [](Alien&, Arena&) { hero_play.ammo[4] = 3; }, true},
       {"counter 6 names nothing", "IfHeroCounter 6 eq 0", nullptr, false},
       {"hero on a floor", "IfHeroOnFloor", [](Alien&, Arena&) { hero_damp.floor_face = &floor_face_; }, true},
       {"hero in the air", "IfHeroOnFloor", nullptr, false},

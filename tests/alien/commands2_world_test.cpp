@@ -9,6 +9,7 @@
 #include "alien/alien_lookup.h"
 #include "alien/interpreter.h"
 #include "alive_fixture.h"
+#include "platform/sound.h"
 #include "level/chunk.h"
 #include "level/fan.h"
 #include "render/face_groups.h"
@@ -27,6 +28,7 @@ class SecondRangeWorld : public AliveTest {
  protected:
   void SetUp() override {
     AliveTest::SetUp();
+    SndSetup(0);  // knocks stop the hero's gun sound: the layer is there, silent
     chunk_pool_init();
     fan_pool_init();
     pending_teleport = PendingTeleport{};

@@ -182,58 +182,31 @@ const std::map<std::string, std::string> WALKED = {
     {"IfInArea", "255 \"XG\" 3 1 2 3 4 5 6 goto tgt"},
 };
 
-class SkippedCommandTest : public AlienTest {};
+TEST(CommandTable, EveryCommandOfTheCatalogueHasAHandlerAndEveryGapStopsTheScript) {
+  for (int op = 0; op < 256; ++op) {
+    SCOPED_TRACE(op);
+    if (opcode_info(u8(op)).name) EXPECT_NE(command_table[size_t(op)], command_unknown);
+    else EXPECT_EQ(command_table[size_t(op)], command_unknown);
+  }
+}
 
-TEST_F(SkippedCommandTest, EveryCommandNotCarriedOutIsSteppedOver) {
-  int skipped = 0;
+TEST(CommandTable, EveryCommandAssemblesWithOperandsOfItsShape) {
   for (int op = 1; op < 254; ++op) {
     const OpcodeInfo& info = opcode_info(u8(op));
-    if (!info.name || command_table[size_t(op)] != command_not_built) continue;
+    if (!info.name) continue;
     SCOPED_TRACE(info.name);
     const auto walked = WALKED.find(info.name);
     if (info.walk) {
       ASSERT_NE(walked, WALKED.end());
     }
     const std::string operands = info.walk ? " " + walked->second : sample_operands(info.shape);
-    SetUp();
-    // A condition's test counts as false: the first target is never taken,
-    // and a gosub-if-else gosubs to its second.
-    load_script("main: " + std::string(info.name) + operands +
-                "\n SetVar own.0 1\n EndRun\n"
-                "tgt: SetVar own.1 1\n Return\n");
-    Alien& a = scripted("main");
-    alien_run_commands(a);
-    EXPECT_EQ(a.vars[0], 1.0f);
-    EXPECT_EQ(a.vars[1], info.name == std::string("IfHitPart") ? 1.0f : 0.0f);
-    EXPECT_EQ(a.resume, at("main"));
-    EXPECT_FALSE(logged("bad command stream")) << log_text();
-    ++skipped;
+    mkdata::AssembledScript out;
+    std::string error;
+    EXPECT_TRUE(mkdata::assemble_script("main: " + std::string(info.name) + operands +
+                                            "\n EndRun\ntgt: Return\n",
+                                        0, out, error))
+        << error;
   }
-  EXPECT_GT(skipped, 0);
-}
-
-TEST_F(SkippedCommandTest, ReportsEachCommandOnceAndStopsOnOperandsItCannotFollow) {
-  // Any command not carried out yet whose operands have a fixed shape.
-  int op = 1;
-  while (op < 254 && (command_table[size_t(op)] != command_not_built || opcode_info(u8(op)).walk)) ++op;
-  if (op == 254) GTEST_SKIP() << "every command is carried out";
-  const std::string name = opcode_info(u8(op)).name;
-  const std::string command = name + sample_operands(opcode_info(u8(op)).shape);
-  load_script("main: " + command + "\n " + command +
-              "\n EndRun\n"
-              "bad: .u8 129 3 1 2 0x41 0\n EndRun\n"  // BlowOff mode 3: no count and names follow
-              "tgt: Return\n");
-  Alien& a = scripted("main");
-  alien_run_commands(a);
-  alien_run_commands(a);
-  const std::string log = log_text();
-  const std::string line = "Command " + name + " not carried out yet";
-  ASSERT_NE(log.find(line), std::string::npos);
-  EXPECT_EQ(log.find(line), log.rfind(line));
-  a.resume = at("bad");
-  alien_run_commands(a);
-  EXPECT_EQ(a.resume, nullptr);
-  EXPECT_TRUE(logged("bad command stream"));
 }
 
 }  // namespace
