@@ -29,5 +29,44 @@ struct CameraBlock {
 
 extern CameraBlock camera_block;
 
+// The follow camera's working state (the hero's camera rates, the vertical
+// tilt and look transients, the stereo eye) and the spare camera record.
+struct CameraFollow {
+  f32 distance;     // behind the hero (8.0 at level start)
+  f32 height;       // above the hero's feet (4.5 at level start)
+  f32 pitch_speed;  // the hero's pitch change, degrees
+  f32 look;         // the hero's look value; non-zero while he looks up or down
+  f32 tilt;         // eased vertical movement of the hero
+  f32 look_transient;
+  i32 sniper_projector;  // the sniper view's projection constants
+  f32 shake_dx, shake_dy;  // screen-shake offsets of the eye
+  f32 eye_spacing;
+  i32 eye_screen_shift;
+  CameraBlock spare;
+};
+
+extern CameraFollow camera_follow;
+
+constexpr f32 EYE_HEIGHT = 50.0f;
+constexpr f32 CAMERA_START_ZOOM = 2.4f;
+constexpr f32 CAMERA_START_PITCH = 4.0f;
+constexpr f32 CAMERA_START_DISTANCE = 8.0f;
+constexpr f32 CAMERA_START_HEIGHT = 4.5f;
+
+void camera_save();
+void camera_restore();
+// The projection factors from the zoom (normal or sniper constants) with
+// the given depth factor.
+void camera_projection_factors(f32 z_factor);
+// The camera at the hero's eye, from his heading.
+void view_setup();
+// The follow camera, once a frame after the triggers.
+void camera_update();
+// The stereo eye spacing for a view mode (0 normal, 1 steady sniper view).
+f32 view_eye_spacing(int mode);
+// Moves the eye sideways for one stereo pass (side -1 or +1).
+void camera_eye_offset(int side);
+void view_eye_shift(int side);
+
 // Raises the screen-shake amount to at least `amount`.
 void camera_shake(f32 amount);

@@ -295,6 +295,12 @@ enum : i32 {
   BLAST_ALIENS = 0x02,
   BLAST_SCENERY = 0x04,
 };
+// Binds the hero's animations from the level's sprite bank; frees them.
+void hero_bind_anims();
+void hero_anims_free();
+// The pickup sprites of the level's sprite bank.
+void pickups_load();
+void pickups_free();
 
 // An empty routine that start-up calls once, right before the main loop.
 void hero_init_stub();

@@ -20,3 +20,5 @@ void pickup_collect();
 void pickup_throw();
 // The sum of the counts of the carried items of that kind.
 int inventory_count_kind(int kind);
+// Draws the inventory over the view (every draw pass of the level).
+void inventory_draw();

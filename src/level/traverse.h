@@ -1,15 +1,98 @@
 // The traverse level (GameMode 3).
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "shell/bank.h"
 #include "shell/types.h"
 
 struct Alien;
 struct Arena;
 
+// Loads the level of shell.level_number (flags below), runs one frame of
+// it, frees it.
 void traverse_load(int restored);
 void traverse_frame();
 void traverse_free();
+
+// traverse_load flags.
+enum : int {
+  TRAVERSE_FADE = 1 << 0,      // fade the screen to black first
+  TRAVERSE_RESTORED = 1 << 1,  // a restored game: the hero, the arenas and the camera stay as the caller set them
+};
+
+constexpr int LEVEL_LOAD_STEPS = 13;
+constexpr int LEVEL_BLEND_BYTES = 2048;  // four level tables, then the four effect tables
+constexpr int LEVEL_BLEND_TABLE_COUNT = 8;
+constexpr int VIEW_ORIGIN_X = 20, VIEW_ORIGIN_Y = 60;  // the 600 x 360 view centred in 640 x 480
+
+// Where the scripts send the hero at the end of the frame. The arena word
+// TELEPORT_END_LEVEL ends the level instead.
+struct PendingTeleport {
+  Arena* arena;
+  f32 pos[3];
+  f32 heading;
+};
+inline Arena* const TELEPORT_END_LEVEL = reinterpret_cast<Arena*>(~std::uintptr_t{0});
+
+// The profiling slots of a frame.
+enum TraverseTiming : int { TIMING_BG, TIMING_CLIP, TIMING_DRAW, TIMING_COPY, TIMING_SYNC, TIMING_ALIEN, TIMING_SLOTS };
+
+// The pictures of the level's sprite bank that level play keeps at hand.
+struct TraverseSprites {
+  const u8* sniper_s1;
+  std::span<const u8> sniper_s2;  // the scope frame, a run-length screen picture
+  std::span<const u8> sniper_ga;  // the inset frames
+  std::span<const u8> bomb_target, cross;
+  const u8 *h150_i, *h150_r, *sw_thump, *sw_dum_m, *sw_dum_i, *sw_inter, *sw_nuke, *x_strikb;
+};
+
+// The state of the traverse level that lives from frame to frame.
+struct TraverseState {
+  Arena* last_current;  // last frame's current and neighbour arenas (for unloading)
+  Arena* last_neighbour;
+  PendingTeleport pending_teleport;
+  i32 sniper_faded;        // the screen has been faded out for the sniper view
+  f32 sniper_zoom_timer[2];
+  f32 shake;               // screen-shake amount
+  i32 view_x, view_y;      // view origin of this frame
+  i32 view_prev_x, view_prev_y;
+  i32 red_flash;               // red palette flash (the white one is the hero's blast flash)
+  i32 white_sent, red_sent;    // the flash amounts last sent to the palette
+  f32 target_bar_timer;
+  i32 frame_counter;
+  i32 stereo_view;  // two eye passes
+  i32 draw_order;   // the current arena is drawn first
+  i32 alien_counters[2];
+  i32 sniper_target;
+  i32 special_shot_frames;  // frames since the last special-weapon shot, up to 999
+  u32* timing[TIMING_SLOTS];
+  // The loading picture while the level loads.
+  u8* load_picture;
+  TraverseSprites sprites;
+};
+
+extern TraverseState traverse;
+
+// The steps of traverse_load, apart for the tests.
+void level_load_files();
+void level_load_sounds();
+// Clears the camera and hero state for a new level.
+void traverse_state_reset();
+// The scope picture again after a menu that interrupted the sniper view.
+void sniper_view_restore();
+
+// One view of the frame for eye side -1, 0 or +1, with the two arenas in
+// draw order.
+void traverse_draw_pass(int side, Arena* first, Arena* second);
+// Draws `first` then `second`, each when set and not the hidden neighbour.
+void draw_level_arenas(Arena* first, Arena* second);
+// The HUD pass of a drawn frame.
+void traverse_draw_hud();
+// Cyclic interval test of animation counters: the step from `from` to `to`
+// in the direction passed `value`.
+int value_passed(f32 value, int direction, f32 from, f32 to);
 
 // Draws the 12 edges of the box from `min` to `max` as 3D lines.
 void draw_wire_box(const f32 min[3], const f32 max[3]);

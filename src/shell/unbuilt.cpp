@@ -28,6 +28,7 @@
 #include "level/finish.h"
 #include "level/hero.h"
 #include "level/hero_control.h"
+#include "level/hud.h"
 #include "level/inventory.h"
 #include "level/level_samples.h"
 #include "level/ride.h"
@@ -47,7 +48,6 @@
 DemoState demo_state{};
 
 // --- level play ------------------------------------------------------------------
-CameraBlock camera_block{};
 void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
 Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
@@ -64,7 +64,6 @@ void bullet_update(Bullet&) {}
 void hero_teleport(Arena*, f32, f32, f32, f32) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
 void blast_damage(const f32*, i32, f32, i32, Alien*, i32, i32) {}
-void end_level_start(const f32*) {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
 void give_by_name(const char*) {}
@@ -74,6 +73,16 @@ PendingTeleport pending_teleport{};
 i8 backdrop_number = 0;
 void LevelEventCommand(Alien*, i32) {}
 int inventory_count_kind(int) { return 0; }
+// The tornado is not built: the level's end asks for the stream level at once.
+void end_level_start(const f32*) { shell.level_end_pending = 1; }
+void hero_bind_anims() {}
+void hero_anims_free() {}
+void inventory_draw() {}
+void pickups_load() {}
+void pickups_free() {}
+void hud_load() {}
+void hud_free() {}
+void hud_draw() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
@@ -107,9 +116,6 @@ void stats_count_target(const char*) {}
 void fall3d_load() { options_enter(1); }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
-void traverse_load(int) { options_enter(1); }
-void traverse_frame() { options_enter(1); }
-void traverse_free() {}
 void stream_load() { options_enter(1); }
 int stream_run() { return 1; }
 void stream_free() {}

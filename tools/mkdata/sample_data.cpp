@@ -5,6 +5,7 @@
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_levels.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_traverse.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);
+  for (const auto& [name, bytes] : sample_traverse_files()) put(name, bytes);
   put("MISC/FLIC/ZULBZK.MVE", sample_movie());
   for (const auto& [name, bytes] : sample_command_files(error)) put(name, bytes);
   const std::string config = sample_config(root);

@@ -1,0 +1,396 @@
+// One frame of a traverse level, in its fixed order: timers and the sniper
+// view's fades, one step of background loading, the hero, the aliens, the
+// teleport, crossing into another arena, triggers, the camera, drawing,
+// sound, presentation with screen shake and flashes, the clock and typed
+// codes, unloading of arenas that went out of use, and the level's end.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "alien/alien_frame.h"
+#include "alien/alien_pool.h"
+#include "alien/interpreter.h"
+#include "level/arena.h"
+#include "level/arena_draw.h"
+#include "level/arena_switch.h"
+#include "level/camera.h"
+#include "level/chunk.h"
+#include "level/end_level.h"
+#include "level/fan.h"
+#include "level/hero.h"
+#include "level/hud.h"
+#include "level/inventory.h"
+#include "level/level_samples.h"
+#include "level/sniper.h"
+#include "level/traverse.h"
+#include "platform/display.h"
+#include "platform/force_feedback.h"
+#include "platform/palette.h"
+#include "platform/sound.h"
+#include "render/backdrop.h"
+#include "render/blend_table.h"
+#include "render/face_groups.h"
+#include "render/palette_fx.h"
+#include "render/projection.h"
+#include "render/rle_screen.h"
+#include "render/rle_shape.h"
+#include "render/screen_buffer.h"
+#include "render/triangle.h"
+#include "shell/cycle_counters.h"
+#include "shell/demo.h"
+#include "shell/font_table.h"
+#include "shell/frame_clock.h"
+#include "shell/message_queue.h"
+#include "shell/new_game.h"
+#include "shell/random.h"
+#include "shell/shell_state.h"
+#include "shell/typed_codes.h"
+
+namespace {
+
+constexpr const char* TIMING_NAMES[TIMING_SLOTS] = {"BG", "CLIP", "DRAW", "COPY", "SYNC", "ALIEN"};
+constexpr int SNIPER_STARTING = 1, SNIPER_FADING_IN = 2, SNIPER_STEADY = 3;
+constexpr int SNIPER_FADE_STEPS = 8;
+constexpr int VIEW_W = 600, VIEW_H = 360;
+constexpr i32 SNIPER_VIEW_ORIGIN[2] = {108, 80};
+constexpr i32 SNIPER_VIEW_SIZE[2] = {384, 280};
+constexpr i32 HERO_DEAD = 1002;
+constexpr i32 SHOT_FRAMES_MAX = 999;
+constexpr f32 HERO_HALF_WIDTH = 1.25f, HERO_HEIGHT = 4.25f;
+constexpr f32 SHAKE_SCALE = 0.0001f;
+constexpr f32 SHAKE_DECAY = 0.25f;
+constexpr f32 SHAKE_FLOOR = 0.25f;
+constexpr f32 SHAKE_SETTLED = 3.0f;
+constexpr i32 FLASH_DECAY = 4;
+constexpr f32 TARGET_BAR_MAX_HEALTH = 900;
+constexpr int TARGET_BAR_HEIGHT = 10, TARGET_BAR_WIDTH_MAX = 500;
+constexpr f32 TARGET_BAR_SCALE = 0.5f;  // pixels per point of health
+constexpr int TARGET_BAR_X = 50, TARGET_BAR_Y = 20;
+constexpr u8 TARGET_BAR_FILL = 3, TARGET_BAR_EDGE = 4;
+constexpr int EFFECT_BLEND_FIRST = 4;
+constexpr u8 EFFECT_RED = 200;
+constexpr i32 EFFECT_WEIGHTS[4] = {64, 96, 128, 196};
+constexpr int CROSS_X = 299, CROSS_Y = 219;
+constexpr int CAPTION_Y[2] = {16, 32};
+constexpr int CAPTION_TOP = 4, CAPTION_HEIGHT = 42;
+
+// Cycle counting of one stage of the frame.
+struct Stage {
+  u32 start = read_cycle_counter();
+  void end(TraverseTiming slot) const {
+    if (traverse.timing[slot]) *traverse.timing[slot] += read_cycle_counter() - start;
+  }
+};
+
+void timing_slots_take() {
+  for (int k = 0; k < TIMING_SLOTS; ++k) traverse.timing[k] = cycle_counter_alloc(TIMING_NAMES[k]);
+}
+
+Arena* neighbour_shown() { return hero_damp.neighbour_visible ? hero_damp.neighbour_arena : nullptr; }
+
+void sniper_fades() {
+  if (!SniperView) return;
+  if (hero_damp.sniper_state == SNIPER_FADING_IN) {
+    fade_from_black(SNIPER_FADE_STEPS, system_palette);
+    traverse.sniper_faded = 0;
+    hero_damp.sniper_state = SNIPER_STEADY;
+  }
+  if (hero_damp.sniper_state == SNIPER_STARTING) {
+    if (!traverse.sniper_faded) {
+      fade_to_black(SNIPER_FADE_STEPS, system_palette);
+      traverse.sniper_faded = 1;
+    }
+    if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);
+    camera_follow.sniper_projector = 1;
+    camera_block.pitch = 0.0f;
+    camera_follow.pitch_speed = 0.0f;
+    camera_follow.look = 0.0f;
+    camera_follow.tilt = 0.0f;
+    camera_follow.look_transient = 0.0f;
+    SndPlaySingle(level_samples.breath, 0);
+    hero_damp.sniper_state = SNIPER_FADING_IN;
+    build_effect_blend_tables();
+    traverse.sniper_zoom_timer[0] = traverse.sniper_zoom_timer[1] = 1.0f;
+  }
+}
+
+void hero_box_rebuild() {
+  const Vec3& p = hero_damp.pos;
+  const f32 box[6] = {p.x - HERO_HALF_WIDTH, p.y - HERO_HALF_WIDTH, p.z,
+                      p.x + HERO_HALF_WIDTH, p.y + HERO_HALF_WIDTH, p.z + HERO_HEIGHT};
+  std::copy(box, box + 6, hero_damp.box);
+}
+
+void arena_aliens(Arena* arena) {
+  if (!arena) return;
+  aliens_frame(arena);
+  arena_reap_aliens(arena);
+}
+
+void aliens_step() {
+  const Stage s;
+  if (hero_damp.aliens_on) {
+    traverse.alien_counters[0] = traverse.alien_counters[1] = 0;
+    arena_aliens(hero_damp.current_arena);
+    arena_aliens(neighbour_shown());
+  }
+  for (Arena* a : {hero_damp.current_arena, neighbour_shown()})
+    if (a && a->script_alien.resume) alien_run_commands(a->script_alien);
+  s.end(TIMING_ALIEN);
+}
+
+void teleport_step() {
+  PendingTeleport& t = traverse.pending_teleport;
+  if (!t.arena || t.arena == TELEPORT_END_LEVEL) return;
+  Arena* to = t.arena;
+  t.arena = nullptr;
+  hero_teleport(to, t.pos[0], t.pos[1], t.pos[2], t.heading);
+}
+
+void crossing_step() {
+  const f32 prev[3] = {hero_damp.prev_pos.x, hero_damp.prev_pos.y, hero_damp.prev_pos.z};
+  const f32 pos[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
+  Arena* beyond = arena_crossing(hero_damp.current_arena, prev, pos);
+  if (!beyond) return;
+  hero_damp.neighbour_arena = hero_damp.current_arena;
+  hero_damp.neighbour_visible = 1;
+  hero_damp.current_arena = beyond;
+  arena_switch(beyond);
+}
+
+void target_bar_step() {
+  f32& t = traverse.target_bar_timer;
+  if (t <= 0.0f) return;
+  t -= main_clock.frame_time;
+  const Alien* a = hero_damp.target_alien;
+  if (SniperView || !a || !a->alive || a->full_health == 0 || a->full_health > TARGET_BAR_MAX_HEALTH || a->health <= 0)
+    t = 0.0f;
+}
+
+void shake_origin() {
+  const f32 amount = traverse.shake;
+  traverse.view_x = VIEW_ORIGIN_X;
+  traverse.view_y = VIEW_ORIGIN_Y;
+  if (amount <= 1.0f) return;
+  const f32 dx = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
+  const f32 dy = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
+  traverse.view_x = std::clamp(i32(std::lround(dx + f32(VIEW_ORIGIN_X))), 1, 39);
+  traverse.view_y = std::clamp(i32(std::lround(dy + f32(VIEW_ORIGIN_Y))), 1, 119);
+}
+
+void demo_captions() {
+  const char* lines[2] = {font_find("DEM_PLY1"), font_find("DEM_PLY2")};
+  const int wide = std::max(text_width_big(lines[0]), text_width_big(lines[1]));
+  const int w = std::min(VIEW_W, i32(std::lround(1.1f * f32(wide))));
+  if (const u8* t = blend_table(0)) remap_rect(t, (VIEW_W - w) / 2, CAPTION_TOP, w, CAPTION_HEIGHT);
+  for (int k = 0; k < 2; ++k) draw_text_centred(0, CAPTION_Y[k], lines[k]);
+}
+
+void present_step() {
+  if (traverse.shake != 0.0f) {
+    if (!SniperView || hero_damp.sniper_state == 0) {
+      present_frame_at(traverse.view_x, traverse.view_y, traverse.view_prev_x, traverse.view_prev_y);
+    } else {
+      camera_follow.shake_dx = f32(traverse.view_x - VIEW_ORIGIN_X);
+      camera_follow.shake_dy = f32(traverse.view_y - VIEW_ORIGIN_Y);
+      present_frame();
+    }
+    traverse.shake = std::max(traverse.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
+    const bool settled = traverse.view_x == traverse.view_prev_x && traverse.view_y == traverse.view_prev_y &&
+                         traverse.view_x == VIEW_ORIGIN_X && traverse.view_y == VIEW_ORIGIN_Y;
+    if (settled && traverse.shake < SHAKE_SETTLED) traverse.shake = 0.0f;
+    traverse.view_prev_x = traverse.view_x;
+    traverse.view_prev_y = traverse.view_y;
+  } else {
+    present_frame();
+  }
+}
+
+void flash_decay() {
+  const i32 step = FLASH_DECAY * main_clock.steps;
+  hero_damp.flash_blast = std::max(hero_damp.flash_blast - step, 0);
+  if (hero_damp.state != HERO_DEAD) traverse.red_flash = std::max(traverse.red_flash - step, 0);
+}
+
+void unload_step() {
+  Arena* cur = hero_damp.current_arena;
+  Arena* nb = hero_damp.neighbour_arena;
+  for (Arena* last : {traverse.last_current, traverse.last_neighbour})
+    if (last && last != cur && last != nb) arena_unload(last);
+  traverse.last_current = cur;
+  traverse.last_neighbour = nb;
+}
+
+void level_end_step() {
+  if (traverse.pending_teleport.arena != TELEPORT_END_LEVEL) return;
+  traverse.pending_teleport.arena = nullptr;
+  hero_damp.aliens_on = 0;
+  hero_damp.end_level = 0;
+  hero_loop_sound(0);
+  const f32 at[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
+  end_level_start(at);
+}
+
+void sniper_overlay_draw() {
+  if (!DrawFrameFlag) return;
+  RleShape cross{};
+  if (rle_shape_from(traverse.sprites.cross, cross)) draw_shape_at(CROSS_X, CROSS_Y, &cross);
+  traverse.special_shot_frames = std::min(traverse.special_shot_frames + 1, SHOT_FRAMES_MAX);
+  draw_rle_screen(traverse.sprites.sniper_s2);
+}
+
+}  // namespace
+
+void camera_shake(f32 amount) { traverse.shake = std::max(traverse.shake, amount); }
+
+void build_effect_blend_tables() {
+  if (!BlendTables || BlendTableCount < LEVEL_BLEND_TABLE_COUNT) return;
+  for (int k = 0; k < 4; ++k)
+    blend_table_build(colour_tree, EFFECT_RED, 0, 0, EFFECT_WEIGHTS[k],
+                      std::span<u8, 256>(BlendTables + (EFFECT_BLEND_FIRST + k) * 256, 256));
+}
+
+int value_passed(f32 value, int direction, f32 from, f32 to) {
+  if (direction > 0) {
+    if (from < to) return from < value && value <= to;
+    return from != to && (value > from || value <= to);
+  }
+  if (from > to) return to <= value && value < from;
+  return from != to && (value < from || value >= to);
+}
+
+void draw_level_arenas(Arena* first, Arena* second) {
+  for (Arena* a : {first, second}) {
+    if (!a) continue;
+    if (a == hero_damp.neighbour_arena && !hero_damp.neighbour_visible) continue;
+    draw_arena(*a);
+  }
+}
+
+void traverse_draw_hud() {
+  if (DrawFrameFlag) {
+    if (traverse.target_bar_timer > 0.0f && hero_damp.target_alien) {
+      const Alien& a = *hero_damp.target_alien;
+      const int fill = std::clamp(i32(f32(a.health) * TARGET_BAR_SCALE), 0, TARGET_BAR_WIDTH_MAX);
+      const int edge = std::clamp(i32(f32(a.full_health) * TARGET_BAR_SCALE), 0, TARGET_BAR_WIDTH_MAX);
+      if (fill > 0) fill_rect(TARGET_BAR_FILL, TARGET_BAR_X, TARGET_BAR_Y, TARGET_BAR_X + fill - 1,
+                              TARGET_BAR_Y + TARGET_BAR_HEIGHT - 1);
+      if (edge > 0) draw_box(TARGET_BAR_EDGE, TARGET_BAR_X, TARGET_BAR_Y, TARGET_BAR_X + edge - 1,
+                             TARGET_BAR_Y + TARGET_BAR_HEIGHT - 1);
+    }
+    hud_draw();
+  }
+  message_draw(DrawFrameFlag);
+}
+
+void traverse_draw_pass(int side, Arena* first, Arena* second) {
+  if (side != 0) {
+    camera_save();
+    camera_eye_offset(side);
+  }
+  const Stage draw;
+  if (DrawFrameFlag) {
+    if (SniperView && hero_damp.sniper_state != 0) {
+      draw_backdrop(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
+    } else {
+      const i32 size[2] = {VIEW_W, VIEW_H};
+      draw_backdrop(nullptr, size);
+    }
+  }
+  draw_level_arenas(first, second);
+  draw.end(TIMING_DRAW);
+  if (side != 0) camera_restore();
+  inventory_draw();
+  if (SniperView && hero_damp.sniper_state > 1) sniper_overlay_draw();
+  if (traverse.stereo_view) view_eye_shift(side);
+  traverse_draw_hud();
+}
+
+void traverse_frame() {
+  // 1. Timers.
+  out_of_time_check();
+  ambient_volume_ramp();
+  // 2. The sniper view's fades.
+  sniper_fades();
+  // 3. One step of background loading.
+  const Stage bg;
+  arena_load_step();
+  bg.end(TIMING_BG);
+  // 4. The hero.
+  hero_control();
+  if (shell.GameMode != MODE_TRAVERSE) return;
+
+  hero_box_rebuild();
+  aliens_step();
+  teleport_step();
+  crossing_step();
+  arena_neighbour_triggers();
+  camera_update();
+  AltSpanGroupFlag.enable = camera_block.roll + camera_block.roll_offset == 0.0f ? 1 : 0;
+  set_projector(camera_follow.sniper_projector ? 1 : 0);
+
+  // Draw order: the neighbour is not drawn while its entry streams in.
+  Arena* first;
+  Arena* second;
+  if (arena_stream.overlay_pending) first = nullptr, second = hero_damp.current_arena;
+  else if (traverse.draw_order) first = hero_damp.current_arena, second = hero_damp.neighbour_arena;
+  else first = hero_damp.neighbour_arena, second = hero_damp.current_arena;
+
+  const Stage clip;
+  for (Arena* a : {first, second})
+    if (a) {
+      chunks_update(*a);
+      fan_update(*a);
+    }
+  clip.end(TIMING_CLIP);
+  target_bar_step();
+
+  traverse.sniper_target = 0;
+  if (traverse.stereo_view) {
+    view_eye_spacing(SniperView && hero_damp.sniper_state == SNIPER_STEADY ? 1 : 0);
+    traverse_draw_pass(-1, first, second);
+    traverse_draw_pass(1, first, second);
+  } else {
+    traverse_draw_pass(0, first, second);
+  }
+  if (hero_damp.current_arena) model_groups_apply(*hero_damp.current_arena, 0);
+  if (Arena* nb = neighbour_shown()) model_groups_apply(*nb, 0);
+  hero_find_platform();
+
+  timing_line_draw(shell.timing_display, 4, 44);
+  timing_slots_take();
+  if (shell.development_mode && DrawFrameFlag && hero_damp.current_arena) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Damp: %s: %4.2f %4.2f %4.2f VPN: %4.2f VPNZ: %4.2f",
+                  hero_damp.current_arena->name, f64(hero_damp.pos.x), f64(hero_damp.pos.y), f64(hero_damp.pos.z),
+                  f64(hero_damp.heading), f64(camera_block.pitch));
+    if (shell.debug_keys_d) draw_debug_text(10, 4, 16, line);
+  }
+
+  SndUpdate(camera_block.listener_matrix);
+  FfUpdateFrame();
+
+  const Stage copy;
+  shake_origin();
+  if (DrawFrameFlag) {
+    if (hero_damp.flash_blast != traverse.white_sent || traverse.red_flash != traverse.red_sent) {
+      palette_brighten(hero_damp.flash_blast, traverse.red_flash);
+      traverse.white_sent = hero_damp.flash_blast;
+      traverse.red_sent = traverse.red_flash;
+    }
+    if (demo_state.demo_playing) demo_captions();
+    palette_flush();
+  }
+  present_step();
+  flash_decay();
+  ++traverse.frame_counter;
+  copy.end(TIMING_COPY);
+
+  const Stage sync;
+  frame_clock_step();
+  typed_code_check();
+  sync.end(TIMING_SYNC);
+
+  unload_step();
+  level_end_step();
+}

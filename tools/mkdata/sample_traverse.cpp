@@ -1,0 +1,114 @@
+// The level sprite bank and the traverse sound lists of the sample data.
+#include "mkdata/sample_traverse.h"
+
+#include <cmath>
+
+#include "mkdata/sample_data.h"
+#include "mkdata/shape_writer.h"
+#include "mkdata/sound_writer.h"
+
+namespace mkdata {
+
+namespace {
+
+constexpr int VIEW_W = 600, VIEW_H = 360;
+constexpr u8 RING = SYS_INK, CROSS_HAIR = SYS_WHITE, PANEL = SYS_GREY + 4, PANEL_EDGE = SYS_GREY + 12;
+constexpr WaveFormat kEffect{16, 1, 22050};
+
+// A picture of w x h pixels of one colour with an outline of another.
+Bytes framed(int w, int h, u8 fill, u8 edge) {
+  Bytes p(size_t(w) * h, fill);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p[size_t(y) * w + x] = edge;
+  return p;
+}
+
+NamedItem image(const char* name, int w, int h, u8 fill, u8 edge) {
+  return {name, bank_image_item(w, h, framed(w, h, fill, edge))};
+}
+
+// The scope: the view darkened outside a circle of radius 140 round the
+// view's centre (colour 0 inside, so the view shows through).
+Bytes scope_screen() {
+  Bytes p(size_t(VIEW_W) * VIEW_H, 0);
+  for (int y = 0; y < VIEW_H; ++y)
+    for (int x = 0; x < VIEW_W; ++x) {
+      const int dx = x - VIEW_W / 2, dy = y - VIEW_H / 2;
+      const int r2 = dx * dx + dy * dy;
+      if (r2 > 140 * 140) p[size_t(y) * VIEW_W + x] = r2 < 143 * 143 ? CROSS_HAIR : RING;
+    }
+  return write_rle_screen(p);
+}
+
+// A cross-hair shape of 15 x 15 with its hot spot at the centre.
+Bytes cross_shape() {
+  constexpr int N = 15;
+  Bytes p(size_t(N) * N, 0);
+  for (int k = 0; k < N; ++k) {
+    if (k == N / 2) continue;
+    p[size_t(N / 2) * N + k] = CROSS_HAIR;
+    p[size_t(k) * N + N / 2] = CROSS_HAIR;
+  }
+  return write_rle_shape(N, N, N / 2, N / 2, p);
+}
+
+// A round mark of radius r (a hole or a target).
+Bytes disc(int r, u8 colour) {
+  const int n = 2 * r + 1;
+  Bytes p(size_t(n) * n, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if ((x - r) * (x - r) + (y - r) * (y - r) <= r * r) p[size_t(y) * n + x] = colour;
+  return p;
+}
+
+// A hit sound: a short falling tone.
+Bytes ricochet(f64 hz) { return wave_image(kEffect, pcm16_bytes(synth_tone(hz, 120, 0.5))); }
+
+}  // namespace
+
+std::vector<NamedItem> sample_traverse_sprites() {
+  std::vector<NamedItem> items;
+  // The sniper view: its picture, the scope frame and its inset frames.
+  items.push_back(image("SNIPERS1", 32, 32, PANEL, PANEL_EDGE));
+  items.push_back({"SNIPERS2", bank_payload_item(scope_screen())});
+  items.push_back({"SNIPERGA", bank_payload_item(write_rle_shape(16, 16, 8, 8, framed(16, 16, PANEL, PANEL_EDGE)))});
+  // The HUD.
+  items.push_back(image("SC_STAT", 96, 40, PANEL, PANEL_EDGE));
+  items.push_back(image("SC_BSTAT", 96, 40, SYS_BAR, SYS_BAR_EDGE));
+  items.push_back(image("SNIP_RNG", 16, 200, PANEL, PANEL_EDGE));
+  items.push_back(image("SNIP_WEP", 96, 48, PANEL, PANEL_EDGE));
+  for (int k = 1; k <= 6; ++k) {
+    const std::string n = std::to_string(k);
+    items.push_back({"SNIP_L" + n, bank_image_item(24, 8, framed(24, 8, PANEL, PANEL_EDGE))});
+    items.push_back({"SNIP_W" + n, bank_image_item(8, 8, framed(8, 8, SYS_MARK, PANEL_EDGE))});
+  }
+  items.push_back(image("SNIP_TXT", 80, 8, SYS_WHITE, PANEL_EDGE));
+  // Aiming marks and the special weapons' symbols.
+  items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
+  items.push_back({"CROSS", bank_payload_item(cross_shape())});
+  for (const char* name : {"H150_I", "H150_R", "SW_THUMP", "SW_DUM_M", "SW_DUM_I", "SW_INTER", "SW_NUKE", "X_STRIKB"})
+    items.push_back(image(name, 16, 16, PANEL, PANEL_EDGE));
+  // Bullet holes (with the effects on, and off) and the dead hero's skull.
+  items.push_back({"BHOLE", bank_image_item(7, 7, disc(3, SYS_INK))});
+  items.push_back({"BHOLE2", bank_image_item(5, 5, disc(2, SYS_INK))});
+  items.push_back({"SKULL", bank_image_item(33, 33, disc(16, SYS_WHITE))});
+  return items;
+}
+
+std::vector<std::pair<std::string, Bytes>> sample_traverse_files() {
+  std::vector<std::pair<std::string, Bytes>> files;
+  files.push_back({"TRAVERSE/TRAVSPRT.BNI", length_prefixed(bank_payload(sample_traverse_sprites()))});
+  const std::vector<SoundItem> hits = {
+      {"RICO1", 0, 32767, ricochet(1800.0)}, {"RICO2", 0, 32767, ricochet(1500.0)}, {"RICO3", 0, 32767, ricochet(2100.0)}};
+  files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", hits))});
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + "S.SNI",
+                     length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", {}))});
+  }
+  return files;
+}
+
+}  // namespace mkdata
