@@ -10,7 +10,7 @@
 #include "level/arena.h"
 #include "level/arena_switch.h"
 #include "level/hero.h"
-#include "platform/display.h"
+#include "level/traverse_services.h"
 
 namespace {
 
@@ -135,12 +135,12 @@ void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading) {
     }
   } else if (!link) {
     arena_hide_neighbour();
-    display_clear();
+    traverse_services.display_clear();
     arena_switch(arena);
   }
   arena_stream_flush();
   if (link) {
-    display_clear();
+    traverse_services.display_clear();
     arena_switch(arena);
   }
   hero_find_platform();

@@ -55,17 +55,6 @@ void link_block_free(Arena& a) {
   for (f32& b : a.bounds) b = 0.0f;
 }
 
-// The digit that the seventh name character of a MEAT arena's link arenas
-// must have for the hero's position along y.
-char meat_wanted_digit(char c, f32 y) {
-  switch (c) {
-    case '3': return y > 4000.0f ? '3' : '1';
-    case '4': return y > 7664.0f ? '4' : '3';
-    case '8': return y > 18100.0f ? '8' : '7';
-    default: return c;
-  }
-}
-
 void meat_block_step() {
   Arena& o = *arena_stream.overlay_arena;
   const char wanted = meat_wanted_digit(o.name[5], hero_damp.pos.y);
@@ -191,6 +180,15 @@ void load_data_start(Arena& arena) {
 }
 
 }  // namespace
+
+char meat_wanted_digit(char c, f32 y) {
+  switch (c) {
+    case '3': return y > 4000.0f ? '3' : '1';
+    case '4': return y > 7664.0f ? '4' : '3';
+    case '8': return y > 18100.0f ? '8' : '7';
+    default: return c;
+  }
+}
 
 void arena_load_step() {
   if (arena_stream.overlay_pending) overlay_stream_step();

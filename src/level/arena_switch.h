@@ -48,6 +48,9 @@ Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);
 void arena_switch(Arena* arena);
 // Starts loading an arena's data.
 void arena_load_data(Arena* arena);
+// The digit (seventh name character) of the link arenas a MEAT arena
+// wants loaded, from the sixth character of its name and the hero's y.
+char meat_wanted_digit(char c, f32 y);
 // Hides the neighbour; an overlay entry still streaming for it is
 // forgotten.
 void arena_hide_neighbour();

@@ -23,6 +23,7 @@
 #include "level/level_samples.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
+#include "level/traverse_services.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/palette.h"
@@ -47,6 +48,8 @@
 #include "shell/typed_codes.h"
 
 namespace {
+
+TraverseServices& svc = traverse_services;
 
 constexpr const char* TIMING_NAMES[TIMING_SLOTS] = {"BG", "CLIP", "DRAW", "COPY", "SYNC", "ALIEN"};
 constexpr int SNIPER_STARTING = 1, SNIPER_FADING_IN = 2, SNIPER_STEADY = 3;
@@ -100,7 +103,7 @@ void sniper_fades() {
       fade_to_black(SNIPER_FADE_STEPS, system_palette);
       traverse.sniper_faded = 1;
     }
-    if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);
+    if (SniperFrameBuffer) svc.present_fullscreen(SniperFrameBuffer);
     camera_follow.sniper_projector = 1;
     camera_block.pitch = 0.0f;
     camera_follow.pitch_speed = 0.0f;
@@ -123,8 +126,8 @@ void hero_box_rebuild() {
 
 void arena_aliens(Arena* arena) {
   if (!arena) return;
-  aliens_frame(arena);
-  arena_reap_aliens(arena);
+  svc.aliens_frame(arena);
+  svc.arena_reap_aliens(arena);
 }
 
 void aliens_step() {
@@ -135,7 +138,7 @@ void aliens_step() {
     arena_aliens(neighbour_shown());
   }
   for (Arena* a : {hero_damp.current_arena, neighbour_shown()})
-    if (a && a->script_alien.resume) alien_run_commands(a->script_alien);
+    if (a && a->script_alien.resume) svc.alien_run_commands(a->script_alien);
   s.end(TIMING_ALIEN);
 }
 
@@ -189,11 +192,11 @@ void demo_captions() {
 void present_step() {
   if (traverse.shake != 0.0f) {
     if (!SniperView || hero_damp.sniper_state == 0) {
-      present_frame_at(traverse.view_x, traverse.view_y, traverse.view_prev_x, traverse.view_prev_y);
+      svc.present_frame_at(traverse.view_x, traverse.view_y, traverse.view_prev_x, traverse.view_prev_y);
     } else {
       camera_follow.shake_dx = f32(traverse.view_x - VIEW_ORIGIN_X);
       camera_follow.shake_dy = f32(traverse.view_y - VIEW_ORIGIN_Y);
-      present_frame();
+      svc.present_frame();
     }
     traverse.shake = std::max(traverse.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
     const bool settled = traverse.view_x == traverse.view_prev_x && traverse.view_y == traverse.view_prev_y &&
@@ -202,7 +205,7 @@ void present_step() {
     traverse.view_prev_x = traverse.view_x;
     traverse.view_prev_y = traverse.view_y;
   } else {
-    present_frame();
+    svc.present_frame();
   }
 }
 
@@ -228,7 +231,7 @@ void level_end_step() {
   hero_damp.end_level = 0;
   hero_loop_sound(0);
   const f32 at[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
-  end_level_start(at);
+  svc.end_level_start(at);
 }
 
 void sniper_overlay_draw() {
@@ -263,7 +266,7 @@ void draw_level_arenas(Arena* first, Arena* second) {
   for (Arena* a : {first, second}) {
     if (!a) continue;
     if (a == hero_damp.neighbour_arena && !hero_damp.neighbour_visible) continue;
-    draw_arena(*a);
+    svc.draw_arena(*a);
   }
 }
 
@@ -278,7 +281,7 @@ void traverse_draw_hud() {
       if (edge > 0) draw_box(TARGET_BAR_EDGE, TARGET_BAR_X, TARGET_BAR_Y, TARGET_BAR_X + edge - 1,
                              TARGET_BAR_Y + TARGET_BAR_HEIGHT - 1);
     }
-    hud_draw();
+    svc.hud_draw();
   }
   message_draw(DrawFrameFlag);
 }
@@ -291,16 +294,16 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
   const Stage draw;
   if (DrawFrameFlag) {
     if (SniperView && hero_damp.sniper_state != 0) {
-      draw_backdrop(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
+      svc.draw_backdrop(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
     } else {
       const i32 size[2] = {VIEW_W, VIEW_H};
-      draw_backdrop(nullptr, size);
+      svc.draw_backdrop(nullptr, size);
     }
   }
   draw_level_arenas(first, second);
   draw.end(TIMING_DRAW);
   if (side != 0) camera_restore();
-  inventory_draw();
+  svc.inventory_draw();
   if (SniperView && hero_damp.sniper_state > 1) sniper_overlay_draw();
   if (traverse.stereo_view) view_eye_shift(side);
   traverse_draw_hud();
@@ -308,7 +311,7 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
 
 void traverse_frame() {
   // 1. Timers.
-  out_of_time_check();
+  svc.out_of_time_check();
   ambient_volume_ramp();
   // 2. The sniper view's fades.
   sniper_fades();
@@ -317,7 +320,7 @@ void traverse_frame() {
   arena_load_step();
   bg.end(TIMING_BG);
   // 4. The hero.
-  hero_control();
+  svc.hero_control();
   if (shell.GameMode != MODE_TRAVERSE) return;
 
   hero_box_rebuild();
@@ -367,19 +370,19 @@ void traverse_frame() {
     if (shell.debug_keys_d) draw_debug_text(10, 4, 16, line);
   }
 
-  SndUpdate(camera_block.listener_matrix);
-  FfUpdateFrame();
+  svc.SndUpdate(camera_block.listener_matrix);
+  svc.FfUpdateFrame();
 
   const Stage copy;
   shake_origin();
   if (DrawFrameFlag) {
     if (hero_damp.flash_blast != traverse.white_sent || traverse.red_flash != traverse.red_sent) {
-      palette_brighten(hero_damp.flash_blast, traverse.red_flash);
+      svc.palette_brighten(hero_damp.flash_blast, traverse.red_flash);
       traverse.white_sent = hero_damp.flash_blast;
       traverse.red_sent = traverse.red_flash;
     }
     if (demo_state.demo_playing) demo_captions();
-    palette_flush();
+    svc.palette_flush();
   }
   present_step();
   flash_decay();
@@ -387,8 +390,8 @@ void traverse_frame() {
   copy.end(TIMING_COPY);
 
   const Stage sync;
-  frame_clock_step();
-  typed_code_check();
+  svc.frame_clock_step();
+  svc.typed_code_check();
   sync.end(TIMING_SYNC);
 
   unload_step();

@@ -23,6 +23,7 @@
 #include "level/segment.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
+#include "level/traverse_services.h"
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/sound.h"
@@ -115,7 +116,7 @@ void level_blend_tables_build() {
 
 void colour_tree_from_palette() {
   u8 shadow[768];
-  palette_read(shadow);
+  palette_services.read(shadow);
   colour_tree_build(colour_tree, shadow);
 }
 
@@ -230,7 +231,7 @@ void level_load_files() {
   u8 palette[768];
   i32 w = 0, h = 0;
   readbin_image(picture, w, h, traverse.load_picture, palette);
-  palette_set(0, 256, palette);
+  palette_services.set(0, 256, palette);
   load_progress = LoadProgress{};
   load_progress.enabled = 1;
   load_progress.title_key = "LOAD_MSG";
@@ -321,7 +322,7 @@ void traverse_load(int flags) {
   DrawFrameFlag = 1;
   frame_clock_reset(main_clock);
   if (flags & TRAVERSE_FADE) fade_current_to_black(LEVEL_FADE_STEPS);
-  display_clear();
+  traverse_services.display_clear();
 
   // The level's colours from 64 on; the first 64 stay the system colours.
   std::memcpy(system_palette + 64 * 3, level_data.palette + 64 * 3, 192 * 3);
@@ -345,7 +346,7 @@ void traverse_load(int flags) {
   traverse.last_current = hero_damp.current_arena;
   traverse.last_neighbour = hero_damp.neighbour_arena;
 
-  wait_keys_released();
+  traverse_services.wait_keys_released();
   input_clear();
   frame_clock_reset(main_clock);
 }
@@ -388,6 +389,6 @@ void traverse_free() {
 
 void sniper_view_restore() {
   if (!SniperView || hero_damp.sniper_state == 0) return;
-  if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);
+  if (SniperFrameBuffer) traverse_services.present_fullscreen(SniperFrameBuffer);
   SndPlaySingle(level_samples.breath, 0);
 }

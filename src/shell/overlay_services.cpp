@@ -11,11 +11,10 @@
 
 namespace {
 
-// The finish sequence cannot be abandoned yet and the sniper view has no
-// restore of its own: both entries stay empty.
+// The finish sequence cannot be abandoned yet: its entry stays empty.
 const OverlayServices game_services = {
     present_frame, display_clear, mouse_update, SndPauseAll, SndResumeAll, SndStopAll, frontend_leave,
-    options_enter, fall3d_shutdown, traverse_free, stream_free, stats_free, nullptr,       nullptr,
+    options_enter, fall3d_shutdown, traverse_free, stream_free, stats_free, nullptr,       sniper_view_restore,
 };
 
 }  // namespace

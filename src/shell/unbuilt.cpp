@@ -94,7 +94,7 @@ void demo_next() { shell.demo_pending = 0; }
 void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
 
-// --- game parts: each returns to the title --------------------------------------
+// --- game parts: each returns to the title, or goes on to the next ---------------
 // The statistics screen shows one black frame, then the game goes on to its
 // next part (which returns to the title).
 namespace {
@@ -113,7 +113,9 @@ int stats_screen() {
 void stats_free() {}
 void stats_count_kill(const char*) {}
 void stats_count_target(const char*) {}
-void fall3d_load() { options_enter(1); }
+// The free fall is not built: it ends at once, and the game goes on to the
+// traverse level.
+void fall3d_load() { shell.GameMode = MODE_FREE_FALL; }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
 void stream_load() { options_enter(1); }

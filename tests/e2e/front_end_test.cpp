@@ -1,14 +1,9 @@
 // The front end as a player meets it: swgame on the sample data set, headless,
 // driven by an input script. The frames at chosen points are compared with
-// golden hashes of their pixels (as shown, palette applied) kept in
-// tests/e2e/golden/front_end.txt. When a change to the pictures is intended,
-// run the tests once with ZUL_UPDATE_GOLDEN=1 to write the file anew.
+// golden hashes in tests/e2e/golden/front_end.txt (golden_frames.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
-
-#include "run_program.h"
+#include "golden_frames.h"
 #include "render/gif.h"
 #include "shell/mem_heap.h"
 #include "shell/save_file.h"
@@ -18,61 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kGolden = fs::path(ZUL_SOURCE_DIR) / "tests" / "e2e" / "golden" / "front_end.txt";
-
-// FNV-1a over the RGB of every pixel, as hex.
-std::string frame_hash(const fs::path& png) {
-  PngImage img = png_read_file(png.string());
-  if (!img.ok) return "unreadable: " + img.error;
-  u64 h = 14695981039346656037ull;
-  for (u8 p : img.pixels)
-    for (int c = 0; c < 3; ++c) h = (h ^ img.palette[3 * size_t(p) + size_t(c)]) * 1099511628211ull;
-  char s[17];
-  std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
-  return s;
-}
-
-fs::path shot(const fs::path& dir, int frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-  return dir / "shots" / name;
-}
-
-// The golden hashes by "run frame".
-std::map<std::string, std::string> read_golden() {
-  std::map<std::string, std::string> g;
-  std::istringstream in(read_text(kGolden));
-  std::string run, frame, hash;
-  while (in >> run >> frame >> hash) g[run + " " + frame] = hash;
-  return g;
-}
-
-// Compares the frames of a run with the golden file, or writes them into it
-// when ZUL_UPDATE_GOLDEN is set.
-void check_frames(const std::string& run, const fs::path& dir, const std::vector<int>& frames) {
-  std::map<std::string, std::string> golden = read_golden();
-  const bool update = std::getenv("ZUL_UPDATE_GOLDEN") != nullptr;
-  for (int f : frames) {
-    const std::string key = run + " " + std::to_string(f), hash = frame_hash(shot(dir, f));
-    if (update) golden[key] = hash;
-    else EXPECT_EQ(hash, golden[key]) << key << " (" << shot(dir, f).string() << ")";
-  }
-  if (!update) return;
-  std::string text;
-  for (const auto& [key, hash] : golden) text += key + " " + hash + "\n";
-  mkdata::write_file(kGolden.string(), {reinterpret_cast<const u8*>(text.data()), text.size()});
-}
-
-void write_script(const fs::path& dir, const std::string& text) {
-  mkdata::write_file((dir / "input.txt").string(), {reinterpret_cast<const u8*>(text.data()), text.size()});
-}
-
-int frames_shown(const fs::path& dir) {
-  int n = 0;
-  while (fs::exists(shot(dir, n))) ++n;
-  return n;
-}
 
 class FrontEnd : public ::testing::Test {
  protected:
@@ -93,7 +33,7 @@ TEST_F(FrontEnd, TheStartUpSequencePlaysBothLogosAndEndsInTheTitleMenu) {
   // The default picture with the loading bar, the first logo, the second,
   // the title menu over its movie, the menu once the movie is over, and the
   // title card that follows after five seconds without input.
-  check_frames("intro", data_, {3, 40, 95, 110, 160, 390});
+  check_frames("front_end.txt", "intro", data_, {3, 40, 95, 110, 160, 390});
   // The window closed while the title card showed: its picture was released.
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
 }
@@ -115,7 +55,7 @@ TEST_F(FrontEnd, KeysAndThePointerMoveTheHighlightAndTheQuitItemEndsTheProgram) 
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_LT(frames_shown(data_), 70) << "the quit item ends the run, not the frame limit";
   // The menu before the keys, after Down, after each pointer move.
-  check_frames("keys", data_, {18, 28, 38, 58});
+  check_frames("front_end.txt", "keys", data_, {18, 28, 38, 58});
   for (const auto& e : fs::directory_iterator(data_))
     EXPECT_EQ(e.path().filename().string().rfind("vuda_", 0), std::string::npos) << e.path();
 }

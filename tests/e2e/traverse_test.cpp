@@ -1,0 +1,58 @@
+// A traverse level as a player meets it: swgame on the sample data set,
+// headless, with the debug keys T; in the title menu the level-select key of
+// level 3 starts it. Chosen frames are compared with golden hashes in
+// tests/e2e/golden/traverse.txt (golden_frames.h).
+#include <gtest/gtest.h>
+
+#include "golden_frames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Space skips the start-up sequence; the level-select key of slot 3 (the
+// key "4" with the default key map) starts level 3 from the title menu.
+constexpr const char* START_LEVEL_3 =
+    "5 key SPACE down\n6 key SPACE up\n"
+    "60 key 4 down\n62 key 4 up\n";
+
+// The loading screen shows its last step in this frame; the level's first
+// frame follows the cleared display.
+constexpr int LOADED_FRAME = 76;
+
+class Traverse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(make_sample_data(dir_));
+    data_ = dir_ / "data";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, data_;
+};
+
+}  // namespace
+
+TEST_F(Traverse, LevelThreeLoadsAndPlaysFromTheTitleMenu) {
+  write_script(data_, START_LEVEL_3);
+  RunResult r = run_program(swgame_path(), data_, {"-keysT", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=160"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(frames_shown(data_), 161);
+  // The loading screen at its last step, the courtyard with the sky behind
+  // as the level starts and a little later.
+  check_frames("traverse.txt", "level3", data_, {LOADED_FRAME, LOADED_FRAME + 2, 160});
+  // The window closed during play: the level was freed on the way out.
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+TEST_F(Traverse, AbortingTheLevelGoesBackToTheTitleMenu) {
+  write_script(data_, std::string(START_LEVEL_3) +
+                          "120 key ESCAPE down\n121 key ESCAPE up\n"
+                          "130 key Y down\n131 key Y up\n");
+  RunResult r = run_program(swgame_path(), data_, {"-keysT", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=200"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  check_frames("traverse.txt", "abort", data_, {125, 199});
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}

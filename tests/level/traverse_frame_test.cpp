@@ -1,0 +1,224 @@
+// One frame of the traverse level: the order of its steps (with the outside
+// calls watched), crossing into the next arena, the screen shake and the
+// flashes, the level's end; the arena drawing's object limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "alien/alien_create.h"
+#include "alien/alien_type.h"
+#include "level/arena_draw.h"
+#include "platform/window.h"
+#include "render/overlay.h"
+#include "render/scene_walk.h"
+#include "traverse_fixture.h"
+
+namespace traverse_test {
+namespace {
+
+class TraverseFrame : public TraverseTest {
+ protected:
+  void SetUp() override {
+    TraverseTest::SetUp();
+    traverse_load(0);
+    TraverseServices& t = traverse_services;
+    t.aliens_frame = [](Arena* a) { calls.push_back(std::string("aliens_frame ") + a->name); };
+    t.arena_reap_aliens = [](Arena* a) { calls.push_back(std::string("arena_reap_aliens ") + a->name); };
+    t.alien_run_commands = [](Alien& a) { calls.push_back(std::string("arena_script ") + a.arena->name); };
+    t.draw_backdrop = [](const i32*, const i32*) { calls.push_back("draw_backdrop"); };
+    t.draw_arena = [](Arena& a) { calls.push_back(std::string("draw_arena ") + a.name); };
+    t.inventory_draw = [] { calls.push_back("inventory_draw"); };
+    t.hud_draw = [] { calls.push_back("hud_draw"); };
+    calls.clear();
+  }
+  // The calls of one frame that match the prefix.
+  static std::vector<std::string> only(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(TraverseFrame, RunsItsStepsInOrder) {
+  traverse_frame();
+  const std::vector<std::string> want = {
+      "out_of_time_check", "hero_control",   "aliens_frame ROOM1", "arena_reap_aliens ROOM1", "arena_script ROOM1",
+      "draw_backdrop",     "draw_arena ROOM1", "inventory_draw",   "hud_draw",                "SndUpdate",
+      "FfUpdateFrame",     "palette_flush",  "present_frame",      "frame_clock_step",        "typed_code_check",
+  };
+  EXPECT_EQ(calls, want);
+}
+
+TEST_F(TraverseFrame, AVisibleNeighbourRunsAfterTheCurrentArenaAndIsDrawnFirst) {
+  arena_switch(arena_find("c1"));
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("aliens_frame"), (std::vector<std::string>{"aliens_frame ROOM1", "aliens_frame c1"}));
+  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena c1", "draw_arena ROOM1"}));
+  traverse.draw_order = 1;
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1", "draw_arena c1"}));
+  // Hidden, it neither runs nor is drawn.
+  hero_damp.neighbour_visible = 0;
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("aliens_frame"), (std::vector<std::string>{"aliens_frame ROOM1"}));
+  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1"}));
+}
+
+TEST_F(TraverseFrame, ANeighbourWhoseEntryStreamsIsNotDrawn) {
+  traverse_free();
+  pad_overlay_entry("HALL1", 2 * OVERLAY_PIECE);
+  traverse_load(0);
+  Arena& hall = *arena_find("HALL1");
+  hero_damp.neighbour_arena = &hall;
+  arena_load_data(&hall);
+  hero_damp.neighbour_visible = 1;
+  ASSERT_EQ(arena_stream.overlay_pending, 1);
+  traverse_frame();
+  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1"}));
+}
+
+TEST_F(TraverseFrame, CrossingAConnectionMakesTheArenaBeyondCurrent) {
+  Arena& room = *arena_find("ROOM1");
+  Arena& corridor = *arena_find("c1");
+  // The courtyard's doorway into the corridor is the plane x = 64.
+  hero_damp.prev_pos = {63.0f, 20.0f, 0.0f};
+  hero_damp.pos = {65.0f, 20.0f, 0.0f};
+  traverse_frame();
+  EXPECT_EQ(hero_damp.current_arena, &corridor);
+  EXPECT_EQ(hero_damp.neighbour_arena, &room);
+  EXPECT_EQ(hero_damp.neighbour_visible, 1);
+  // Last frame's arenas are remembered for unloading.
+  EXPECT_EQ(traverse.last_current, &corridor);
+  EXPECT_EQ(traverse.last_neighbour, &room);
+}
+
+TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
+  // A small shake after a shaken frame: the view is back at its rest place,
+  // the amount decays, and once the view stayed there it ends.
+  traverse.shake = 0.9f;
+  traverse.view_prev_x = 25;
+  hero_damp.flash_blast = 6;
+  traverse.red_flash = 6;
+  traverse_frame();
+  EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
+  EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 6 6"}));
+  EXPECT_FLOAT_EQ(traverse.shake, 0.65f);
+  EXPECT_EQ(hero_damp.flash_blast, 2);
+  EXPECT_EQ(traverse.red_flash, 2);
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
+  EXPECT_EQ(traverse.shake, 0.0f);
+  EXPECT_EQ(hero_damp.flash_blast, 0);
+  EXPECT_EQ(traverse.red_flash, 0);
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame"}));
+  EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 0 0"}));
+  // The amount never decays below 0.25 while the view still moves.
+  traverse.shake = 0.3f;
+  traverse.view_prev_x = 25;
+  traverse_frame();
+  EXPECT_EQ(traverse.shake, 0.25f);
+}
+
+TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
+  for (int k = 0; k < 20; ++k) {
+    traverse.shake = 200.0f;
+    calls.clear();
+    traverse_frame();
+    EXPECT_GE(traverse.view_x, 1);
+    EXPECT_LE(traverse.view_x, 39);
+    EXPECT_GE(traverse.view_y, 1);
+    EXPECT_LE(traverse.view_y, 119);
+  }
+}
+
+TEST_F(TraverseFrame, TheEndOfLevelTeleportEndsTheLevelInTheSameFrame) {
+  traverse.pending_teleport.arena = TELEPORT_END_LEVEL;
+  const Vec3 at = hero_damp.pos;
+  traverse_frame();
+  EXPECT_EQ(only("end_level_start"), (std::vector<std::string>{"end_level_start"}));
+  EXPECT_EQ(traverse.pending_teleport.arena, nullptr);
+  EXPECT_EQ(hero_damp.aliens_on, 0);
+  EXPECT_EQ(hero_damp.pos.x, at.x);  // not teleported
+  EXPECT_EQ(hero_damp.current_arena, arena_find("ROOM1"));
+}
+
+TEST_F(TraverseFrame, APendingTeleportMovesTheHeroIntoItsArena) {
+  Arena& hall = *arena_find("HALL1");
+  traverse.pending_teleport = {&hall, {100.0f, 20.0f, 0.0f}, 180.0f};
+  traverse_frame();
+  EXPECT_EQ(hero_damp.current_arena, &hall);
+  EXPECT_EQ(hero_damp.heading, 180.0f);
+  EXPECT_EQ(traverse.pending_teleport.arena, nullptr);
+}
+
+TEST(ValuePassed, TellsWhetherAStepPassedAValueOnACycle) {
+  const struct {
+    f32 value;
+    int direction;
+    f32 from, to;
+    int passed;
+  } cases[] = {
+      {5, 1, 4, 6, 1},  {4, 1, 4, 6, 0},  {6, 1, 4, 6, 1},   {1, 1, 8, 2, 1},  {9, 1, 8, 2, 1},
+      {5, 1, 8, 2, 0},  {5, 1, 5, 5, 0},  {5, -1, 6, 4, 1},  {6, -1, 6, 4, 0}, {4, -1, 6, 4, 1},
+      {9, -1, 2, 8, 1}, {1, -1, 2, 8, 1}, {5, -1, 2, 8, 0},  {3, -1, 3, 3, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(value_passed(c.value, c.direction, c.from, c.to), c.passed)
+        << c.value << " " << c.direction << " " << c.from << " " << c.to;
+}
+
+// The arena drawing itself, with the real scene walk.
+class ArenaDraw : public TraverseTest {
+ protected:
+  void SetUp() override {
+    TraverseTest::SetUp();
+    traverse_load(0);
+    camera_update();
+  }
+  // n more crates in the courtyard.
+  static void crates(int n) {
+    i32 crate = -1;
+    for (i32 i = 0; i < ENEMY_TABLE_SIZE; ++i)
+      if (std::strcmp(enemy_table.entries[size_t(i)].name, "CRATE") == 0) crate = i;
+    ASSERT_GE(crate, 0);
+    for (int k = 0; k < n; ++k)
+      ASSERT_NE(enemy_spawn(arena_find("ROOM1"), 20.0f + f32(k % 20), 10.0f + f32(k / 20), 0.0f, 0, crate, nullptr, 0),
+                nullptr);
+  }
+};
+
+TEST_F(ArenaDraw, DrawsTheHeroAndTheArenasAliens) {
+  int aliens = 0;
+  for (Alien* a = arena_find("ROOM1")->alien_chain; a; a = a->next) aliens += a->alive && !(a->flags[0] & AF0_NOT_TARGET);
+  draw_arena(*arena_find("ROOM1"));
+  EXPECT_EQ(draw_arena_object_count(), aliens + 1);
+  EXPECT_EQ(arena_find("ROOM1")->projected_vertices, nullptr);
+  // Not the current arena: no hero; no geometry: nothing at all.
+  draw_arena(*arena_find("c1"));
+  EXPECT_EQ(draw_arena_object_count(), 0);
+  draw_arena(*arena_find("HALL1"));
+  EXPECT_EQ(draw_arena_object_count(), 0);
+}
+
+TEST_F(ArenaDraw, TooManyObjectsAreDroppedInPlay) {
+  shell.development_mode = 0;
+  crates(200);
+  draw_arena(*arena_find("ROOM1"));
+  EXPECT_EQ(draw_arena_object_count(), SCENE_OBJECTS_MAX);
+}
+
+TEST_F(ArenaDraw, TooManyObjectsStopTheProgramInDevelopmentMode) {
+  crates(200);
+  platform_window.window = nullptr;
+  EXPECT_EXIT(draw_arena(*arena_find("ROOM1")), ::testing::ExitedWithCode(999 & 0xFF), "");
+}
+
+}  // namespace
+}  // namespace traverse_test
