@@ -80,8 +80,10 @@ TEST_F(FrontEnd, EscapeInTheTitleMenuAsksBeforeTheProgramEnds) {
 TEST_F(FrontEnd, TheScreenshotKeyInAPartWritesTheNextFreeNumber) {
   // New game leaves the title menu for the statistics screen; F there, with
   // the screenshot keys switched on, writes the view as a GIF. A second run
-  // in the same directory takes the next number.
-  write_script(data_, "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key F down\n");
+  // in the same directory takes the next number. (The keys are let go: the
+  // level that follows waits for that before it starts.)
+  write_script(data_, "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key F down\n"
+                      "21 key RETURN up\n22 key F up\n");
   for (const char* name : {"vuda_001.gif", "vuda_002.gif"}) {
     RunResult r = run_program(swgame_path(), data_, {"-keysL"}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=60"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
