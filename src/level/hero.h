@@ -122,6 +122,7 @@ struct HeroPlay {
   i32 deaths;       // raised by one each time the hero dies
   i32 strike_used;  // the air strike has been used on a level numbered 4 or above
   u32 level_result; // written when the level ends; its top three bits choose the debriefing
+  i32 power_up_timer;  // frame steps left of the gun's power-up
 };
 
 struct HeroDamp {

@@ -22,3 +22,5 @@ void pickup_throw();
 int inventory_count_kind(int kind);
 // Draws the inventory over the view (every draw pass of the level).
 void inventory_draw();
+// Uses up one item of that code (nothing when there is none).
+void inventory_use_up(int code);

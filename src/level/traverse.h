@@ -90,6 +90,19 @@ void traverse_draw_pass(int side, Arena* first, Arena* second);
 void draw_level_arenas(Arena* first, Arena* second);
 // The HUD pass of a drawn frame.
 void traverse_draw_hud();
+struct ChunkList;
+// A hit effect at a point: a sound (the named one, else one of the three
+// ricochets) and `count` shards in the owner's chunk list; style 0 a body
+// hit, 1 a spark off a wall, others debris.
+void impact_effect(ChunkList* owner, const f32 point[3], const char* sound, int count, int style);
+// The hero's gun against the aliens of the current and the shown arena,
+// once a frame.
+void aliens_hero_pass();
+// The gun's score of a target point with its box (lower is better), or -1
+// when it lies outside the gun's reach or cone, out of sight, or scores no
+// better than `best` (when that is 0 or more).
+f32 aim_test(const f32 aim[3], const f32 box[6], const f32 point[3], f32 best);
+
 // Cyclic interval test of animation counters: the step from `from` to `to`
 // in the direction passed `value`.
 int value_passed(f32 value, int direction, f32 from, f32 to);

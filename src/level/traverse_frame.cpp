@@ -324,6 +324,7 @@ void traverse_frame() {
   if (shell.GameMode != MODE_TRAVERSE) return;
 
   hero_box_rebuild();
+  aliens_hero_pass();
   aliens_step();
   teleport_step();
   crossing_step();

@@ -78,6 +78,7 @@ void end_level_start(const f32*) { shell.level_end_pending = 1; }
 void hero_bind_anims() {}
 void hero_anims_free() {}
 void inventory_draw() {}
+void inventory_use_up(int) {}
 void pickups_load() {}
 void pickups_free() {}
 void hud_load() {}

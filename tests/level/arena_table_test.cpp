@@ -80,7 +80,9 @@ TEST_F(ArenaTableTest, ScriptsNameTheNeighbourAndTheArenaToShow) {
   arena_bsp_show("NONE");
   arena_bsp_show("ROOM1");
   arena_bsp_show("ROOM2");
-  EXPECT_EQ(log(), "arena HALL2 not found\nBSPShow ROOM2 not found\n");
+  // No overlay file is open here: loading the arenas' data finds no entry.
+  EXPECT_EQ(log(),
+            "No overlay data for HALL1\narena HALL2 not found\nNo overlay data for ROOM1\nBSPShow ROOM2 not found\n");
   hero_damp = HeroDamp{};
 }
 
