@@ -28,9 +28,11 @@
 #include "platform/force_feedback.h"
 #include "platform/palette.h"
 #include "platform/sound.h"
+#include "platform/soundbank.h"
 #include "render/backdrop.h"
 #include "render/blend_table.h"
 #include "render/face_groups.h"
+#include "render/overlay.h"
 #include "render/palette_fx.h"
 #include "render/projection.h"
 #include "render/rle_screen.h"
@@ -76,6 +78,10 @@ constexpr i32 EFFECT_WEIGHTS[4] = {64, 96, 128, 196};
 constexpr int CROSS_X = 299, CROSS_Y = 219;
 constexpr int CAPTION_Y[2] = {16, 32};
 constexpr int CAPTION_TOP = 4, CAPTION_HEIGHT = 42;
+constexpr int DEBUG_TEXT_COLOUR = 10;
+constexpr int STREAM_BAR_LEFT = 200, STREAM_BAR_RIGHT = 580, STREAM_BAR_SPAN = 380;
+constexpr int STREAM_BAR_TOP = 28, STREAM_BAR_BOTTOM = 40;
+constexpr u8 STREAM_BAR_FILL = 1, STREAM_BAR_EDGE = 2;
 
 // Cycle counting of one stage of the frame.
 struct Stage {
@@ -242,6 +248,25 @@ void sniper_overlay_draw() {
   draw_rle_screen(traverse.sprites.sniper_s2);
 }
 
+// The development lines over the view: where the hero is (with the debug
+// keys D) and, while arena data streams in, how much of it is left.
+void development_text() {
+  if (shell.debug_keys_d && hero_damp.current_arena) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Damp: %s: %4.2f %4.2f %4.2f VPN: %4.2f VPNZ: %4.2f",
+                  hero_damp.current_arena->name, f64(hero_damp.pos.x), f64(hero_damp.pos.y), f64(hero_damp.pos.z),
+                  f64(hero_damp.heading), f64(camera_block.pitch));
+    draw_debug_text(DEBUG_TEXT_COLOUR, 4, 16, line);
+  }
+  const ArenaStreamState& st = arena_stream;
+  if (!st.overlay_pending && !st.block_pending && !st.sounds_pending) return;
+  const u64 total = u64(st.sound_total) + st.overlay_total;
+  const u64 left = u64(sound_stream_position()) + overlay_remaining();
+  const i32 right = total ? i32(std::lround(f64(STREAM_BAR_RIGHT) - f64(left) * STREAM_BAR_SPAN / f64(total))) : 0;
+  if (right >= STREAM_BAR_LEFT) fill_rect(STREAM_BAR_FILL, STREAM_BAR_LEFT, STREAM_BAR_TOP, right, STREAM_BAR_BOTTOM);
+  draw_box(STREAM_BAR_EDGE, STREAM_BAR_LEFT, STREAM_BAR_TOP, STREAM_BAR_RIGHT, STREAM_BAR_BOTTOM);
+}
+
 }  // namespace
 
 void camera_shake(f32 amount) { traverse.shake = std::max(traverse.shake, amount); }
@@ -363,13 +388,7 @@ void traverse_frame() {
 
   timing_line_draw(shell.timing_display, 4, 44);
   timing_slots_take();
-  if (shell.development_mode && DrawFrameFlag && hero_damp.current_arena) {
-    char line[128];
-    std::snprintf(line, sizeof line, "Damp: %s: %4.2f %4.2f %4.2f VPN: %4.2f VPNZ: %4.2f",
-                  hero_damp.current_arena->name, f64(hero_damp.pos.x), f64(hero_damp.pos.y), f64(hero_damp.pos.z),
-                  f64(hero_damp.heading), f64(camera_block.pitch));
-    if (shell.debug_keys_d) draw_debug_text(10, 4, 16, line);
-  }
+  if (shell.development_mode && DrawFrameFlag) development_text();
 
   svc.SndUpdate(camera_block.listener_matrix);
   svc.FfUpdateFrame();

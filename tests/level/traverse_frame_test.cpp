@@ -79,6 +79,11 @@ TEST_F(TraverseFrame, ANeighbourWhoseEntryStreamsIsNotDrawn) {
   ASSERT_EQ(arena_stream.overlay_pending, 1);
   traverse_frame();
   EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1"}));
+  // In development mode a bar shows how much is left: its outline from x
+  // 200 to 580, filled as far as the part already in.
+  EXPECT_EQ(ScreenBuffer[34 * SCREEN_PITCH + 580], 2);
+  EXPECT_EQ(ScreenBuffer[34 * SCREEN_PITCH + 300], 1);
+  EXPECT_NE(ScreenBuffer[34 * SCREEN_PITCH + 570], 1);
 }
 
 TEST_F(TraverseFrame, CrossingAConnectionMakesTheArenaBeyondCurrent) {
