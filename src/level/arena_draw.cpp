@@ -6,6 +6,7 @@
 #include "alien/alien.h"
 #include "alien/alien_draw.h"
 #include "alien/alien_pose.h"
+#include "alien/alien_targeting.h"
 #include "alien/alien_type.h"
 #include "level/arena.h"
 #include "level/arena_draw.h"
@@ -28,8 +29,7 @@ namespace {
 
 constexpr u32 RIDE_HIDES_HERO = 0x20;  // a ridden control alien with this first-byte flag hides the hero
 constexpr f32 MARK_HALF_SIZE = 0.5f;    // hot spots that are points get a box this big
-constexpr u32 HOT_SPOT_MOVE_POINT = 5;
-constexpr u32 HOT_SPOT_PATROL_POINT = 8;
+constexpr u32 HOT_SPOT_MOVE = 5;        // a move point of the aliens (patrol points are the other point kind)
 
 // The objects of the arena being drawn, and a slot beyond them that takes
 // what does not fit.
@@ -111,7 +111,7 @@ void add_chunks(Arena& arena) {
 void draw_hot_spots(const Arena& arena) {
   for (i32 k = 0; k < arena.hot_spot_count; ++k) {
     const HotSpot& h = arena.hot_spots[k];
-    if (h.type == HOT_SPOT_MOVE_POINT || h.type == HOT_SPOT_PATROL_POINT) {
+    if (h.type == HOT_SPOT_MOVE || h.type == HOT_SPOT_PATROL) {
       f32 lo[3], hi[3];
       for (int i = 0; i < 3; ++i) lo[i] = h.box[i] - MARK_HALF_SIZE, hi[i] = h.box[i] + MARK_HALF_SIZE;
       draw_wire_box(lo, hi);
