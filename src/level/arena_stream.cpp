@@ -11,6 +11,7 @@
 #include "level/arena_overlay.h"
 #include "level/arena_switch.h"
 #include "level/chunk.h"
+#include "level/traverse_d3d.h"
 #include "level/hero.h"
 #include "platform/soundbank.h"
 #include "render/material.h"
@@ -114,6 +115,7 @@ void overlay_stream_step() {
   ArenaOverlayEntry e;
   arena_overlay_entry(payload, level_data.arena_colour_count, o->name, e);
   build_overlay_materials(e.materials, nullptr);
+  overlay_textures_make();
   for (Arena* shown : {hero_damp.current_arena, hero_damp.neighbour_arena})
     if (shown) arena_resolve_materials(*shown);
   // Too many sounds load none; the link blocks and the geometry still come
@@ -132,6 +134,7 @@ void overlay_load_start() {
     arena_overlay_parse();
     return;
   }
+  overlay_textures_release();
   overlay_materials_free();
   arena_overlay_sounds_free();
   // The old overlay arena's geometry came from the entry that is replaced.

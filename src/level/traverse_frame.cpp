@@ -23,6 +23,7 @@
 #include "level/level_samples.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
+#include "level/traverse_d3d.h"
 #include "level/traverse_services.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
@@ -45,6 +46,7 @@
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
 #include "shell/new_game.h"
+#include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/typed_codes.h"
@@ -317,7 +319,10 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
     camera_eye_offset(side);
   }
   const Stage draw;
-  if (DrawFrameFlag) {
+  // d3dgame has no sky behind its 3D view yet: the view is cleared instead.
+  if (DrawFrameFlag && is_d3dgame()) {
+    clear_screen();
+  } else if (DrawFrameFlag) {
     if (SniperView && hero_damp.sniper_state != 0) {
       svc.draw_backdrop(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
     } else {
@@ -325,7 +330,9 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
       svc.draw_backdrop(nullptr, size);
     }
   }
+  traverse_scene_begin();
   draw_level_arenas(first, second);
+  traverse_scene_end();
   draw.end(TIMING_DRAW);
   if (side != 0) camera_restore();
   svc.inventory_draw();

@@ -23,6 +23,7 @@
 #include "level/segment.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
+#include "level/traverse_d3d.h"
 #include "level/traverse_services.h"
 #include "platform/display.h"
 #include "platform/palette.h"
@@ -329,6 +330,7 @@ void traverse_load(int flags) {
   palette_set_black();
   colour_tree_from_palette();
   level_blend_tables_build();
+  traverse_textures_make();
 
   if (!(flags & TRAVERSE_RESTORED)) {
     Arena* start = hero_damp.current_arena;
@@ -363,6 +365,7 @@ void traverse_free() {
   traverse_free_aliens();
   pickups_free();
   hero_anims_free();
+  traverse_textures_free();
   overlay_materials_free();
   materials_reset();
   overlay_close();

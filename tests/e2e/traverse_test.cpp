@@ -56,3 +56,22 @@ TEST_F(Traverse, AbortingTheLevelGoesBackToTheTitleMenu) {
   check_frames("traverse.txt", "abort", data_, {125, 199});
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
 }
+
+TEST_F(Traverse, D3dgameDrawsTheLevelThroughItsExecuteBuffers) {
+  write_script(data_, START_LEVEL_3);
+  RunResult r = run_program(d3dgame_path(), data_, {"-keysT", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=100"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  PngImage img = png_read_file(shot(data_, 90).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  ASSERT_EQ(img.pixels.size(), size_t(640 * 480 * 3));
+  // The courtyard's floor fills the lower half of the view.
+  int lit = 0;
+  for (int y = 300; y < 420; ++y)
+    for (int x = 20; x < 620; ++x) {
+      const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+      lit += (p[0] | p[1] | p[2]) != 0;
+    }
+  EXPECT_GT(lit, 600 * 120 * 9 / 10);
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
