@@ -80,13 +80,16 @@ void ambient_sound_switch(Arena* arena) {
     for (int k = 0; k < 2; ++k) wanted[k] = arena_stream.default_ambient[k];
   }
   ArenaStreamState& s = arena_stream;
+  // The two channels share their volumes: both take them from the values
+  // on entry, so a change on both channels is not applied twice.
+  const i32 in = s.fade_in_volume, out = s.fade_out_volume;
   for (int k = 0; k < 2; ++k) {
     if (wanted[k] == s.ambient_present[k]) continue;
     if (wanted[k] != s.ambient_previous[k]) {
       if (s.ambient_previous[k]) SndStopSample(s.ambient_previous[k]);
       s.ambient_previous[k] = s.ambient_present[k];
-      s.fade_out_volume = s.fade_in_volume;
       s.ambient_present[k] = wanted[k];
+      s.fade_out_volume = in;
       s.fade_in_volume = 0;
       if (wanted[k]) {
         SndChannel* c = SndPlaySingle(wanted[k], 0);
@@ -94,7 +97,8 @@ void ambient_sound_switch(Arena* arena) {
       }
     } else {
       std::swap(s.ambient_present[k], s.ambient_previous[k]);
-      std::swap(s.fade_in_volume, s.fade_out_volume);
+      s.fade_in_volume = out;
+      s.fade_out_volume = in;
     }
   }
 }

@@ -63,7 +63,6 @@ class TraverseTest : public SoundLayerTest {
  protected:
   void SetUp() override {
     SoundLayerTest::SetUp();
-    SndSetup(1);
     mem_heap_forget();
     MemInit(0xFFFFFFFF);
     shell.pool_size_kb = 8192;
