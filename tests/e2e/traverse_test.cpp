@@ -46,6 +46,20 @@ TEST_F(Traverse, LevelThreeLoadsAndPlaysFromTheTitleMenu) {
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
 }
 
+TEST_F(Traverse, WarpCodesMoveTheHeroIntoOtherArenas) {
+  // With the debug keys T, "t" and a digit typed during play warp the hero
+  // to that warp point: 3 stands in the hall (a main arena, streamed in from
+  // the overlay), 2 in the corridor (a link arena).
+  write_script(data_, std::string(START_LEVEL_3) +
+                          "100 key T down\n101 key T up\n102 key 3 down\n103 key 3 up\n"
+                          "130 key T down\n131 key T up\n132 key 2 down\n133 key 2 up\n");
+  RunResult r = run_program(swgame_path(), data_, {"-keysT", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=160"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  check_frames("traverse.txt", "warp", data_, {125, 158});
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
 TEST_F(Traverse, AbortingTheLevelGoesBackToTheTitleMenu) {
   write_script(data_, std::string(START_LEVEL_3) +
                           "120 key ESCAPE down\n121 key ESCAPE up\n"
