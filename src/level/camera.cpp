@@ -9,6 +9,7 @@
 
 #include "level/arena.h"
 #include "level/camera.h"
+#include "level/collision.h"
 #include "level/hero.h"
 #include "level/sniper.h"
 #include "shell/frame_clock.h"
@@ -39,6 +40,7 @@ constexpr f32 RISE_FACTOR = 5.0f;
 constexpr f32 STEEP_PITCH = -20.0f;
 constexpr f32 SHAKE_EYE = 0.2f;
 constexpr f32 EYE_STEP = 0.25f;
+constexpr f32 CAMERA_WALL_GAP = 0.5f;  // the eye stops this far short of a wall
 
 f32 dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -57,6 +59,23 @@ void set_row(f32 m[12], int i, const f32 axis[3], f32 factor, const f32 eye[3]) 
 f32 toward(f32 value, f32 goal, f32 step) {
   if (value < goal) return std::min(value + step, goal);
   return std::max(value - step, goal);
+}
+
+// The eye is pulled in toward the hero's head when a wall of the current
+// arena lies between them, to stop short of it.
+void camera_collide() {
+  const Arena* arena = hero_damp.current_arena;
+  if (!arena || !arena->block.vertices) return;
+  CameraBlock& c = camera_block;
+  const f32 head[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + camera_follow.height};
+  f32 hit[3];
+  if (!ray_query(head, c.position, arena->block, hit)) return;
+  f32 way[3], to_hit[3];
+  for (int k = 0; k < 3; ++k) way[k] = c.position[k] - head[k], to_hit[k] = hit[k] - head[k];
+  const f32 length = std::sqrt(dot3(way, way));
+  if (length <= 0.0f) return;
+  const f32 keep = std::max(std::sqrt(dot3(to_hit, to_hit)) - CAMERA_WALL_GAP, 0.0f) / length;
+  for (int k = 0; k < 3; ++k) c.position[k] = head[k] + way[k] * keep;
 }
 
 }  // namespace
@@ -141,6 +160,8 @@ void camera_update() {
   cross3(back, down, side);
   const f32 forward[3] = {-back[0], -back[1], -back[2]};
   for (int i = 0; i < 3; ++i) c.forward[i] = forward[i], c.up[i] = -down[i];
+  // 7. The eye stays on the hero's side of the arena's walls.
+  if (f.collide && f.pitch_speed == 0.0f) camera_collide();
   // 8. The matrices.
   camera_projection_factors(-1.0f);
   set_row(c.camera_matrix, 0, side, c.projection_factor[0], c.position);

@@ -42,6 +42,7 @@ struct CameraFollow {
   f32 shake_dx, shake_dy;  // screen-shake offsets of the eye
   f32 eye_spacing;
   i32 eye_screen_shift;
+  i32 collide;  // the eye is kept out of the arena's walls
   CameraBlock spare;
 };
 

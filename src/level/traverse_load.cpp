@@ -201,6 +201,7 @@ void traverse_state_reset() {
   hero_damp.aliens_on = 1;
   camera_follow.distance = CAMERA_START_DISTANCE;
   camera_follow.height = CAMERA_START_HEIGHT;
+  camera_follow.collide = 1;
   traverse = TraverseState{};
   traverse.special_shot_frames = SHOT_FRAMES_START;
   traverse.view_x = traverse.view_prev_x = VIEW_ORIGIN_X;
