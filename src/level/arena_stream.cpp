@@ -129,7 +129,11 @@ void overlay_load_start() {
   Arena* nb = hero_damp.neighbour_arena;
   Arena* chosen = nullptr;
   if (cur && is_main(*cur) && cur != arena_stream.overlay_arena) chosen = cur;
-  else if (nb && is_main(*nb) && nb != arena_stream.overlay_arena) chosen = nb;
+  // The entry of the arena the hero is in is never given up for the
+  // neighbour's: its geometry would go from under him.
+  else if (nb && is_main(*nb) && nb != arena_stream.overlay_arena &&
+           !(cur && cur == arena_stream.overlay_arena))
+    chosen = nb;
   if (!chosen) {
     arena_overlay_parse();
     return;

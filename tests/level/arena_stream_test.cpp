@@ -100,6 +100,7 @@ TEST_F(ArenaStream, ALiveLinkArenaIsNeverFreed) {
 
 TEST_F(ArenaStream, SwitchingShowsTheArenaAtOnceAndSpawnsItsAliensOnce) {
   Arena& hall = arena_named("HALL1");
+  hero_damp.current_arena = &arena_named("c1");  // in the corridor between the two
   EXPECT_FALSE(hall.flags & ARENA_SPAWNED);
   arena_switch(&hall);
   EXPECT_EQ(hero_damp.neighbour_arena, &hall);
@@ -128,6 +129,18 @@ TEST_F(ArenaStream, HidingTheNeighbourWhileItsEntryStreamsForgetsTheEntry) {
   arena_hide_neighbour();
   EXPECT_EQ(arena_stream.overlay_arena, nullptr);
   EXPECT_EQ(arena_stream.overlay_pending, 0);
+}
+
+TEST_F(ArenaStream, TheHerosArenaKeepsItsEntryWhenAMainArenaIsPreloadedBesideIt) {
+  Arena& room = arena_named("ROOM1");
+  Arena& hall = arena_named("HALL1");
+  ASSERT_EQ(hero_damp.current_arena, &room);
+  hero_damp.neighbour_arena = &hall;
+  arena_load_data(&hall);
+  EXPECT_EQ(arena_stream.overlay_arena, &room);
+  EXPECT_EQ(arena_stream.overlay_pending, 0);
+  EXPECT_NE(room.block.vertices, nullptr);
+  EXPECT_EQ(hall.block.vertices, nullptr);
 }
 
 TEST_F(ArenaStream, ATeleportIntoALinkArenaBringsItsMainArenaAsHiddenNeighbour) {

@@ -73,12 +73,13 @@ TEST_F(TraverseFrame, ANeighbourWhoseEntryStreamsIsNotDrawn) {
   pad_overlay_entry("HALL1", 2 * OVERLAY_PIECE);
   traverse_load(0);
   Arena& hall = *arena_find("HALL1");
+  hero_damp.current_arena = arena_find("c1");  // in the corridor between the two
   hero_damp.neighbour_arena = &hall;
   arena_load_data(&hall);
   hero_damp.neighbour_visible = 1;
   ASSERT_EQ(arena_stream.overlay_pending, 1);
   traverse_frame();
-  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1"}));
+  EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena c1"}));
   // In development mode a bar shows how much is left: its outline from x
   // 200 to 580, filled as far as the part already in.
   EXPECT_EQ(ScreenBuffer[34 * SCREEN_PITCH + 580], 2);
