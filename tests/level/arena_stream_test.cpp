@@ -143,6 +143,19 @@ TEST_F(ArenaStream, TheHerosArenaKeepsItsEntryWhenAMainArenaIsPreloadedBesideIt)
   EXPECT_EQ(hall.block.vertices, nullptr);
 }
 
+TEST_F(ArenaStream, ARestoredArenaIsLoadedWithoutChangingWhichArenasAreLive) {
+  Arena& hall = arena_named("HALL1");
+  Arena& corridor = arena_named("c1");
+  hero_damp.current_arena = &corridor;
+  hero_damp.neighbour_arena = nullptr;
+  arena_restore_loaded(&hall);
+  EXPECT_NE(hall.block.vertices, nullptr);
+  EXPECT_EQ(arena_stream.overlay_arena, &hall);
+  EXPECT_EQ(hero_damp.current_arena, &corridor);
+  EXPECT_EQ(hero_damp.neighbour_arena, nullptr);
+  EXPECT_EQ(steps_to_idle(), 0);
+}
+
 TEST_F(ArenaStream, ATeleportIntoALinkArenaBringsItsMainArenaAsHiddenNeighbour) {
   Arena& corridor = arena_named("c1");
   Arena& hall = arena_named("HALL1");

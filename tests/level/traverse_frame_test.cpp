@@ -8,6 +8,7 @@
 #include "alien/alien_create.h"
 #include "alien/alien_type.h"
 #include "level/arena_draw.h"
+#include "level/chunk.h"
 #include "platform/window.h"
 #include "render/overlay.h"
 #include "render/scene_walk.h"
@@ -100,6 +101,15 @@ TEST_F(TraverseFrame, CrossingAConnectionMakesTheArenaBeyondCurrent) {
   // Last frame's arenas are remembered for unloading.
   EXPECT_EQ(traverse.last_current, &corridor);
   EXPECT_EQ(traverse.last_neighbour, &room);
+}
+
+TEST_F(TraverseFrame, AnArenaOutOfUseGivesUpItsChunksTheFrameAfter) {
+  Arena& hall = *arena_find("HALL1");
+  ASSERT_NE(chunk_alloc(&hall.chunks, 0), nullptr);
+  traverse.last_neighbour = &hall;  // shown last frame, neither current nor neighbour now
+  traverse_frame();
+  EXPECT_EQ(hall.chunks.first, nullptr);
+  EXPECT_EQ(traverse.last_neighbour, hero_damp.neighbour_arena);
 }
 
 TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
