@@ -104,9 +104,7 @@ void command_level_event(ScriptRun& run) {
     LevelEventCommand(run.alien, n);
     return;
   }
-  pending_teleport = PendingTeleport{};
-  pending_teleport.pending = 1;
-  pending_teleport.end_level = 1;
+  hero_damp.teleport_arena = HERO_TELEPORT_LEVEL_END;
 }
 
 void command_spawn_chunks(ScriptRun& run) {
@@ -280,8 +278,11 @@ void command_teleport_hero_by(ScriptRun& run) {
     script_end(run);
     return;
   }
-  pending_teleport = PendingTeleport{1, 0, arena, hero_damp.pos.x + d[0], hero_damp.pos.y + d[1],
-                                     hero_damp.pos.z + d[2], hero_damp.heading + d[3]};
+  hero_damp.teleport_arena = arena;
+  hero_damp.teleport_pos[0] = hero_damp.pos.x + d[0];
+  hero_damp.teleport_pos[1] = hero_damp.pos.y + d[1];
+  hero_damp.teleport_pos[2] = hero_damp.pos.z + d[2];
+  hero_damp.teleport_heading = hero_damp.heading + d[3];
 }
 
 // A meter of mode 0 shows how far counter n is short of `full`; mode 1

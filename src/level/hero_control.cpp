@@ -525,7 +525,3 @@ void hero_control() {
   keep_on_lift();
   end_level_start_frame();
 }
-
-void camera_shake(f32 amount) {
-  if (hero_damp.shake < amount) hero_damp.shake = amount;
-}

@@ -27,14 +27,6 @@ constexpr int LEVEL_BLEND_BYTES = 2048;  // four level tables, then the four eff
 constexpr int LEVEL_BLEND_TABLE_COUNT = 8;
 constexpr int VIEW_ORIGIN_X = 20, VIEW_ORIGIN_Y = 60;  // the 600 x 360 view centred in 640 x 480
 
-// Where the scripts send the hero at the end of the frame. The arena word
-// TELEPORT_END_LEVEL ends the level instead.
-struct PendingTeleport {
-  Arena* arena;
-  f32 pos[3];
-  f32 heading;
-};
-inline Arena* const TELEPORT_END_LEVEL = reinterpret_cast<Arena*>(~std::uintptr_t{0});
 
 // The profiling slots of a frame.
 enum TraverseTiming : int { TIMING_BG, TIMING_CLIP, TIMING_DRAW, TIMING_COPY, TIMING_SYNC, TIMING_ALIEN, TIMING_SLOTS };
@@ -52,10 +44,8 @@ struct TraverseSprites {
 struct TraverseState {
   Arena* last_current;  // last frame's current and neighbour arenas (for unloading)
   Arena* last_neighbour;
-  PendingTeleport pending_teleport;
   i32 sniper_faded;        // the screen has been faded out for the sniper view
   f32 sniper_zoom_timer[2];
-  f32 shake;               // screen-shake amount
   i32 view_x, view_y;      // view origin of this frame
   i32 view_prev_x, view_prev_y;
   i32 red_flash;               // red palette flash (the white one is the hero's blast flash)
@@ -116,17 +106,6 @@ void build_effect_blend_tables();
 // The picture that hits paint onto alien textures ("BHOLE", or "BHOLE2"
 // with the effects off), fetched when the level loads.
 extern BankImage hole_image;
-
-// What the scripts ask of the level frame, which carries it out at the end
-// of the frame: a move of the hero to an arena, position and heading, or the
-// end of the level.
-struct PendingTeleport {
-  i32 pending;    // a request stands
-  i32 end_level;  // the request ends the level instead
-  Arena* arena;
-  f32 x, y, z, heading;
-};
-extern PendingTeleport pending_teleport;
 
 // Level-wide values the scripts set: the backdrop picture's number (kept in
 // saves).

@@ -151,11 +151,11 @@ void aliens_step() {
 }
 
 void teleport_step() {
-  PendingTeleport& t = traverse.pending_teleport;
-  if (!t.arena || t.arena == TELEPORT_END_LEVEL) return;
-  Arena* to = t.arena;
-  t.arena = nullptr;
-  hero_teleport(to, t.pos[0], t.pos[1], t.pos[2], t.heading);
+  HeroDamp& d = hero_damp;
+  if (!d.teleport_arena || d.teleport_arena == HERO_TELEPORT_LEVEL_END) return;
+  Arena* to = d.teleport_arena;
+  d.teleport_arena = nullptr;
+  hero_teleport(to, d.teleport_pos[0], d.teleport_pos[1], d.teleport_pos[2], d.teleport_heading);
 }
 
 void crossing_step() {
@@ -179,7 +179,7 @@ void target_bar_step() {
 }
 
 void shake_origin() {
-  const f32 amount = traverse.shake;
+  const f32 amount = hero_damp.shake;
   traverse.view_x = VIEW_ORIGIN_X;
   traverse.view_y = VIEW_ORIGIN_Y;
   if (amount <= 1.0f) return;
@@ -198,7 +198,7 @@ void demo_captions() {
 }
 
 void present_step() {
-  if (traverse.shake != 0.0f) {
+  if (hero_damp.shake != 0.0f) {
     if (!SniperView || hero_damp.sniper_state == 0) {
       svc.present_frame_at(traverse.view_x, traverse.view_y, traverse.view_prev_x, traverse.view_prev_y);
     } else {
@@ -206,10 +206,10 @@ void present_step() {
       camera_follow.shake_dy = f32(traverse.view_y - VIEW_ORIGIN_Y);
       svc.present_frame();
     }
-    traverse.shake = std::max(traverse.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
+    hero_damp.shake = std::max(hero_damp.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
     const bool settled = traverse.view_x == traverse.view_prev_x && traverse.view_y == traverse.view_prev_y &&
                          traverse.view_x == VIEW_ORIGIN_X && traverse.view_y == VIEW_ORIGIN_Y;
-    if (settled && traverse.shake < SHAKE_SETTLED) traverse.shake = 0.0f;
+    if (settled && hero_damp.shake < SHAKE_SETTLED) hero_damp.shake = 0.0f;
     traverse.view_prev_x = traverse.view_x;
     traverse.view_prev_y = traverse.view_y;
   } else {
@@ -233,8 +233,8 @@ void unload_step() {
 }
 
 void level_end_step() {
-  if (traverse.pending_teleport.arena != TELEPORT_END_LEVEL) return;
-  traverse.pending_teleport.arena = nullptr;
+  if (hero_damp.teleport_arena != HERO_TELEPORT_LEVEL_END) return;
+  hero_damp.teleport_arena = nullptr;
   hero_damp.aliens_on = 0;
   hero_damp.end_level = 0;
   hero_loop_sound(0);
@@ -271,7 +271,7 @@ void development_text() {
 
 }  // namespace
 
-void camera_shake(f32 amount) { traverse.shake = std::max(traverse.shake, amount); }
+void camera_shake(f32 amount) { hero_damp.shake = std::max(hero_damp.shake, amount); }
 
 void build_effect_blend_tables() {
   if (!BlendTables || BlendTableCount < LEVEL_BLEND_TABLE_COUNT) return;

@@ -6,6 +6,7 @@
 #include "level/arena_draw.h"
 #include "level/end_level.h"
 #include "level/hero.h"
+#include "level/hero_control.h"
 #include "level/hud.h"
 #include "level/inventory.h"
 #include "platform/display.h"

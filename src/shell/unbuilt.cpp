@@ -50,26 +50,15 @@ DemoState demo_state{};
 // --- level play ------------------------------------------------------------------
 void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
-Arena* arena_crossing(Arena*, const f32*, const f32*) { return nullptr; }
-void arena_switch(Arena*) {}
-void arena_load_data(Arena*) {}
-void arena_stream_flush() {}
 u32 end_level_flag = 0;
-void draw_wire_box(const f32*, const f32*) {}
-void build_effect_blend_tables() {}
-BankImage hole_image{};
-LevelSamples level_samples{};
 std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
-void hero_teleport(Arena*, f32, f32, f32, f32) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
 void blast_damage(const f32*, i32, f32, i32, Alien*, i32, i32) {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
 void give_by_name(const char*) {}
-void hero_find_platform() {}
 void bullet_switch_behaviour(const u8*) {}
-PendingTeleport pending_teleport{};
 i8 backdrop_number = 0;
 void LevelEventCommand(Alien*, i32) {}
 int inventory_count_kind(int) { return 0; }

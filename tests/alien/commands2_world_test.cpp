@@ -31,7 +31,7 @@ class SecondRangeWorld : public AliveTest {
     SndSetup(0);  // knocks stop the hero's gun sound: the layer is there, silent
     chunk_pool_init();
     fan_pool_init();
-    pending_teleport = PendingTeleport{};
+    hero_damp.teleport_arena = nullptr;
     backdrop_number = 0;
     face_break = FaceBreak{};
   }
@@ -418,11 +418,10 @@ TEST_F(SecondRangeWorld, LevelRequestsAndEffects) {
   check({
       {"event 50 ends the level", "LevelEvent 50", nullptr,
        [](Alien&) {
-         EXPECT_TRUE(pending_teleport.pending);
-         EXPECT_TRUE(pending_teleport.end_level);
+         EXPECT_EQ(hero_damp.teleport_arena, HERO_TELEPORT_LEVEL_END);
        }},
-      {"event 51 goes to the event views", "LevelEvent 51", [](Alien&) { pending_teleport = PendingTeleport{}; },
-       [](Alien&) { EXPECT_FALSE(pending_teleport.pending); }},
+      {"event 51 goes to the event views", "LevelEvent 51", [](Alien&) { hero_damp.teleport_arena = nullptr; },
+       [](Alien&) { EXPECT_EQ(hero_damp.teleport_arena, nullptr); }},
       {"the camera value ends the run", "SetCameraValue 2.5", nullptr,
        [this](Alien& a) {
          EXPECT_EQ(arena(0).camera_value, 2.5f);
@@ -487,25 +486,24 @@ TEST_F(SecondRangeWorld, TeleportsOfTheHero) {
   check({
       {"to an arena where he stands", "TeleportHeroBy \"A2\"", [](Alien&) { hero_at(1, 2, 3, 45); },
        [this](Alien& a) {
-         EXPECT_TRUE(pending_teleport.pending);
-         EXPECT_EQ(pending_teleport.arena, &arena(1));
-         EXPECT_EQ(pending_teleport.y, 2.0f);
-         EXPECT_EQ(pending_teleport.heading, 45.0f);
+         EXPECT_EQ(hero_damp.teleport_arena, &arena(1));
+         EXPECT_EQ(hero_damp.teleport_pos[1], 2.0f);
+         EXPECT_EQ(hero_damp.teleport_heading, 45.0f);
          EXPECT_TRUE(went_on(a));
        }},
       {"an empty name: a second name and an offset", "TeleportHeroBy \"\" \"A3\" 1 2 3 90",
        [](Alien&) { hero_at(1, 2, 3, 45); },
        [this](Alien& a) {
-         EXPECT_EQ(pending_teleport.arena, &arena(2));
-         EXPECT_EQ(pending_teleport.x, 2.0f);
-         EXPECT_EQ(pending_teleport.z, 6.0f);
-         EXPECT_EQ(pending_teleport.heading, 135.0f);
+         EXPECT_EQ(hero_damp.teleport_arena, &arena(2));
+         EXPECT_EQ(hero_damp.teleport_pos[0], 2.0f);
+         EXPECT_EQ(hero_damp.teleport_pos[2], 6.0f);
+         EXPECT_EQ(hero_damp.teleport_heading, 135.0f);
          EXPECT_TRUE(went_on(a));
        }},
       {"an arena no arena bears stops the script", "TeleportHeroBy \"ZZ\"",
-       [](Alien&) { pending_teleport = PendingTeleport{}; },
+       [](Alien&) { hero_damp.teleport_arena = nullptr; },
        [](Alien& a) {
-         EXPECT_FALSE(pending_teleport.pending);
+         EXPECT_EQ(hero_damp.teleport_arena, nullptr);
          EXPECT_EQ(a.resume, nullptr);
          EXPECT_FALSE(went_on(a));
          EXPECT_TRUE(logged("Teleport ZZ not found"));

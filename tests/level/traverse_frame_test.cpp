@@ -115,20 +115,20 @@ TEST_F(TraverseFrame, AnArenaOutOfUseGivesUpItsChunksTheFrameAfter) {
 TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
   // A small shake after a shaken frame: the view is back at its rest place,
   // the amount decays, and once the view stayed there it ends.
-  traverse.shake = 0.9f;
+  hero_damp.shake = 0.9f;
   traverse.view_prev_x = 25;
   hero_damp.flash_blast = 6;
   traverse.red_flash = 6;
   traverse_frame();
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
   EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 6 6"}));
-  EXPECT_FLOAT_EQ(traverse.shake, 0.65f);
+  EXPECT_FLOAT_EQ(hero_damp.shake, 0.65f);
   EXPECT_EQ(hero_damp.flash_blast, 2);
   EXPECT_EQ(traverse.red_flash, 2);
   calls.clear();
   traverse_frame();
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
-  EXPECT_EQ(traverse.shake, 0.0f);
+  EXPECT_EQ(hero_damp.shake, 0.0f);
   EXPECT_EQ(hero_damp.flash_blast, 0);
   EXPECT_EQ(traverse.red_flash, 0);
   calls.clear();
@@ -136,15 +136,15 @@ TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame"}));
   EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 0 0"}));
   // The amount never decays below 0.25 while the view still moves.
-  traverse.shake = 0.3f;
+  hero_damp.shake = 0.3f;
   traverse.view_prev_x = 25;
   traverse_frame();
-  EXPECT_EQ(traverse.shake, 0.25f);
+  EXPECT_EQ(hero_damp.shake, 0.25f);
 }
 
 TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
   for (int k = 0; k < 20; ++k) {
-    traverse.shake = 200.0f;
+    hero_damp.shake = 200.0f;
     calls.clear();
     traverse_frame();
     EXPECT_GE(traverse.view_x, 1);
@@ -155,11 +155,11 @@ TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
 }
 
 TEST_F(TraverseFrame, TheEndOfLevelTeleportEndsTheLevelInTheSameFrame) {
-  traverse.pending_teleport.arena = TELEPORT_END_LEVEL;
+  hero_damp.teleport_arena = HERO_TELEPORT_LEVEL_END;
   const Vec3 at = hero_damp.pos;
   traverse_frame();
   EXPECT_EQ(only("end_level_start"), (std::vector<std::string>{"end_level_start"}));
-  EXPECT_EQ(traverse.pending_teleport.arena, nullptr);
+  EXPECT_EQ(hero_damp.teleport_arena, nullptr);
   EXPECT_EQ(hero_damp.aliens_on, 0);
   EXPECT_EQ(hero_damp.pos.x, at.x);  // not teleported
   EXPECT_EQ(hero_damp.current_arena, arena_find("ROOM1"));
@@ -167,11 +167,15 @@ TEST_F(TraverseFrame, TheEndOfLevelTeleportEndsTheLevelInTheSameFrame) {
 
 TEST_F(TraverseFrame, APendingTeleportMovesTheHeroIntoItsArena) {
   Arena& hall = *arena_find("HALL1");
-  traverse.pending_teleport = {&hall, {100.0f, 20.0f, 0.0f}, 180.0f};
+  hero_damp.teleport_arena = &hall;
+  hero_damp.teleport_pos[0] = 100.0f;
+  hero_damp.teleport_pos[1] = 20.0f;
+  hero_damp.teleport_pos[2] = 0.0f;
+  hero_damp.teleport_heading = 180.0f;
   traverse_frame();
   EXPECT_EQ(hero_damp.current_arena, &hall);
   EXPECT_EQ(hero_damp.heading, 180.0f);
-  EXPECT_EQ(traverse.pending_teleport.arena, nullptr);
+  EXPECT_EQ(hero_damp.teleport_arena, nullptr);
 }
 
 TEST(ValuePassed, TellsWhetherAStepPassedAValueOnACycle) {
