@@ -23,6 +23,13 @@ DebugSwitches debug_switches{};
 
 namespace {
 
+const TypedCodeServices game_services = {
+    RequestFinish, give_pickup, inventory_add_item, give_by_name, end_level_start, hero_teleport, message_add,
+    bank_get_image,
+};
+
+TypedCodeServices& svc = typed_code_services;
+
 // One code word and what it does. The word is kept scrambled (as the
 // typed text is compared), the effect by the word's place in its group.
 struct CodeEntry {
@@ -69,12 +76,12 @@ void shortcut(int level) {
 }
 
 void add_item(int code) {
-  inventory_add_item(code);
+  svc.inventory_add_item(code);
   clear();
 }
 
 void give(const char* name) {
-  give_by_name(name);
+  svc.give_by_name(name);
   clear();
 }
 
@@ -94,7 +101,7 @@ const CodeEntry kGroupA[] = {
 const CodeEntry kGroupB[] = {
     {"theend",
      [] {
-       RequestFinish(0);
+       svc.RequestFinish(0);
        clear();
      }},
     {"clockwork",
@@ -102,16 +109,16 @@ const CodeEntry kGroupB[] = {
        shell.timing_mask ^= 4;
        clear();
      }},
-    {"manna", [] { once(0, [] { give_pickup(7); }); }},
-    {"pocketful", [] { once(1, [] { inventory_add_item(6); }); }},
-    {"rations", [] { once(2, [] { inventory_add_item(3); }); }},
-    {"goodies", [] { once(3, [] { inventory_add_item(1); }); }},
-    {"lightnade", [] { once(4, [] { give_by_name("SW_LGREN"); }); }},
+    {"manna", [] { once(0, [] { svc.give_pickup(7); }); }},
+    {"pocketful", [] { once(1, [] { svc.inventory_add_item(6); }); }},
+    {"rations", [] { once(2, [] { svc.inventory_add_item(3); }); }},
+    {"goodies", [] { once(3, [] { svc.inventory_add_item(1); }); }},
+    {"lightnade", [] { once(4, [] { svc.give_by_name("SW_LGREN"); }); }},
     {"twonades",
      [] {
        once(5, [] {
-         give_by_name("SW_SGREN");
-         give_by_name("SW_HGREN");
+         svc.give_by_name("SW_SGREN");
+         svc.give_by_name("SW_HGREN");
        });
      }},
     {"jumptwo", [] { shortcut(2); }},
@@ -148,25 +155,25 @@ const CodeEntry kGroupC[] = {
     {"glownade", [] { give("SW_LGREN"); }},
     {"kiteight",
      [] {
-       for (int i = 0; i < 5; ++i) inventory_add_item(8);
+       for (int i = 0; i < 5; ++i) svc.inventory_add_item(8);
        clear();
      }},
     {"exitnow",
      [] {
        hero_damp.aliens_on = 0;
        const f32 at[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
-       end_level_start(at);
+       svc.end_level_start(at);
      }},
     {"holes",
      [] {
        shell.extra_effects = !shell.extra_effects;
        clear();
-       hole_image = bank_get_image(shell.extra_effects ? "BHOLE" : "BHOLE2");
+       hole_image = svc.bank_get_image(shell.extra_effects ? "BHOLE" : "BHOLE2");
      }},
     {"immortal",
      [] {
        shell.nodie = !shell.nodie;
-       if (shell.nodie) message_add("NODIE", 3, 2.0f);
+       if (shell.nodie) svc.message_add("NODIE", 3, 2.0f);
        clear();
      }},
 };
@@ -247,6 +254,10 @@ bool digit_warp(const char* raw_end) {
 
 }  // namespace
 
+TypedCodeServices typed_code_services = game_services;
+
+void typed_code_services_reset() { typed_code_services = game_services; }
+
 void typed_code_check() {
   const char* raw_end = typed_text_take();
   if (!raw_end) return;
@@ -276,7 +287,7 @@ void warp_to_point(i32 id) {
     if (!arena_table.arenas || w.arena < 0 || w.arena >= arena_table.count) return;
     hero_damp.ride_alien = nullptr;
     hero_damp.riding = 0;
-    hero_teleport(&arena_table.arenas[w.arena], w.pos[0], w.pos[1], w.pos[2], w.heading);
+    svc.hero_teleport(&arena_table.arenas[w.arena], w.pos[0], w.pos[1], w.pos[2], w.heading);
     return;
   }
 }

@@ -4,7 +4,10 @@
 // level or the game.
 #pragma once
 
+#include "shell/bank.h"
 #include "shell/types.h"
+
+struct Arena;
 
 // Level-play switches that only code words change; the camera and the arena
 // drawing read them.
@@ -19,6 +22,22 @@ extern DebugSwitches debug_switches;
 
 // The groups of code words in the order they are checked.
 enum TypedCodeGroup : u8 { CODES_A, CODES_B, CODES_C, CODES_D, CODES_E, CODES_F, CODE_GROUPS };
+
+// What the code words call in level play, in one record so that a test can
+// watch it; the game's routines unless changed.
+struct TypedCodeServices {
+  void (*RequestFinish)(int with_opening);
+  void (*give_pickup)(int number);
+  int (*inventory_add_item)(int code);
+  void (*give_by_name)(const char* name);
+  void (*end_level_start)(const f32 pos[3]);
+  void (*hero_teleport)(Arena* arena, f32 x, f32 y, f32 z, f32 heading);
+  int (*message_add)(const char* key, int flags, float seconds);
+  BankImage (*bank_get_image)(std::string_view name);
+};
+
+extern TypedCodeServices typed_code_services;
+void typed_code_services_reset();
 
 // Once a frame of traverse play: acts on the words that the newly typed text
 // ends with.
