@@ -85,24 +85,6 @@ void demo_close() { demo_state.demo_playing = 0; }
 void demo_stop() { demo_state.demo_playing = 0; }
 
 // --- game parts: each returns to the title, or goes on to the next ---------------
-// The statistics screen shows one black frame, then the game goes on to its
-// next part (which returns to the title).
-namespace {
-int stats_frames_shown = 0;
-}
-void stats_enter(int) {
-  shell.GameMode = MODE_STATS;
-  stats_frames_shown = 0;
-}
-int stats_screen() {
-  if (stats_frames_shown++ > 0) return 1;
-  clear_screen();
-  present_frame();
-  return 0;
-}
-void stats_free() {}
-void stats_count_kill(const char*) {}
-void stats_count_target(const char*) {}
 // The free fall is not built: it ends at once, and the game goes on to the
 // traverse level.
 void fall3d_load() { shell.GameMode = MODE_FREE_FALL; }

@@ -54,6 +54,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/FLIC/OXU.FLC", sample_logo_oxu());
   put("MISC/ZULSOUND.SNI", length_prefixed(sound_list_payload("ZULSOUND", sample_option_sounds())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
+  put("MISC/STATS.BNI", length_prefixed(bank_payload(sample_stats_bank())));
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);

@@ -87,6 +87,10 @@ std::vector<SoundItem> sample_option_sounds();
 constexpr int SAMPLE_MOVIE_FRAMES = 45;
 Bytes sample_movie(int frames = SAMPLE_MOVIE_FRAMES);
 
+// MISC\STATS.BNI: the sounds, pictures, palette and head model of the
+// screens between levels.
+std::vector<NamedItem> sample_stats_bank();
+
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);
 
