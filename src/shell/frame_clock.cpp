@@ -22,7 +22,7 @@ constexpr i64 kLagLimit = 50;  // ticks the recording may lag before resynchroni
 
 int read_rate_packet(u32& ticks) {
   u8 payload[4];
-  if (!save_read_packet("RATE", payload)) return 0;
+  if (!demo_read_packet("RATE", payload)) return 0;
   ticks = get_u32le(payload);
   return 1;
 }

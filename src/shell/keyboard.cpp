@@ -151,7 +151,7 @@ void keyboard_update() {
       return;
     }
     u8 packet[20];
-    if (save_read_packet("KEYS", packet)) {
+    if (demo_read_packet("KEYS", packet)) {
       for (int i = 0; i < 4; ++i) key_table.down[i] = get_u32le(packet + 4 + 4 * i);
     } else {
       // The recording has ended. The flags are still written below, from

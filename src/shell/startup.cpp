@@ -23,6 +23,7 @@
 #include "shell/config_file.h"
 #include "shell/cpu_identify.h"
 #include "shell/data_paths.h"
+#include "shell/demo.h"
 #include "shell/error_log.h"
 #include "shell/error_page.h"
 #include "shell/font_table.h"
@@ -210,6 +211,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
   run("InitForceFeedback", InitForceFeedback);
   step("options_enter");
   options_enter(1);
+  // Demo mode, which no screen of the front end offers, plays the demo list
+  // when the environment asks for it.
+  if (std::getenv("zul_demo")) {
+    step("demo_start");
+    demo_start();
+  }
   run("hero_init_stub", hero_init_stub);
   run("main_loop", main_loop);
   return shut_down();

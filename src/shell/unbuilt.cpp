@@ -37,15 +37,11 @@
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "render/screen_buffer.h"
-#include "shell/demo.h"
 #include "shell/control_screens.h"
 #include "shell/front_end.h"
 #include "shell/name_compare.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
-
-// --- save and demo files ---------------------------------------------------
-DemoState demo_state{};
 
 // --- level play ------------------------------------------------------------------
 void end_level_draw(std::span<BspNode>) {}
@@ -76,13 +72,6 @@ void hud_draw() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
-
-// --- menus, front end and overlay screens ------------------------------------
-// An overlay screen with nothing behind it closes at once; its opener opens
-// nothing.
-void demo_next() { shell.demo_pending = 0; }
-void demo_close() { demo_state.demo_playing = 0; }
-void demo_stop() { demo_state.demo_playing = 0; }
 
 // --- game parts: each returns to the title, or goes on to the next ---------------
 // The free fall is not built: it ends at once, and the game goes on to the

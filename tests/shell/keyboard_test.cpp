@@ -198,6 +198,11 @@ TEST_F(KeyboardTest, ClearingKeepsHeldKeysAndInitRunsOnce) {
 }
 
 TEST_F(KeyboardTest, AKeyDuringDemoPlaybackEndsItAndIsSwallowed) {
+  // Demo mode ends without a part to release or a front end to enter.
+  demo_services.level_shutdown = [] {};
+  demo_services.options_enter = [](int) {};
+  demo_services.display_clear = [] {};
+  demo_services.palette_set_black = [] {};
   demo_state.demo_playing = 1;
   frame({{DIK_RETURN, true}});
   EXPECT_EQ(demo_state.demo_playing, 0);
@@ -217,4 +222,5 @@ TEST_F(KeyboardTest, AKeyDuringDemoPlaybackEndsItAndIsSwallowed) {
   EXPECT_FALSE(key_flags.ctrl_down);
   EXPECT_FALSE(key_flags.cmd_fire);
   EXPECT_FALSE(key_flags.any_down);
+  demo_services_reset();
 }

@@ -1,6 +1,7 @@
 // The sample data set as a whole: which file holds what, and where it goes.
 #include "mkdata/sample_data.h"
 
+#include "mkdata/demo_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_levels.h"
@@ -55,6 +56,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/ZULSOUND.SNI", length_prefixed(sound_list_payload("ZULSOUND", sample_option_sounds())));
   for (int n = 1; n <= 8; ++n) put("MISC/LOAD_" + std::to_string(n) + ".LBB", sample_loading_picture(n));
   put("MISC/STATS.BNI", length_prefixed(bank_payload(sample_stats_bank())));
+  for (const auto& [name, bytes] : sample_demo_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_material_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);

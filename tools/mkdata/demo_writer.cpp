@@ -1,0 +1,80 @@
+#include "mkdata/demo_writer.h"
+
+#include <string>
+
+#include "mkdata/picture_art.h"
+#include "mkdata/sample_data.h"
+#include "shell/bytes.h"
+
+namespace mkdata {
+
+namespace {
+
+void packet(ByteWriter& w, const char (&id)[5], std::span<const u8> payload) {
+  w.bytes({reinterpret_cast<const u8*>(id), 4});
+  w.u32_(u32(payload.size()));
+  w.bytes(payload);
+}
+
+void keys_packet(ByteWriter& w, const std::array<u32, 4>& keys) {
+  ByteWriter p;
+  p.u32_(1);
+  for (u32 k : keys) p.u32_(k);
+  packet(w, "KEYS", p.out);
+}
+
+void rate_packet(ByteWriter& w, u32 ticks) {
+  ByteWriter p;
+  p.u32_(ticks);
+  packet(w, "RATE", p.out);
+}
+
+}  // namespace
+
+Bytes demo_file(const DemoRecording& r) {
+  ByteWriter body;
+  packet(body, "DEMO", {});
+  keys_packet(body, r.head.keys);
+  rate_packet(body, r.head.ticks);
+  ByteWriter game;
+  for (i32 g : r.game) game.i32_(g);
+  packet(body, "GAME", game.out);
+  for (const DemoFrame& f : r.frames) {
+    keys_packet(body, f.keys);
+    rate_packet(body, f.ticks);
+  }
+  if (r.end_packet) packet(body, "DEND", {});
+  u32 sum = 0;
+  for (u8 b : body.out) sum += b;
+  ByteWriter file;
+  file.u32_(u32(8 + body.out.size()));
+  file.u32_(sum);
+  file.bytes(body.out);
+  return file.out;
+}
+
+std::array<u32, 4> demo_keys(std::initializer_list<int> codes) {
+  std::array<u32, 4> keys{};
+  for (int c : codes) keys[size_t(c / 32) & 3] |= 1u << (c % 32);
+  return keys;
+}
+
+std::vector<std::pair<std::string, Bytes>> sample_demo_files() {
+  // The briefing of the first level: three seconds of reading, fire held
+  // for a second (the text completes and the page fades out), then a few
+  // frames of what follows. Each frame lasts four ticks (1/30 s).
+  DemoRecording r;
+  r.game = {6, 0, 0, 100, 0, 0};
+  for (int i = 0; i < 90; ++i) r.frames.push_back({});
+  for (int i = 0; i < 30; ++i) r.frames.push_back({demo_keys({29}), 4});  // left Ctrl: fire
+  for (int i = 0; i < 30; ++i) r.frames.push_back({});
+  std::vector<std::pair<std::string, Bytes>> files;
+  files.push_back({"DEMODEMO_SET.TXT", Bytes{}});
+  const std::string list = "BRIEF1.DEM BRIEF1.LBB\n";
+  files.back().second.assign(list.begin(), list.end());
+  files.push_back({"demo/BRIEF1.DEM", demo_file(r)});
+  files.push_back({"demo/BRIEF1.LBB", palette_image(theme_palette(1), 600, 360, front_end_picture(1))});
+  return files;
+}
+
+}  // namespace mkdata
