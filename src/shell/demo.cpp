@@ -5,7 +5,6 @@
 #include "shell/demo.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "level/fall3d.h"
 #include "level/stream.h"
@@ -30,6 +29,7 @@
 #include "shell/save_game.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
+#include "sys/win32.h"
 
 DemoState demo_state{};
 
@@ -38,6 +38,7 @@ namespace {
 const DemoServices game_services = {
     new_game_start, copy_level_files,  traverse_load, stats_enter,  options_enter, level_shutdown,
     present_frame,  display_clear,     palette_set_black, pump_messages, mouse_update, clock_ms,
+    [](u32 ms) { Sleep(ms); },
 };
 
 DemoServices& svc = demo_services;
@@ -59,8 +60,7 @@ void show_picture(const std::string& name) {
     u8 palette[768];
     readbin_image(path, width, height, pixels, palette);
     palette_set(0, 256, palette);
-    const int w = std::min(width, SCREEN_W), h = std::min(height, SCREEN_H);
-    for (int y = 0; y < h; ++y) std::memcpy(ScreenBuffer + y * SCREEN_PITCH, pixels + size_t(y) * size_t(width), size_t(w));
+    copy_rect_to_screen(0, 0, width, height, pixels);  // clipped to the view
     MemFree(pixels);
   } else {
     error_log("Demo picture " + path + " not found");
@@ -195,6 +195,7 @@ int demo_picture_wait() {
     svc.pump_messages();
     svc.mouse_update();
     if (!D.list_open || shell.demo_pending || shell.quit_requested) return 0;
+    svc.sleep_ms(DEMO_PICTURE_POLL_MS);  // the wait need not keep the processor busy
   } while (svc.clock_ms() - start < DEMO_PICTURE_MS);
   D.demo_playing = playing;
   return 1;

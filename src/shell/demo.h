@@ -19,6 +19,7 @@
 constexpr const char* DEMO_LIST_NAME = "DEMODEMO_SET.TXT";
 constexpr int DEMO_LINE_MAX = 80;          // characters read of a list line
 constexpr u32 DEMO_PICTURE_MS = 2000;      // how long the picture shows
+constexpr u32 DEMO_PICTURE_POLL_MS = 10;   // input is read this often meanwhile
 constexpr size_t DEMO_KEYS_SIZE = 20;
 
 struct DemoState {
@@ -46,6 +47,7 @@ struct DemoServices {
   void (*pump_messages)();
   void (*mouse_update)();
   u32 (*clock_ms)();
+  void (*sleep_ms)(u32 ms);
 };
 
 extern DemoServices demo_services;

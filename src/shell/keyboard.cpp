@@ -159,6 +159,8 @@ void keyboard_update() {
       // the next one.
       demo_close();
       keys_clear();
+      // No recorded hit of the last frame stays live into this one.
+      input_clear();
       shell.demo_pending = 1;
     }
   }

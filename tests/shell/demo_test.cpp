@@ -43,6 +43,7 @@ const DemoServices kWatched = {
     [] {},
     mouse_update,
     [] { return demo_ms += 100; },
+    [](u32) {},
 };
 
 constexpr int kLeft = 105, kEnter = 28, kA = 30;
@@ -140,8 +141,10 @@ TEST_F(DemoTest, RecordedKeysAndFrameTimesArePlayedFrameByFrame) {
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed[-1], 'a');
 
-  // DEND: the recording closes and the next one is due.
+  // DEND: the recording closes and the next one is due; the last frame's
+  // hits are gone.
   frame();
+  EXPECT_EQ(key_flags.enter_hit, 0u);
   EXPECT_EQ(demo_state.demo_playing, 0);
   EXPECT_EQ(shell.demo_pending, 1);
   // The list has no more: demo mode ends in the front end.
