@@ -272,6 +272,12 @@ TEST_F(TypedCodesTest, OnlyTheEndOfTheTextCountsAndTextNotNewActsNot) {
   EXPECT_EQ(calls, "");  // nothing new typed
   type("0123456789abcdefghij" + w);
   EXPECT_EQ(calls, "item 6;");
+  // Past 32 characters the ring wraps; the word read across the wrap, in
+  // typed order, still matches.
+  calls.clear();
+  hero_damp.code_gifts = 0;
+  type("0123456789abcdefghij0123456789xy" + w);
+  EXPECT_EQ(calls, "item 6;");
 }
 
 TEST_F(TypedCodesTest, GiftWordsGiveOncePerLevel) {
