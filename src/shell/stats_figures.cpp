@@ -8,6 +8,9 @@
 #include "alien/alien.h"
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
+#include "d3d/back_surface.h"
+#include "d3d/d3d_device.h"
+#include "d3d/exec_batch.h"
 #include "level/camera.h"
 #include "level/hero.h"
 #include "platform/display.h"
@@ -19,6 +22,7 @@
 #include "render/screen_buffer.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -165,6 +169,13 @@ void stats_draw_head() {
   camera_block.viewport_centre_y = SCREEN_H / 2;
   camera_block.zoom = 2.4f;
   set_projector(0);
+  // d3dgame draws the heads through its execute batch, in a scene of their own.
+  const bool d3d = is_d3dgame();
+  if (d3d && S.heads) {
+    backsurface_unlock();  // the cleared view, to be drawn into by the device
+    begin_scene();
+    exec_lock(main_batch);
+  }
   for (Alien* a = S.heads; a; a = a->next) {
     if (!a->type || !a->type->parts) continue;
     Matrix34 object;
@@ -180,6 +191,10 @@ void stats_draw_head() {
     draw_model_sorted(a->type->parts, a->type->part_count, m, 0);
     materials.current_table = table;
     materials.current_count = count;
+  }
+  if (d3d && S.heads) {
+    exec_flush(main_batch);
+    end_scene();
   }
 }
 
