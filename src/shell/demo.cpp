@@ -119,6 +119,9 @@ void demo_next() {
   }
   std::string recording, picture;
   demo_list_split(line, recording, picture);
+  // The part still running (the front end, or the last recording's part)
+  // is released first: the new game's screens take the level memory afresh.
+  svc.level_shutdown();
   svc.new_game_start(0);
   svc.level_shutdown();
   const bool opened = demo_open(recording) != 0;
