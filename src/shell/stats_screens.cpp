@@ -10,6 +10,7 @@
 
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
+#include "d3d/texture.h"
 #include "level/hero.h"
 #include "platform/display.h"
 #include "platform/palette.h"
@@ -25,6 +26,7 @@
 #include "shell/keyboard.h"
 #include "shell/load_save_screens.h"
 #include "shell/mem_pool.h"
+#include "shell/program.h"
 #include "shell/readbin.h"
 #include "shell/shell_state.h"
 
@@ -285,14 +287,16 @@ void stats_enter(int briefing_only) {
   // The screens' bank, materials and pictures take the level memory afresh.
   pool_level_reset();
   alien_pool_build();
-  load_materials(kMaterialsName, pool_level_alloc);
   bank_load(kBankName);
-  load_sounds();
   S.picture = nullptr;
   std::memcpy(S.palette, system_palette, 192);
   const std::span<const u8> pal = bank_get_item("PAL");
   if (pal.size() < 768) error_bad_data(kBankName);
   std::memcpy(S.palette + 192, pal.data() + 192, 768 - 192);
+  // d3dgame makes the materials' textures in the page's colours.
+  if (is_d3dgame()) texture_palette_set(S.palette, 3);
+  load_materials(kMaterialsName, pool_level_alloc);
+  load_sounds();
   const std::span<const u8> head = bank_get_item("XGHEAD");
   if (head.size() < 4) error_bad_data(kBankName);
   setup_reference_points(head.subspan(4), get_u32le(head.data()), enemy_table.entries[1], kBankName);
