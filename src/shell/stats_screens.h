@@ -85,7 +85,7 @@ void stats_count_target(const char* type_name);
 bool stats_figures_page();
 // Frees the head models' records.
 void stats_heads_free();
-// Plays the screen's sound of that index.
+// The screen's sounds, in the order they are loaded.
 enum StatsSound : int {
   SOUND_CGUN, SOUND_SNIPER, SOUND_RICO1, SOUND_RICO2, SOUND_RICO3, SOUND_ALDIE, SOUND_XGHEAD1, SOUND_XGHEAD2,
   SOUND_TELETYPE
