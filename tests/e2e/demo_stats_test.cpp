@@ -77,8 +77,8 @@ TEST_F(DemoAndStats, TheDemoListPlaysTheBriefingRecordingThenReturnsToTheFrontEn
   ASSERT_LT(first, 30);
   const mkdata::Bytes map = stats_item("L1_MAP");
   EXPECT_EQ(matching_pixels(shot(data_, first + 60), map, 120, 359), 600 * kRows);
-  // Fire held from the recording's frame 90 finishes the briefing; the
-  // recording ends at frame 150 and demo mode returns to the front end,
+  // Fire held from the recording's frame 90 completes the text; the
+  // recording ends at frame 100 and demo mode returns to the front end,
   // whose pictures are not the map.
   EXPECT_LT(matching_pixels(shot(data_, 230), map, 120, 359), 600 * kRows / 2);
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;

@@ -60,14 +60,16 @@ std::array<u32, 4> demo_keys(std::initializer_list<int> codes) {
 }
 
 std::vector<std::pair<std::string, Bytes>> sample_demo_files() {
-  // The briefing of the first level: three seconds of reading, fire held
-  // for a second (the text completes and the page fades out), then a few
-  // frames of what follows. Each frame lasts four ticks (1/30 s).
+  // The briefing of the first level: three seconds of reading, then fire
+  // held for a third of a second, which completes the text. The recording
+  // ends while the page is still up, so it holds one KEYS and one RATE
+  // packet a frame (the level that follows the briefing reads the keyboard
+  // once more while it loads, which a recording of it would hold as well).
+  // Each frame lasts four ticks (1/30 s).
   DemoRecording r;
   r.game = {6, 0, 0, 100, 0, 0};
   for (int i = 0; i < 90; ++i) r.frames.push_back({});
-  for (int i = 0; i < 30; ++i) r.frames.push_back({demo_keys({29}), 4});  // left Ctrl: fire
-  for (int i = 0; i < 30; ++i) r.frames.push_back({});
+  for (int i = 0; i < 10; ++i) r.frames.push_back({demo_keys({29}), 4});  // left Ctrl: fire
   std::vector<std::pair<std::string, Bytes>> files;
   files.push_back({"DEMODEMO_SET.TXT", Bytes{}});
   const std::string list = "BRIEF1.DEM BRIEF1.LBB\n";
