@@ -1,6 +1,7 @@
 #include "shell/overlay_services.h"
 
 #include "level/fall3d.h"
+#include "level/finish.h"
 #include "level/stream.h"
 #include "level/traverse.h"
 #include "platform/display.h"
@@ -11,10 +12,9 @@
 
 namespace {
 
-// The finish sequence cannot be abandoned yet: its entry stays empty.
 const OverlayServices game_services = {
     present_frame, display_clear, mouse_update, SndPauseAll, SndResumeAll, SndStopAll, frontend_leave,
-    options_enter, fall3d_shutdown, traverse_free, stream_free, stats_free, nullptr,       sniper_view_restore,
+    options_enter, fall3d_shutdown, traverse_free, stream_free, stats_free, FinishAbort,   sniper_view_restore,
 };
 
 }  // namespace

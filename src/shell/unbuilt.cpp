@@ -25,7 +25,6 @@
 #include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/fall3d.h"
-#include "level/finish.h"
 #include "level/hero.h"
 #include "level/hero_control.h"
 #include "level/hud.h"
@@ -82,8 +81,6 @@ void fall3d_shutdown() {}
 void stream_load() { options_enter(1); }
 int stream_run() { return 1; }
 void stream_free() {}
-void FinishTick() { options_enter(1); }
-void RequestFinish(int) { shell.GameMode = MODE_FINISH; }
 
 // --- level play state ------------------------------------------------------------
 i32 damp_anim_frame_count(const char*) { return 0; }

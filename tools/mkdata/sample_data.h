@@ -90,6 +90,12 @@ Bytes sample_movie(int frames = SAMPLE_MOVIE_FRAMES);
 // MISC\STATS.BNI: the sounds, pictures, palette and head model of the
 // screens between levels.
 std::vector<NamedItem> sample_stats_bank();
+// MISC\FLIC\ZULEND.FLC: the finish sequence's animation, `frames` frames
+// of 600 x 360 (long enough for every sound cue and the white flash).
+constexpr int SAMPLE_FINISH_FRAMES = 300;
+Bytes sample_finish_animation(int frames = SAMPLE_FINISH_FRAMES);
+// MISC\FINISH.BNI: its five sounds EXPLODE1, DROP, FLYBY, ENDEXP, DOGSHIP.
+std::vector<NamedItem> sample_finish_bank();
 
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);
