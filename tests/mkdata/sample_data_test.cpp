@@ -149,7 +149,8 @@ TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeVi
   const std::span<const u8> zulopt = bank_get_item("ZULOPT");
   font_table_load("MISC\\ZULFONT.FTI");
   const u8* system_colours = reinterpret_cast<const u8*>(font_find("SYS_PAL"));
-  for (const char* name : {"MISC/FLIC/ZUL12.FLC", "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC"}) {
+  for (const char* name :
+       {"MISC/FLIC/ZUL12.FLC", "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC", "MISC/FLIC/ZULEND.FLC"}) {
     const std::string file = read_all(dir_ / name);
     FlicPlayer player;
     ASSERT_EQ(flic_open_memory({reinterpret_cast<const u8*>(file.data()), file.size()}, player, 0), FLIC_OK) << name;
@@ -226,6 +227,9 @@ TEST_F(SampleDataTest, SoundsAreAudibleImagesTheSoundLayerAccepts) {
     EXPECT_EQ(get_u16le(r + 12), name == "OPTSONG" ? 3 : 0) << name;
   }
   MemFree(list.data());
+  bank_load("MISC\\FINISH.BNI");
+  for (const char* name : {"EXPLODE1", "DROP", "FLYBY", "ENDEXP", "DOGSHIP"})
+    EXPECT_GT(peak_of(bank_get_item(name)), 8000) << name;
 }
 
 // The writers against hand-laid bytes, so that a writer and a loader that
