@@ -187,7 +187,8 @@ i32 FinishFlicStep() {
       fs.finish_hold = FINISH_HOLD_FRAMES;
       brighten(255);
     }
-    fs.finish_hold -= main_clock.steps;
+    // A clock that has not stepped yet still counts one frame a call.
+    fs.finish_hold -= std::max(main_clock.steps, 1);
     if (fs.finish_hold > 0) {
       svc.frame_clock_step();
       return 0;

@@ -92,9 +92,13 @@ TEST_F(FinishRunTest, TheMainLoopPlaysTheAnimationWithItsFlashThenTheMovieThenTh
   // Frames shown while the flash is up have every colour brightened; the
   // one shown as the hold ends is near white.
   for (const Shown& s : shown_frames) {
-    if (s.finish_frame == FINISH_FLASH_PEAK) EXPECT_GE(s.darkest, 243);
-    if (s.finish_frame == FINISH_FLASH_PEAK + 1) EXPECT_GE(s.darkest, 245);
-    if (s.finish_frame == 100) EXPECT_LT(s.darkest, 10);
+    if (s.finish_frame == FINISH_FLASH_PEAK) {
+      EXPECT_GE(s.darkest, 243);
+    } else if (s.finish_frame == FINISH_FLASH_PEAK + 1) {
+      EXPECT_GE(s.darkest, 245);
+    } else if (s.finish_frame == 100) {
+      EXPECT_LT(s.darkest, 10);
+    }
   }
   // The sounds reached the output, and are gone with the animation.
   headless_audio_catch_up();
