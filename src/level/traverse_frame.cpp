@@ -17,6 +17,7 @@
 #include "level/chunk.h"
 #include "level/end_level.h"
 #include "level/fan.h"
+#include "level/event_view.h"
 #include "level/hero.h"
 #include "level/hud.h"
 #include "level/inventory.h"
@@ -342,6 +343,11 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
 }
 
 void traverse_frame() {
+  // A scripted scene takes the whole frame while it runs.
+  if (hero_damp.EventViewMode != 0) {
+    EventViewFrame();
+    return;
+  }
   // 1. Timers.
   svc.out_of_time_check();
   ambient_volume_ramp();

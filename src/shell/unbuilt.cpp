@@ -55,7 +55,6 @@ void give_pickup(int) {}
 void give_by_name(const char*) {}
 void bullet_switch_behaviour(const u8*) {}
 i8 backdrop_number = 0;
-void LevelEventCommand(Alien*, i32) {}
 int inventory_count_kind(int) { return 0; }
 // The tornado is not built: the level's end asks for the stream level at once.
 void end_level_start(const f32*) { shell.level_end_pending = 1; }
