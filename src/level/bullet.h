@@ -21,6 +21,8 @@ struct Bullet {
 
 extern std::array<Bullet, BULLET_COUNT> bullets;
 
+// Fires the selected special weapon (the sniper view's fire key).
+void bullet_fire();
 // One frame of a shot in use.
 void bullet_update(Bullet& bullet);
 // A lobbed grenade that has just touched ground follows the path from now

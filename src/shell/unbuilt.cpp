@@ -43,13 +43,13 @@
 #include "shell/stats_screens.h"
 
 // --- level play ------------------------------------------------------------------
-void end_level_draw(std::span<BspNode>) {}
 void damp_animate(SceneObject&) {}
 u32 end_level_flag = 0;
 std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
 void blast_damage(const f32*, i32, f32, i32, Alien*, i32, i32) {}
+void bullet_fire() {}
 int inventory_add_item(int) { return 0; }
 void give_pickup(int) {}
 void give_by_name(const char*) {}
@@ -84,17 +84,10 @@ void stream_free() {}
 // --- level play state ------------------------------------------------------------
 i32 damp_anim_frame_count(const char*) { return 0; }
 void hero_debug_keys() {}
-void end_level_update() {}
 void hero_ride_xd() {}
 void hero_ride_board() {}
 void hero_ride_strike() {}
-void sniper_control() {}
 void item_select_keys() {}
 void weapon_select_keys() {}
 void pickup_collect() {}
 void pickup_throw() {}
-i32 SniperView = 0;
-u8* SniperFrameBuffer = nullptr;
-u8* sniper_frame_buffer() {
-  return shell.GameMode == MODE_TRAVERSE && hero_damp.sniper_state && SniperView ? SniperFrameBuffer : nullptr;
-}

@@ -30,6 +30,7 @@ std::vector<NamedItem> sample_language_file(std::string& error) {
   return items;
 }
 
+
 std::string sample_config(const std::string& data_dir) {
   return "; ZUL configuration of the sample data set\n\n"
          "cddata = " + data_dir + "\n"

@@ -96,6 +96,13 @@ constexpr int SAMPLE_FINISH_FRAMES = 300;
 Bytes sample_finish_animation(int frames = SAMPLE_FINISH_FRAMES);
 // MISC\FINISH.BNI: its five sounds EXPLODE1, DROP, FLYBY, ENDEXP, DOGSHIP.
 std::vector<NamedItem> sample_finish_bank();
+// The sniper scope of the level sprite bank: the full-screen frame
+// "SNIPERS1" (640 x 480 pixels), the scope overlay "SNIPERS2" (a screen
+// picture) and the cross-hair "CROSS" (a shape), in the system colours.
+std::vector<u8> sample_sniper_frame();
+std::vector<u8> sample_scope_picture();
+std::vector<u8> sample_cross();
+std::vector<NamedItem> sample_sniper_sprites();
 
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);

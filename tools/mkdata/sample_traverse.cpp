@@ -28,31 +28,6 @@ NamedItem image(const char* name, int w, int h, u8 fill, u8 edge) {
   return {name, bank_image_item(w, h, framed(w, h, fill, edge))};
 }
 
-// The scope: the view darkened outside a circle of radius 140 round the
-// view's centre (colour 0 inside, so the view shows through).
-Bytes scope_screen() {
-  Bytes p(size_t(VIEW_W) * VIEW_H, 0);
-  for (int y = 0; y < VIEW_H; ++y)
-    for (int x = 0; x < VIEW_W; ++x) {
-      const int dx = x - VIEW_W / 2, dy = y - VIEW_H / 2;
-      const int r2 = dx * dx + dy * dy;
-      if (r2 > 140 * 140) p[size_t(y) * VIEW_W + x] = r2 < 143 * 143 ? CROSS_HAIR : RING;
-    }
-  return write_rle_screen(p);
-}
-
-// A cross-hair shape of 15 x 15 with its hot spot at the centre.
-Bytes cross_shape() {
-  constexpr int N = 15;
-  Bytes p(size_t(N) * N, 0);
-  for (int k = 0; k < N; ++k) {
-    if (k == N / 2) continue;
-    p[size_t(N / 2) * N + k] = CROSS_HAIR;
-    p[size_t(k) * N + N / 2] = CROSS_HAIR;
-  }
-  return write_rle_shape(N, N, N / 2, N / 2, p);
-}
-
 // A round mark of radius r (a hole or a target).
 Bytes disc(int r, u8 colour) {
   const int n = 2 * r + 1;
@@ -70,9 +45,9 @@ Bytes ricochet(f64 hz) { return wave_image(kEffect, pcm16_bytes(synth_tone(hz, 1
 
 std::vector<NamedItem> sample_traverse_sprites() {
   std::vector<NamedItem> items;
-  // The sniper view: its picture, the scope frame and its inset frames.
-  items.push_back(image("SNIPERS1", 32, 32, PANEL, PANEL_EDGE));
-  items.push_back({"SNIPERS2", bank_payload_item(scope_screen())});
+  // The sniper view: its full-screen frame, the scope and the cross-hair,
+  // and its inset frames.
+  for (NamedItem& item : sample_sniper_sprites()) items.push_back(std::move(item));
   items.push_back({"SNIPERGA", bank_payload_item(write_rle_shape(16, 16, 8, 8, framed(16, 16, PANEL, PANEL_EDGE)))});
   // The HUD.
   items.push_back(image("SC_STAT", 96, 40, PANEL, PANEL_EDGE));
@@ -87,7 +62,6 @@ std::vector<NamedItem> sample_traverse_sprites() {
   items.push_back(image("SNIP_TXT", 80, 8, SYS_WHITE, PANEL_EDGE));
   // Aiming marks and the special weapons' symbols.
   items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
-  items.push_back({"CROSS", bank_payload_item(cross_shape())});
   for (const char* name : {"H150_I", "H150_R", "SW_THUMP", "SW_DUM_M", "SW_DUM_I", "SW_INTER", "SW_NUKE", "X_STRIKB"})
     items.push_back(image(name, 16, 16, PANEL, PANEL_EDGE));
   // Bullet holes (with the effects on, and off) and the dead hero's skull.

@@ -1,0 +1,3 @@
+#include "level/developer_text.h"
+
+DeveloperText developer_text{};
