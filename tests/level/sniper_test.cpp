@@ -11,6 +11,7 @@
 
 #include "alien/sound_fixture.h"
 #include "level/developer_text.h"
+#include "level/fan.h"
 #include "level/hero_fixture.h"
 #include "mkdata/sample_traverse.h"
 #include "mkdata/sample_data.h"
@@ -251,6 +252,20 @@ TEST_F(SniperTest, SniperKeyLeavesTheViewAndFadesOut) {
   EXPECT_EQ(sent, 0);
   level.fill(0);
   palette_store(0, 256, level.data());
+}
+
+TEST_F(SniperTest, FanBlowingOnTheFloorEndsTheView) {
+  fan_pool_init();
+  const f32 along[3] = {1, 0, 0};
+  ASSERT_NE(fan_create_directional(3, "BELT", 2.0f, along, 0, 0, &arena_), nullptr);
+  hero_damp.fade_in_pending = 1;  // no fade in this test
+  sniper_control();
+  EXPECT_EQ(SniperView, 1) << "the fan blows on another face group";
+  for (Face& f : floor_.faces_) f.flags = 3u << FACE_GROUP_SHIFT;
+  sniper_control();
+  EXPECT_EQ(SniperView, 0);
+  EXPECT_EQ(hero_request.req_state, DAMP_SNIPER_OUT);
+  fan_pool_init();
 }
 
 TEST_F(SniperTest, LeavingTheGroundEndsTheViewAtOnce) {
