@@ -55,8 +55,7 @@ void draw_scope_picture() {
 }  // namespace
 
 u8* sniper_frame_buffer() {
-  return shell.GameMode == MODE_TRAVERSE && hero_damp.sniper_state && sniper_view.projector ? SniperFrameBuffer
-                                                                                              : nullptr;
+  return shell.GameMode == MODE_TRAVERSE && hero_damp.sniper_state && SniperView ? SniperFrameBuffer : nullptr;
 }
 
 void sniper_view_frame() {

@@ -360,9 +360,9 @@ TEST_F(SniperTest, FrameBufferOnlyWhileTheTraverseLevelShowsTheView) {
   const u8 mode = shell.GameMode;
   shell.GameMode = MODE_TRAVERSE;
   EXPECT_EQ(sniper_frame_buffer(), picture);
-  sniper_view.projector = 0;
+  SniperView = 0;
   EXPECT_EQ(sniper_frame_buffer(), nullptr);
-  sniper_view.projector = 1;
+  SniperView = 1;
   hero_damp.sniper_state = SNIPER_OFF;
   EXPECT_EQ(sniper_frame_buffer(), nullptr);
   hero_damp.sniper_state = SNIPER_STEADY;
