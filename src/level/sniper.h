@@ -30,7 +30,6 @@ constexpr int SNIPER_PICTURE_H = 480;
 
 struct SniperViewState {
   i32 faded_out;  // the screen was faded to black for the view
-  i32 projector;  // the level frame draws through the sniper projector
   f32 timer[2];   // the scope's shading timers, 1.0 when nothing is shaded
   // The scope pictures of the level's sprite bank: the full-screen frame
   // (copied, so the screenshot may write the view into it), the overlay

@@ -112,7 +112,7 @@ void leave_view() {
   display_clear();
   if (d.current_arena) camera_block.pitch = d.current_arena->rest_pitch;
   d.look_pitch = 0.0f;
-  sniper_view.projector = 0;
+  camera_follow.sniper_projector = 0;
   camera_block.zoom = CAMERA_ZOOM;
   SndStopSample(level_samples.breath);
   SndPlaySingle(level_samples.sniper_off, 1);

@@ -76,8 +76,12 @@ void sniper_view_frame() {
       sniper_view.faded_out = 1;
     }
     if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);
-    sniper_view.projector = 1;
+    camera_follow.sniper_projector = 1;
     camera_block.pitch = 0.0f;
+    camera_follow.pitch_speed = 0.0f;
+    camera_follow.look = 0.0f;
+    camera_follow.tilt = 0.0f;
+    camera_follow.look_transient = 0.0f;
     d.speed_pitch = 0.0f;
     d.speed_fwd = d.speed_side = d.speed_turn = 0.0f;
     SndPlaySingle(level_samples.breath, 0);
@@ -87,7 +91,7 @@ void sniper_view_frame() {
   }
   // However the view was left, the frame is drawn through the main
   // projector again.
-  if (!SniperView || d.sniper_state == SNIPER_OFF) sniper_view.projector = 0;
+  if (!SniperView || d.sniper_state == SNIPER_OFF) camera_follow.sniper_projector = 0;
 }
 
 void sniper_overlay_draw() {

@@ -33,8 +33,6 @@ enum TraverseTiming : int { TIMING_BG, TIMING_CLIP, TIMING_DRAW, TIMING_COPY, TI
 
 // The pictures of the level's sprite bank that level play keeps at hand.
 struct TraverseSprites {
-  const u8* sniper_s1;
-  std::span<const u8> sniper_s2;  // the scope frame, a run-length screen picture
   std::span<const u8> sniper_ga;  // the inset frames
   std::span<const u8> bomb_target, cross;
   const u8 *h150_i, *h150_r, *sw_thump, *sw_dum_m, *sw_dum_i, *sw_inter, *sw_nuke, *x_strikb;
@@ -44,8 +42,6 @@ struct TraverseSprites {
 struct TraverseState {
   Arena* last_current;  // last frame's current and neighbour arenas (for unloading)
   Arena* last_neighbour;
-  i32 sniper_faded;        // the screen has been faded out for the sniper view
-  f32 sniper_zoom_timer[2];
   i32 view_x, view_y;      // view origin of this frame
   i32 view_prev_x, view_prev_y;
   i32 red_flash;               // red palette flash (the white one is the hero's blast flash)
@@ -70,8 +66,6 @@ void level_load_files();
 void level_load_sounds();
 // Clears the camera and hero state for a new level.
 void traverse_state_reset();
-// The scope picture again after a menu that interrupted the sniper view.
-void sniper_view_restore();
 
 // One view of the frame for eye side -1, 0 or +1, with the two arenas in
 // draw order.

@@ -57,8 +57,6 @@ namespace {
 TraverseServices& svc = traverse_services;
 
 constexpr const char* TIMING_NAMES[TIMING_SLOTS] = {"BG", "CLIP", "DRAW", "COPY", "SYNC", "ALIEN"};
-constexpr int SNIPER_STARTING = 1, SNIPER_FADING_IN = 2, SNIPER_STEADY = 3;
-constexpr int SNIPER_FADE_STEPS = 8;
 constexpr int VIEW_W = 600, VIEW_H = 360;
 constexpr i32 SNIPER_VIEW_ORIGIN[2] = {108, 80};
 constexpr i32 SNIPER_VIEW_SIZE[2] = {384, 280};
@@ -99,32 +97,6 @@ void timing_slots_take() {
 }
 
 Arena* neighbour_shown() { return hero_damp.neighbour_visible ? hero_damp.neighbour_arena : nullptr; }
-
-void sniper_fades() {
-  if (!SniperView) return;
-  if (hero_damp.sniper_state == SNIPER_FADING_IN) {
-    fade_from_black(SNIPER_FADE_STEPS, system_palette);
-    traverse.sniper_faded = 0;
-    hero_damp.sniper_state = SNIPER_STEADY;
-  }
-  if (hero_damp.sniper_state == SNIPER_STARTING) {
-    if (!traverse.sniper_faded) {
-      fade_to_black(SNIPER_FADE_STEPS, system_palette);
-      traverse.sniper_faded = 1;
-    }
-    if (SniperFrameBuffer) svc.present_fullscreen(SniperFrameBuffer);
-    camera_follow.sniper_projector = 1;
-    camera_block.pitch = 0.0f;
-    camera_follow.pitch_speed = 0.0f;
-    camera_follow.look = 0.0f;
-    camera_follow.tilt = 0.0f;
-    camera_follow.look_transient = 0.0f;
-    SndPlaySingle(level_samples.breath, 0);
-    hero_damp.sniper_state = SNIPER_FADING_IN;
-    build_effect_blend_tables();
-    traverse.sniper_zoom_timer[0] = traverse.sniper_zoom_timer[1] = 1.0f;
-  }
-}
 
 void hero_box_rebuild() {
   const Vec3& p = hero_damp.pos;
@@ -243,14 +215,6 @@ void level_end_step() {
   svc.end_level_start(at);
 }
 
-void sniper_overlay_draw() {
-  if (!DrawFrameFlag) return;
-  RleShape cross{};
-  if (rle_shape_from(traverse.sprites.cross, cross)) draw_shape_at(CROSS_X, CROSS_Y, &cross);
-  traverse.special_shot_frames = std::min(traverse.special_shot_frames + 1, SHOT_FRAMES_MAX);
-  draw_rle_screen(traverse.sprites.sniper_s2);
-}
-
 // The development lines over the view: where the hero is (with the debug
 // keys D) and, while arena data streams in, how much of it is left.
 void development_text() {
@@ -352,7 +316,7 @@ void traverse_frame() {
   svc.out_of_time_check();
   ambient_volume_ramp();
   // 2. The sniper view's fades.
-  sniper_fades();
+  sniper_view_frame();
   // 3. One step of background loading.
   const Stage bg;
   arena_load_step();

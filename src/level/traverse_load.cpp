@@ -17,6 +17,7 @@
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/fan.h"
+#include "level/end_level.h"
 #include "level/hero.h"
 #include "level/hud.h"
 #include "level/level_samples.h"
@@ -268,8 +269,7 @@ void level_load_files() {
   backdrop.picture_bytes = level_data.sky_bytes;
   step_done(10);
   TraverseSprites& sp = traverse.sprites;
-  sp.sniper_s1 = bank_get("SNIPERS1");
-  sp.sniper_s2 = bank_get_payload("SNIPERS2");
+  sniper_pictures_load();
   sp.sniper_ga = bank_get_payload_b("SNIPERGA");
   hud_load();
   step_done(11);
@@ -372,6 +372,8 @@ void traverse_free() {
   overlay_close();
   traverse_free_sounds();
   hud_free();
+  end_level_free();
+  sniper_pictures_forget();
   // Every arena's geometry and material list (link arenas' blocks and the
   // overlay arena's alike).
   arena_stream_free();
@@ -391,8 +393,3 @@ void traverse_free() {
   pool_level_reset();
 }
 
-void sniper_view_restore() {
-  if (!SniperView || hero_damp.sniper_state == 0) return;
-  if (SniperFrameBuffer) traverse_services.present_fullscreen(SniperFrameBuffer);
-  SndPlaySingle(level_samples.breath, 0);
-}

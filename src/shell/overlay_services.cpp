@@ -3,6 +3,7 @@
 #include "level/fall3d.h"
 #include "level/finish.h"
 #include "level/stream.h"
+#include "level/sniper.h"
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "platform/sound.h"

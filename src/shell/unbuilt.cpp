@@ -44,7 +44,6 @@
 
 // --- level play ------------------------------------------------------------------
 void damp_animate(SceneObject&) {}
-u32 end_level_flag = 0;
 std::array<Bullet, BULLET_COUNT> bullets{};
 void bullet_update(Bullet&) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
@@ -56,8 +55,6 @@ void give_by_name(const char*) {}
 void bullet_switch_behaviour(const u8*) {}
 i8 backdrop_number = 0;
 int inventory_count_kind(int) { return 0; }
-// The tornado is not built: the level's end asks for the stream level at once.
-void end_level_start(const f32*) { shell.level_end_pending = 1; }
 void hero_bind_anims() {}
 void hero_anims_free() {}
 void inventory_draw() {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alien/sound_fixture.h"
+#include "level/camera.h"
 #include "level/developer_text.h"
 #include "level/fan.h"
 #include "level/hero_fixture.h"
@@ -43,12 +44,12 @@ class SniperTest : public HeroTest {
     camera_block.zoom = 1.0f;
     pointer_state = PointerState{};
     developer_text = {};
-    sniper_view.projector = 1;
+    camera_follow.sniper_projector = 1;
     sniper_view.faded_out = 0;
   }
   void TearDown() override {
     pointer_state = PointerState{};
-    sniper_view.projector = 0;
+    camera_follow.sniper_projector = 0;
     HeroTest::TearDown();
   }
   // Frames of the control with the zoom axis as the zoom-in or zoom-out
@@ -230,7 +231,7 @@ TEST_F(SniperTest, SniperKeyLeavesTheViewAndFadesOut) {
   EXPECT_EQ(camera_block.zoom, 2.4f);
   EXPECT_EQ(camera_block.pitch, 6.0f) << "the arena's rest pitch";
   EXPECT_EQ(hero_damp.look_pitch, 0.0f);
-  EXPECT_EQ(sniper_view.projector, 0);
+  EXPECT_EQ(camera_follow.sniper_projector, 0);
   EXPECT_EQ(hero_damp.cam_dist, 8.0f);
   EXPECT_EQ(hero_damp.cam_height, 4.5f);
   EXPECT_EQ(hero_damp.sprite_dy, -101);
@@ -318,7 +319,7 @@ TEST_F(SniperTest, ViewFadesOutThenInAndSettles) {
   palette_services.clock_step = [] {};
   palette_services.wait_vblank = [] {};
 
-  sniper_view.projector = 0;
+  camera_follow.sniper_projector = 0;
   hero_damp.sniper_state = SNIPER_STARTING;
   hero_damp.speed_pitch = -0.1f;
   camera_block.pitch = 12.0f;
@@ -327,7 +328,7 @@ TEST_F(SniperTest, ViewFadesOutThenInAndSettles) {
   EXPECT_TRUE(std::all_of(sent.back().begin(), sent.back().end(), [](u8 c) { return c == 0; }));
   EXPECT_EQ(hero_damp.sniper_state, SNIPER_FADING_IN);
   EXPECT_EQ(sniper_view.faded_out, 1);
-  EXPECT_EQ(sniper_view.projector, 1);
+  EXPECT_EQ(camera_follow.sniper_projector, 1);
   EXPECT_EQ(camera_block.pitch, 0.0f);
   EXPECT_EQ(hero_damp.speed_pitch, 0.0f);
   EXPECT_EQ(sniper_view.timer[0], 1.0f);
@@ -343,12 +344,12 @@ TEST_F(SniperTest, ViewFadesOutThenInAndSettles) {
   sent.clear();
   sniper_view_frame();
   EXPECT_TRUE(sent.empty()) << "steady";
-  EXPECT_EQ(sniper_view.projector, 1);
+  EXPECT_EQ(camera_follow.sniper_projector, 1);
 
   // Once the view is off the main projector comes back.
   SniperView = 0;
   sniper_view_frame();
-  EXPECT_EQ(sniper_view.projector, 0);
+  EXPECT_EQ(camera_follow.sniper_projector, 0);
   palette_services_reset();
   level.fill(0);
   palette_store(0, 256, level.data());

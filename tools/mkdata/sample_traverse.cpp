@@ -11,8 +11,7 @@ namespace mkdata {
 
 namespace {
 
-constexpr int VIEW_W = 600, VIEW_H = 360;
-constexpr u8 RING = SYS_INK, CROSS_HAIR = SYS_WHITE, PANEL = SYS_GREY + 4, PANEL_EDGE = SYS_GREY + 12;
+constexpr u8 PANEL = SYS_GREY + 4, PANEL_EDGE = SYS_GREY + 12;
 constexpr WaveFormat kEffect{16, 1, 22050};
 
 // A picture of w x h pixels of one colour with an outline of another.
