@@ -80,12 +80,6 @@ inline bool run_inside(const Walk& w, const Steps& s, i32 n, i32 log2_width, i32
   return low >= lo && high < hi;
 }
 
-template <bool Wrap>
-inline u8 texel_at(const u8* pixels, u32 pos, u32 mask) {
-  if constexpr (Wrap) return pixels[pos & mask];
-  else return pixels[static_cast<i32>(pos)];
-}
-
 template <bool Key>
 inline void put(u8* dst, u8 texel) {
   if constexpr (Key) *dst = texel ? texel : *dst;
@@ -101,30 +95,38 @@ inline void put8_keyed(u8* dst, u64 texels) {
     dst -= 7;
   }
   constexpr u64 LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+  // The top bit of every byte whose texel is not 0, then the whole byte.
   const u64 nonzero = (((texels & LOW7) + LOW7) | texels) & HIGH;
-  const u64 keep = (nonzero >> 7) * 0xFF;
+  const u64 keep = (nonzero - (nonzero >> 7)) | nonzero;
   u64 old;
   std::memcpy(&old, dst, 8);
-  texels = (texels & keep) | (old & ~keep);
+  texels |= old & ~keep;
   std::memcpy(dst, &texels, 8);
 }
 
 // Writes n >= 1 texels given by next() from dst in direction Dir; gives the
-// last texel. Colour-key slots assemble eight texels in a word and merge them
-// with the screen in one store, so that texel 0 costs no branch.
-template <bool Key, int Dir, class Next>
+// last texel. Pixels go in blocks of eight with the block's stores at fixed
+// distances; colour-key slots assemble a block in a word and merge it with
+// the screen in one store, so that texel 0 costs no branch.
+template <bool Key, int Dir, bool Blocks, class Next>
 inline u8 write_run(u8* dst, i32 n, Next& next) {
   u8 texel = 0;
   i32 i = 0;
-  if constexpr (Key) {
-    for (; i + 8 <= n; i += 8) {
+  for (; (Key || Blocks) && i + 8 <= n; i += 8) {
+    if constexpr (Key) {
       u64 block = 0;
       for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
       put8_keyed<Dir>(dst, block);
-      dst += 8 * Dir;
       texel = static_cast<u8>(block >> 56);
+    } else {
+      for (int j = 0; j < 8; ++j) {
+        texel = next();
+        dst[j * Dir] = texel;
+      }
     }
+    dst += 8 * Dir;
   }
+#pragma GCC unroll 4
   for (; i < n; ++i) {
     texel = next();
     put<Key>(dst, texel);
@@ -134,44 +136,69 @@ inline u8 write_run(u8* dst, i32 n, Next& next) {
 }
 
 // Walks n >= 1 pixels from dst in direction Dir (+1 or -1); gives the last
-// texel read and leaves the walk after the last pixel.
+// texel read and leaves the walk after the last pixel. Wrap reads every
+// texel at pixels + (offset AND mask); otherwise the caller has made sure
+// that every texel read lies in memory the program owns.
 template <Form F, bool Key, bool Wrap, int VBits, int Dir>
 inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, Walk& w, const Steps& s) {
   u8 texel = 0;
-  const u32 stride = 1u << log2_width;
   if constexpr (F == Form::Carried) {
-    u32 pos = w.pos, uf = w.u_fraction, vf = w.v_fraction;
-    const u32 step = s.step, ufs = s.u_fraction_step, vfs = s.v_fraction_step;
-    // The carries taken as values, not branches: step with carry is step + 2^k.
-    auto next = [&]() {
-      const u8 t = texel_at<Wrap>(pixels, pos, mask);
-      const u32 v_carry = __builtin_add_overflow(vf, vfs, &vf);
-      const u32 u_carry = __builtin_add_overflow(uf, ufs, &uf);
-      pos += step + (v_carry << log2_width) + u_carry;
-      return t;
-    };
-    texel = write_run<Key, Dir>(dst, n, next);
-    w.pos = pos;
+    u32 uf = w.u_fraction, vf = w.v_fraction;
+    const u32 ufs = s.u_fraction_step, vfs = s.v_fraction_step;
+    if constexpr (Wrap) {
+      u32 pos = w.pos;
+      const u32 steps[2] = {s.step, s.step_carry};
+      auto next = [&]() {
+        const u8 t = pixels[pos & mask];
+        const bool v_carry = __builtin_add_overflow(vf, vfs, &vf);
+        const bool u_carry = __builtin_add_overflow(uf, ufs, &uf);
+        pos += steps[v_carry] + u_carry;
+        return t;
+      };
+      texel = write_run<Key, Dir, true>(dst, n, next);
+      w.pos = pos;
+    } else {
+      // A signed offset: the run stays inside the texels it may read, so
+      // no step of it wraps around 2^32.
+      i64 pos = static_cast<i32>(w.pos);
+      const i64 steps[2] = {static_cast<i32>(s.step), static_cast<i32>(s.step_carry)};
+      auto next = [&]() {
+        const u8 t = pixels[pos];
+        const bool v_carry = __builtin_add_overflow(vf, vfs, &vf);
+        const bool u_carry = __builtin_add_overflow(uf, ufs, &uf);
+        pos += steps[v_carry] + u_carry;
+        return t;
+      };
+      texel = write_run<Key, Dir, true>(dst, n, next);
+      w.pos = static_cast<u32>(pos);
+    }
     w.u_fraction = uf;
     w.v_fraction = vf;
   } else {
-    // u and v whole; the offset of every pixel formed from them (rows are
-    // 2^k apart, a multiple of the stride).
-    const u32 base = w.pos;
-    i64 u = w.u_fraction >> 16;
-    i64 v = w.v_fraction >> (32 - VBits);
-    const i64 du = s.du, dv = s.dv;
-    auto offset = [&]() { return base + static_cast<u32>(v >> VBits) * stride + static_cast<u32>(u >> 16); };
+    // u and v whole, relative to the start texel; the offset of every pixel
+    // formed from them. v is held times 2^k, so that its whole part lands
+    // on the row (the bits under 2^k are its fraction's and are cleared).
+    // The start offset rides in u's whole part.
+    const i64 stride = i64{1} << log2_width;
+    const i64 row_mask = -stride;
+    i64 u = static_cast<i64>(static_cast<i32>(w.pos)) * 65536 + (w.u_fraction >> 16);
+    i64 v_rows = static_cast<i64>(w.v_fraction >> (32 - VBits)) * stride;
+    const i64 du = s.du, dv_rows = s.dv * stride;
+    // The signed offset: within a non-wrapping run it is the offset itself
+    // (the run stays inside the texels it may read); modulo 2^32 it is the
+    // walk's offset in every case.
+    auto offset = [&]() { return ((v_rows >> VBits) & row_mask) + (u >> 16); };
     auto next = [&]() {
-      const u32 pos = offset();
+      const i64 pos = offset();
       u += du;
-      v += dv;
-      return texel_at<Wrap>(pixels, pos, mask);
+      v_rows += dv_rows;
+      if constexpr (Wrap) return pixels[static_cast<u32>(pos) & mask];
+      else return pixels[pos];
     };
-    texel = write_run<Key, Dir>(dst, n, next);
-    w.pos = offset();
+    texel = write_run<Key, Dir, false>(dst, n, next);
+    w.pos = static_cast<u32>(offset());
     w.u_fraction = static_cast<u32>(u) << 16;
-    w.v_fraction = static_cast<u32>(v) << (32 - VBits);
+    w.v_fraction = static_cast<u32>(v_rows >> log2_width) << (32 - VBits);
   }
   return texel;
 }
