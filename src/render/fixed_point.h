@@ -2,12 +2,19 @@
 // kept to its low 32 bits, as the fillers' add-a-large-constant trick gives
 // under a truncating floating-point unit. Values beyond what a 64-bit integer
 // holds are held to that range first and NaN gives the low end, so bad
-// geometry never reaches undefined behaviour; no branch is taken on the way.
+// geometry never reaches undefined behaviour.
 #pragma once
+
+#include <cmath>
 
 #include "shell/types.h"
 
 inline i32 floor_to_i32(f64 x) {
+  // Values inside the range of i32 (NaN is not) take the short way.
+  if (std::fabs(x) < 2147483648.0) [[likely]] {
+    const i32 t = static_cast<i32>(x);  // truncates toward zero
+    return t - (static_cast<f64>(t) > x ? 1 : 0);
+  }
   constexpr f64 LIMIT = 9.0e18;
   x = x > -LIMIT ? x : -LIMIT;  // NaN fails the test and becomes -LIMIT
   x = x < LIMIT ? x : LIMIT;

@@ -1,6 +1,8 @@
 // The perspective group (slots 0-3): one span per call; u and v exact at the
 // span start and at every screen column that is a multiple of 32, linear in
 // between.
+#include <algorithm>
+
 #include "render/fixed_point.h"
 #include "render/raster_tables.h"
 #include "render/span_fill.h"
@@ -32,41 +34,35 @@ void span_persp() {
   }
 
   // Segments end at the columns that are multiples of 32: a head up to the
-  // first of them, full segments of 32, a tail. A span that ends before the
-  // first boundary is one tail of c pixels.
-  const i32 x0 = s.left_x;
-  i32 head = (x0 & 31) ? 32 - (x0 & 31) : 0;
-  i32 full, tail;
-  if (head != 0 && c < head) {
-    head = 0;
-    full = 0;
-    tail = c;
-  } else {
-    full = (c - head) >> 5;
-    tail = (c - head) & 31;
-  }
-  const i32 segments = (head ? 1 : 0) + full + (tail ? 1 : 0);
-  auto length_of = [&](i32 i) { return (head && i == 0) ? head : (i == segments - 1 && tail) ? tail : 32; };
-  auto step_to = [&](i32 n) {
-    iz += n * static_cast<f64>(s.diz_dx);
-    uz += n * static_cast<f64>(s.duz_dx);
-    vz += n * static_cast<f64>(s.dvz_dx);
-  };
-
-  step_to(length_of(0));
+  // first of them, full segments of 32, a tail; a span that ends before the
+  // first boundary is one segment of c pixels.
+  i32 left = c;  // pixels not yet in a segment
+  i32 n = std::min(left, 32 - (s.left_x & 31));
+  left -= n;
+  const f64 diz = s.diz_dx, duz = s.duz_dx, dvz = s.dvz_dx;
+  iz += n * diz;
+  uz += n * duz;
+  vz += n * dvz;
   f64 z_end = 1.0 / iz;
-  u8 texel = 0;
-  for (i32 i = 0; i < segments; ++i) {
-    const i32 n = length_of(i);
-    f64 u_end = uz * z_end, v_end = vz * z_end;
-    f64 r = raster_tables.ReciprocalTable[n];
-    Steps st = make_steps<V_BITS>(fix16((u_end - u) * r), fix12((v_end - v) * r), k);
-    if (i + 1 < segments) {
-      step_to(length_of(i + 1));
+  u8 texel;
+  for (;;) {
+    const f64 u_end = uz * z_end, v_end = vz * z_end;
+    const f64 r = raster_tables.ReciprocalTable[n];
+    const Steps st = make_steps<V_BITS>(fix16((u_end - u) * r), fix12((v_end - v) * r), k);
+    // Step to the end of the next segment and start its divide before this
+    // segment's pixels are walked.
+    const i32 next = std::min(left, 32);
+    if (next > 0) {
+      left -= next;
+      iz += next * diz;
+      uz += next * duz;
+      vz += next * dvz;
       z_end = 1.0 / iz;
     }
     texel = slot_run<F, Key, Wrap, V_BITS, 1>(dst, n, pixels, mask, k, s.texel_lo, s.texel_hi, w, st);
     dst += n;
+    if (next == 0) break;
+    n = next;
     u = u_end;
     v = v_end;
   }

@@ -80,9 +80,11 @@ inline bool run_inside(const Walk& w, const Steps& s, i32 n, i32 log2_width, i32
   return low >= lo && high < hi;
 }
 
+// One pixel; in the colour-key slots texel 0 leaves the screen as it is,
+// without a branch.
 template <bool Key>
 inline void put(u8* dst, u8 texel) {
-  if constexpr (Key) *dst = texel ? texel : *dst;
+  if constexpr (Key) *dst = static_cast<u8>(texel | (*dst & (0u - (texel == 0))));
   else *dst = texel;
 }
 
@@ -105,32 +107,37 @@ inline void put8_keyed(u8* dst, u64 texels) {
 }
 
 // Writes n >= 1 texels given by next() from dst in direction Dir; gives the
-// last texel. Pixels go in blocks of eight with the block's stores at fixed
-// distances; colour-key slots assemble a block in a word and merge it with
+// last texel. The n mod 8 first pixels go through a jump into a row of
+// single pixels, the rest in blocks of eight whose stores sit at fixed
+// distances. Colour-key slots assemble a block in a word and merge it with
 // the screen in one store, so that texel 0 costs no branch.
-template <bool Key, int Dir, bool Blocks, class Next>
+template <bool Key, int Dir, class Next>
 inline u8 write_run(u8* dst, i32 n, Next& next) {
   u8 texel = 0;
-  i32 i = 0;
-  for (; (Key || Blocks) && i + 8 <= n; i += 8) {
+  const i32 single = n & 7;
+  u8* d = dst + single * Dir;
+  switch (single) {
+    case 7: texel = next(), put<Key>(d - 7 * Dir, texel); [[fallthrough]];
+    case 6: texel = next(), put<Key>(d - 6 * Dir, texel); [[fallthrough]];
+    case 5: texel = next(), put<Key>(d - 5 * Dir, texel); [[fallthrough]];
+    case 4: texel = next(), put<Key>(d - 4 * Dir, texel); [[fallthrough]];
+    case 3: texel = next(), put<Key>(d - 3 * Dir, texel); [[fallthrough]];
+    case 2: texel = next(), put<Key>(d - 2 * Dir, texel); [[fallthrough]];
+    case 1: texel = next(), put<Key>(d - 1 * Dir, texel); [[fallthrough]];
+    default: break;
+  }
+  for (u8* end = dst + n * Dir; d != end; d += 8 * Dir) {
     if constexpr (Key) {
       u64 block = 0;
       for (int j = 0; j < 8; ++j) block |= u64{next()} << (8 * j);
-      put8_keyed<Dir>(dst, block);
+      put8_keyed<Dir>(d, block);
       texel = static_cast<u8>(block >> 56);
     } else {
       for (int j = 0; j < 8; ++j) {
         texel = next();
-        dst[j * Dir] = texel;
+        d[j * Dir] = texel;
       }
     }
-    dst += 8 * Dir;
-  }
-#pragma GCC unroll 4
-  for (; i < n; ++i) {
-    texel = next();
-    put<Key>(dst, texel);
-    dst += Dir;
   }
   return texel;
 }
@@ -155,7 +162,7 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
         pos += steps[v_carry] + u_carry;
         return t;
       };
-      texel = write_run<Key, Dir, true>(dst, n, next);
+      texel = write_run<Key, Dir>(dst, n, next);
       w.pos = pos;
     } else {
       // A signed offset: the run stays inside the texels it may read, so
@@ -169,25 +176,25 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
         pos += steps[v_carry] + u_carry;
         return t;
       };
-      texel = write_run<Key, Dir, true>(dst, n, next);
+      texel = write_run<Key, Dir>(dst, n, next);
       w.pos = static_cast<u32>(pos);
     }
     w.u_fraction = uf;
     w.v_fraction = vf;
   } else {
-    // u and v whole, relative to the start texel; the offset of every pixel
-    // formed from them. v is held times 2^k, so that its whole part lands
-    // on the row (the bits under 2^k are its fraction's and are cleared).
-    // The start offset rides in u's whole part.
+    // u and v whole, both in 16.16 and relative to the start texel, whose
+    // offset rides in u's whole part. v is held times 2^k, so that its whole
+    // part lands on the row; masking off the bits under 2^k + 16 (its
+    // fraction) and adding u gives the offset times 2^16 plus u's fraction.
     const i64 stride = i64{1} << log2_width;
-    const i64 row_mask = -stride;
+    const i64 row_mask = -(stride << 16);
     i64 u = static_cast<i64>(static_cast<i32>(w.pos)) * 65536 + (w.u_fraction >> 16);
-    i64 v_rows = static_cast<i64>(w.v_fraction >> (32 - VBits)) * stride;
-    const i64 du = s.du, dv_rows = s.dv * stride;
+    i64 v_rows = static_cast<i64>(w.v_fraction >> (32 - VBits)) * (stride << (16 - VBits));
+    const i64 du = s.du, dv_rows = s.dv * (stride << (16 - VBits));
     // The signed offset: within a non-wrapping run it is the offset itself
     // (the run stays inside the texels it may read); modulo 2^32 it is the
     // walk's offset in every case.
-    auto offset = [&]() { return ((v_rows >> VBits) & row_mask) + (u >> 16); };
+    auto offset = [&]() { return ((v_rows & row_mask) + u) >> 16; };
     auto next = [&]() {
       const i64 pos = offset();
       u += du;
@@ -195,10 +202,10 @@ inline u8 walk_run(u8* dst, i32 n, const u8* pixels, u32 mask, i32 log2_width, W
       if constexpr (Wrap) return pixels[static_cast<u32>(pos) & mask];
       else return pixels[pos];
     };
-    texel = write_run<Key, Dir, false>(dst, n, next);
+    texel = write_run<Key, Dir>(dst, n, next);
     w.pos = static_cast<u32>(offset());
     w.u_fraction = static_cast<u32>(u) << 16;
-    w.v_fraction = static_cast<u32>(v_rows >> log2_width) << (32 - VBits);
+    w.v_fraction = static_cast<u32>(v_rows >> (log2_width + 16 - VBits)) << (32 - VBits);
   }
   return texel;
 }
