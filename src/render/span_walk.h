@@ -72,12 +72,14 @@ inline void advance(Walk& w, u32 step, u32 u_fraction_step, u32 v_fraction_step,
 // [lo, hi) (offsets taken as signed).
 template <int VBits>
 inline bool run_inside(const Walk& w, const Steps& s, i32 n, i32 log2_width, i32 lo, i32 hi) {
-  i64 u_last = (static_cast<i64>(w.u_fraction >> 16) + static_cast<i64>(n - 1) * s.du) >> 16;
-  i64 v_last = (static_cast<i64>(w.v_fraction >> (32 - VBits)) + static_cast<i64>(n - 1) * s.dv) >> VBits;
-  i64 base = static_cast<i32>(w.pos);
-  i64 low = base + std::min<i64>(u_last, 0) + std::min<i64>(v_last, 0) * (i64{1} << log2_width);
-  i64 high = base + std::max<i64>(u_last, 0) + std::max<i64>(v_last, 0) * (i64{1} << log2_width);
-  return low >= lo && high < hi;
+  // The changes of the offset from u and from v over the run; the lowest
+  // and highest offsets read are those of the corners of that box.
+  const i64 last = n - 1;
+  const i64 u_part = (static_cast<i64>(w.u_fraction >> 16) + last * s.du) >> 16;
+  const i64 v_part = ((static_cast<i64>(w.v_fraction >> (32 - VBits)) + last * s.dv) >> VBits) * (i64{1} << log2_width);
+  const i64 below = std::min<i64>(u_part, 0) + std::min<i64>(v_part, 0);
+  const i64 base = static_cast<i32>(w.pos);
+  return base + below >= lo && base + u_part + v_part - below < hi;
 }
 
 // One pixel; in the colour-key slots texel 0 leaves the screen as it is,
