@@ -22,10 +22,13 @@ void span_persp() {
   const i32 k = s.log2_width;
   u8* dst = s.destination;
 
+  // floor(x * 2^16) and floor(x * 2^12) below scale a factor instead of
+  // the product, which keeps a multiply off the path to the walk; scaling by
+  // a power of two is exact for every value these spans can hold.
   f64 iz = s.left_iz, uz = s.left_uz, vz = s.left_vz;
-  f64 z = 1.0 / iz;
+  const f64 z = 1.0 / iz;
   f64 u = uz * z, v = vz * z;
-  Walk w = make_walk<V_BITS>(fix16(u), fix12(v), k);
+  Walk w = make_walk<V_BITS>(floor_to_i32(uz * 65536.0 * z), floor_to_i32(vz * 4096.0 * z), k);
 
   const i32 c = s.count;
   if (c <= 0) {
@@ -48,7 +51,8 @@ void span_persp() {
   for (;;) {
     const f64 u_end = uz * z_end, v_end = vz * z_end;
     const f64 r = raster_tables.ReciprocalTable[n];
-    const Steps st = make_steps<V_BITS>(fix16((u_end - u) * r), fix12((v_end - v) * r), k);
+    const Steps st =
+        make_steps<V_BITS>(floor_to_i32((u_end - u) * (r * 65536.0)), floor_to_i32((v_end - v) * (r * 4096.0)), k);
     // Step to the end of the next segment and start its divide before this
     // segment's pixels are walked.
     const i32 next = std::min(left, 32);
