@@ -2,7 +2,7 @@
 // span ends and linear in between.
 #include <algorithm>
 
-#include "render/fixed_point.h"
+#include "render/fixed_pair.h"
 #include "render/raster_tables.h"
 #include "render/span_fill.h"
 #include "render/span_walk.h"
@@ -21,9 +21,13 @@ void span_linear() {
   const i32 k = s.log2_width;
   u8* dst = s.destination;
 
-  f64 z_left = 1.0 / static_cast<f64>(s.left_iz);
-  f64 u_left = s.left_uz * z_left, v_left = s.left_vz * z_left;
-  Walk w = make_walk<V_BITS>(fix16(u_left), fix12(v_left), k);
+  // u and v go as a pair; the conversions to fixed point scale a factor
+  // instead of the product (exact: the scale is a power of two).
+  const F64Pair uvz_left = {s.left_uz, s.left_vz};
+  const f64 z_left = 1.0 / static_cast<f64>(s.left_iz);
+  i32 ufix, vfix;
+  floor_pair(uvz_left * FIX16_12 * z_left, ufix, vfix);
+  Walk w = make_walk<V_BITS>(ufix, vfix, k);
 
   const i32 c = s.count;
   if (c <= 0) {
@@ -31,12 +35,14 @@ void span_linear() {
     return;
   }
 
-  f64 z_right = 1.0 / static_cast<f64>(s.right_iz);
-  f64 u_right = s.right_uz * z_right, v_right = s.right_vz * z_right;
+  const F64Pair uvz_right = {s.right_uz, s.right_vz};
+  const f64 z_right = 1.0 / static_cast<f64>(s.right_iz);
   // Divided by count + 2, not count: the walk stops short of the right
   // end's texel.
-  f64 r = raster_tables.ReciprocalTable[std::min(c + 2, RECIPROCAL_ENTRIES - 1)];
-  Steps st = make_steps<V_BITS>(fix16((u_right - u_left) * r), fix12((v_right - v_left) * r), k);
+  const f64 r = raster_tables.ReciprocalTable[std::min(c + 2, RECIPROCAL_ENTRIES - 1)];
+  i32 du, dv;
+  floor_pair((uvz_right * z_right - uvz_left * z_left) * (r * FIX16_12), du, dv);
+  const Steps st = make_steps<V_BITS>(du, dv, k);
   u8 texel = slot_run<F, Key, Wrap, V_BITS, 1>(dst, c, pixels, mask, k, s.texel_lo, s.texel_hi, w, st);
   put<Key>(dst + c, texel);
 }

@@ -3,7 +3,7 @@
 // between.
 #include <algorithm>
 
-#include "render/fixed_point.h"
+#include "render/fixed_pair.h"
 #include "render/raster_tables.h"
 #include "render/span_fill.h"
 #include "render/span_walk.h"
@@ -22,13 +22,17 @@ void span_persp() {
   const i32 k = s.log2_width;
   u8* dst = s.destination;
 
-  // floor(x * 2^16) and floor(x * 2^12) below scale a factor instead of
-  // the product, which keeps a multiply off the path to the walk; scaling by
-  // a power of two is exact for every value these spans can hold.
-  f64 iz = s.left_iz, uz = s.left_uz, vz = s.left_vz;
+  // u and v go as a pair. The conversions to fixed point scale a factor
+  // instead of the product, which keeps a multiply off the path to the
+  // walk; scaling by a power of two is exact for every value these spans
+  // can hold.
+  f64 iz = s.left_iz;
+  F64Pair uvz = {s.left_uz, s.left_vz};
   const f64 z = 1.0 / iz;
-  f64 u = uz * z, v = vz * z;
-  Walk w = make_walk<V_BITS>(floor_to_i32(uz * 65536.0 * z), floor_to_i32(vz * 4096.0 * z), k);
+  F64Pair uv = uvz * z;
+  i32 ufix, vfix;
+  floor_pair(uvz * FIX16_12 * z, ufix, vfix);
+  Walk w = make_walk<V_BITS>(ufix, vfix, k);
 
   const i32 c = s.count;
   if (c <= 0) {
@@ -42,33 +46,32 @@ void span_persp() {
   i32 left = c;  // pixels not yet in a segment
   i32 n = std::min(left, 32 - (s.left_x & 31));
   left -= n;
-  const f64 diz = s.diz_dx, duz = s.duz_dx, dvz = s.dvz_dx;
+  const f64 diz = s.diz_dx;
+  const F64Pair duvz = {s.duz_dx, s.dvz_dx};
   iz += n * diz;
-  uz += n * duz;
-  vz += n * dvz;
+  uvz += static_cast<f64>(n) * duvz;
   f64 z_end = 1.0 / iz;
   u8 texel;
   for (;;) {
-    const f64 u_end = uz * z_end, v_end = vz * z_end;
+    const F64Pair uv_end = uvz * z_end;
     const f64 r = raster_tables.ReciprocalTable[n];
-    const Steps st =
-        make_steps<V_BITS>(floor_to_i32((u_end - u) * (r * 65536.0)), floor_to_i32((v_end - v) * (r * 4096.0)), k);
+    i32 du, dv;
+    floor_pair((uv_end - uv) * (r * FIX16_12), du, dv);
+    const Steps st = make_steps<V_BITS>(du, dv, k);
     // Step to the end of the next segment and start its divide before this
     // segment's pixels are walked.
     const i32 next = std::min(left, 32);
     if (next > 0) {
       left -= next;
       iz += next * diz;
-      uz += next * duz;
-      vz += next * dvz;
+      uvz += static_cast<f64>(next) * duvz;
       z_end = 1.0 / iz;
     }
     texel = slot_run<F, Key, Wrap, V_BITS, 1>(dst, n, pixels, mask, k, s.texel_lo, s.texel_hi, w, st);
     dst += n;
     if (next == 0) break;
     n = next;
-    u = u_end;
-    v = v_end;
+    uv = uv_end;
   }
   put<Key>(dst, texel);  // the last pixel repeats the texel before it
 }
