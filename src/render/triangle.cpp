@@ -55,11 +55,17 @@ struct Edge {
   void step() { x += dx, iz += diz, uz += duz, vz += dvz; }
 };
 
+// trunc(x) held to the columns of the view (NaN gives column 0).
+i32 view_column(f64 x) {
+  constexpr f64 LAST = SCREEN_W - 1;
+  return x > 0.0 ? (x < LAST ? static_cast<i32>(x) : SCREEN_W - 1) : 0;
+}
+
 void draw_rows(SpanFiller filler, u8*& row, i32 rows, Edge& left, Edge& right) {
   SpanState& s = span_state;
   for (i32 i = 0; i < rows; ++i) {
-    i32 lx = std::clamp(trunc_to_i32(left.x), 0, SCREEN_W - 1);
-    i32 rx = std::clamp(trunc_to_i32(right.x), 0, SCREEN_W - 1);
+    const i32 lx = view_column(left.x);
+    const i32 rx = view_column(right.x);
     s.destination = row + lx;
     s.left_x = lx;
     s.count = rx - lx;
