@@ -10,3 +10,5 @@ void alien_reload(Alien* alien);
 void alien_unload(Alien* alien);
 // Gravity on the Alien's vertical speed while its gravity bit is set.
 void alien_gravity(Alien* alien);
+// Launches the air strike at the point the sniper view aims at.
+void airstrike_launch();

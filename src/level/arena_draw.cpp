@@ -65,6 +65,8 @@ bool hero_shown(const Arena& arena) {
 }
 
 void add_hero() {
+  // Not while the END_LEVEL motion runs: it places the sprite itself.
+  if (!hero_damp.end_level_motion) hero_screen_position();
   SceneObject& o = next_object();
   o = SceneObject{};
   o.draw = damp_animate;

@@ -68,15 +68,7 @@ bool full(i32 n, i32 room) {
 // and sprite height from his position and a point 1.0 above it.
 void hero_object(SceneObject& o) {
   HeroDamp& d = hero_damp;
-  const Matrix34 m = camera();
-  const f32 feet[3] = {d.pos.x, d.pos.y, d.pos.z};
-  const f32 head[3] = {d.pos.x, d.pos.y, d.pos.z + 1.0f};
-  Vertex top{};
-  project_point(m, feet, d.pos_view);
-  project_point(m, head, top);
-  d.screen_x = i32(std::trunc(d.pos_view.sx));
-  d.screen_y = i32(std::trunc(d.pos_view.sy));
-  d.sprite_height = d.screen_y - i32(std::trunc(top.sy));
+  hero_screen_position();
   o = SceneObject{};
   o.draw = damp_animate;
   o.flags = OBJECT_WHOLE;

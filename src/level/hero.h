@@ -298,7 +298,6 @@ enum : i32 {
 };
 // Binds the hero's animations from the level's sprite bank; frees them.
 void hero_bind_anims();
-void hero_anims_free();
 // The pickup sprites of the level's sprite bank.
 void pickups_load();
 void pickups_free();

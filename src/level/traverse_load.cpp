@@ -17,6 +17,7 @@
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/fan.h"
+#include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/hero.h"
 #include "level/hud.h"
@@ -365,7 +366,7 @@ void traverse_free() {
     if (last != cur && last != nb) arena_unload(last);
   traverse_free_aliens();
   pickups_free();
-  hero_anims_free();
+  hero_free_anims();
   traverse_textures_free();
   overlay_materials_free();
   materials_reset();

@@ -28,6 +28,7 @@
 #include "level/hero.h"
 #include "level/hero_control.h"
 #include "level/hud.h"
+#include "level/impact_effect.h"
 #include "level/inventory.h"
 #include "level/level_samples.h"
 #include "level/ride.h"
@@ -43,27 +44,12 @@
 #include "shell/stats_screens.h"
 
 // --- level play ------------------------------------------------------------------
-void damp_animate(SceneObject&) {}
-std::array<Bullet, BULLET_COUNT> bullets{};
-void bullet_update(Bullet&) {}
 void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
-void blast_damage(const f32*, i32, f32, i32, Alien*, i32, i32) {}
-void bullet_fire() {}
-int inventory_add_item(int) { return 0; }
-void give_pickup(int) {}
-void give_by_name(const char*) {}
-void bullet_switch_behaviour(const u8*) {}
 i8 backdrop_number = 0;
-int inventory_count_kind(int) { return 0; }
-void hero_bind_anims() {}
-void hero_anims_free() {}
-void inventory_draw() {}
 void inventory_use_up(int) {}
-void pickups_load() {}
 void pickups_free() {}
-void hud_load() {}
-void hud_free() {}
-void hud_draw() {}
+
+void airstrike_launch() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
@@ -79,12 +65,7 @@ int stream_run() { return 1; }
 void stream_free() {}
 
 // --- level play state ------------------------------------------------------------
-i32 damp_anim_frame_count(const char*) { return 0; }
 void hero_debug_keys() {}
 void hero_ride_xd() {}
 void hero_ride_board() {}
 void hero_ride_strike() {}
-void item_select_keys() {}
-void weapon_select_keys() {}
-void pickup_collect() {}
-void pickup_throw() {}

@@ -157,6 +157,7 @@ TEST_F(BonesTest, TheNukeBecomesItsOwnTypeThenFreesTheDoorsNearIt) {
   Alien& far = spawn("CRATE", {50, 0, 0});
   far.flags[2] |= AF2_DOOR;
   far.behaviour.door.door_word = 0x60;
+  near.health = far.health = 30000;  // doors that the nuke's blast does not bring down
   bones_behaviour(&nuke);  // no animation in the bank: it has ended
   EXPECT_FALSE(nuke.alive);
   EXPECT_EQ(near.behaviour.door.door_word, 0x88u) << "held bits cleared, freed bit set";

@@ -267,7 +267,13 @@ TEST_F(SecondRangeConditions, HitTestsForgetTheHitTheyAnswer) {
 
 TEST_F(SecondRangeConditions, AreaTestsFindBulletsByKindAndAliensByType) {
   const auto bullet = [](i32 kind, f32 z) {
-    return [kind, z](Alien&, Arena&) { bullets[1] = {BULLET_FLYING, kind, {5, 5, z}}; };
+    return [kind, z](Alien&, Arena&) {
+      bullets[1] = Bullet{};
+      bullets[1].state = BULLET_FLYING;
+      bullets[1].kind = kind;
+      bullets[1].pos[0] = bullets[1].pos[1] = 5;
+      bullets[1].pos[2] = z;
+    };
   };
   check({
       {"bullet kind 2 in a flat box", "IfInArea 2 2 0 0 10 10", bullet(2, 50), true},

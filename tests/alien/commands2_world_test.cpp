@@ -224,7 +224,9 @@ TEST_F(SecondRangeWorld, Explosions) {
        }},
       {"with a blast", "ExplodeWithBlast 0 5 5 0 1 100 20 7", nullptr,
        [this](Alien& a) {
-         ASSERT_EQ(of_type("EXPLODE").size(), 1u);
+         // The blast also brings down the alien that set it off, whose
+         // death blows up in an explosion of its own.
+         ASSERT_EQ(of_type("EXPLODE").size(), 2u);
          EXPECT_TRUE(went_on(a));
        }},
   });

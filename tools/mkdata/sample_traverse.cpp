@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mkdata/sample_data.h"
+#include "mkdata/sample_hero_sprites.h"
 #include "mkdata/shape_writer.h"
 #include "mkdata/sound_writer.h"
 
@@ -47,7 +48,6 @@ std::vector<NamedItem> sample_traverse_sprites() {
   // The sniper view: its full-screen frame, the scope and the cross-hair,
   // and its inset frames.
   for (NamedItem& item : sample_sniper_sprites()) items.push_back(std::move(item));
-  items.push_back({"SNIPERGA", bank_payload_item(write_rle_shape(16, 16, 8, 8, framed(16, 16, PANEL, PANEL_EDGE)))});
   // The HUD.
   items.push_back(image("SC_STAT", 96, 40, PANEL, PANEL_EDGE));
   items.push_back(image("SC_BSTAT", 96, 40, SYS_BAR, SYS_BAR_EDGE));
@@ -63,6 +63,8 @@ std::vector<NamedItem> sample_traverse_sprites() {
   items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
   for (const char* name : {"H150_I", "H150_R", "SW_THUMP", "SW_DUM_M", "SW_DUM_I", "SW_INTER", "SW_NUKE", "X_STRIKB"})
     items.push_back(image(name, 16, 16, PANEL, PANEL_EDGE));
+  // The hero's animations, muzzle flash, item icons and inset noise.
+  for (NamedItem& item : sample_hero_sprites()) items.push_back(std::move(item));
   // Bullet holes (with the effects on, and off) and the dead hero's skull.
   items.push_back({"BHOLE", bank_image_item(7, 7, disc(3, SYS_INK))});
   items.push_back({"BHOLE2", bank_image_item(5, 5, disc(2, SYS_INK))});
