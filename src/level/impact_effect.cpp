@@ -1,7 +1,9 @@
 // The hit effect: a sound at the point and a few shards flying off it.
 #include <bit>
 
+#include "level/arena.h"
 #include "level/chunk.h"
+#include "level/impact_effect.h"
 #include "level/level_samples.h"
 #include "level/traverse.h"
 #include "platform/sound.h"
@@ -49,4 +51,8 @@ void impact_effect(ChunkList* owner, const f32 point[3], const char* sound, int 
     chunk_init_shard(*c, point, SHARD_SIZE, look.type, look.sign);
     for (f32& v : c->velocity) v *= look.speed;
   }
+}
+
+void impact_effect(Arena* owner, const f32 point[3], const char* sound, i32 count, i32 style) {
+  impact_effect(owner ? &owner->chunks : nullptr, point, sound, count, style);
 }

@@ -343,6 +343,7 @@ void traverse_frame() {
   else first = hero_damp.neighbour_arena, second = hero_damp.current_arena;
 
   const Stage clip;
+  end_level_effect_update();
   for (Arena* a : {first, second})
     if (a) {
       chunks_update(*a);

@@ -13,10 +13,12 @@
 #include "level/arena.h"
 #include "level/arena_overlay.h"
 #include "level/arena_switch.h"
+#include "level/arena_draw.h"
 #include "level/bullet.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/fan.h"
+#include "level/bullet_inset.h"
 #include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/hero.h"
@@ -273,6 +275,9 @@ void level_load_files() {
   sniper_pictures_load();
   sp.sniper_ga = bank_get_payload_b("SNIPERGA");
   hud_load();
+  bullets_clear();
+  bullet_insets_load();
+  bullet_insets.draw_arena = draw_arena;
   step_done(11);
   hero_bind_anims();
   pickups_load();

@@ -28,7 +28,6 @@
 #include "level/hero.h"
 #include "level/hero_control.h"
 #include "level/hud.h"
-#include "level/impact_effect.h"
 #include "level/inventory.h"
 #include "level/level_samples.h"
 #include "level/ride.h"
@@ -44,7 +43,6 @@
 #include "shell/stats_screens.h"
 
 // --- level play ------------------------------------------------------------------
-void impact_effect(Arena*, const f32*, const char*, i32, i32) {}
 i8 backdrop_number = 0;
 void inventory_use_up(int) {}
 void pickups_free() {}
