@@ -17,6 +17,7 @@
 #include "render/material.h"
 #include "render/model.h"
 #include "render/overlay.h"
+#include "shell/bank.h"
 #include "shell/bytes.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
@@ -30,8 +31,9 @@ constexpr size_t VERTEX_BYTES = 12;
 constexpr i32 FRAME_STEPS_MAX = 1000;  // frame steps one animate call replays at most
 constexpr f32 ANIM_SOUND_REACH = 50.0f;
 
-// The bytes from p to the end of the buffer it lies in (the overlay entry
-// or the command file); empty when it lies in neither.
+// The bytes from p to the end of the buffer it lies in (the overlay entry,
+// the command file or the current bank, which keeps the level's shared
+// animations); empty when it lies in none.
 std::span<const u8> buffer_from(const u8* p) {
   if (!p) return {};
   const auto inside = [p](const u8* base, size_t size) {
@@ -41,6 +43,7 @@ std::span<const u8> buffer_from(const u8* p) {
   if (inside(overlay_bytes.data(), overlay_bytes.size()))
     return {p, size_t(overlay_bytes.data() + overlay_bytes.size() - p)};
   if (inside(command_file.image, command_file.size)) return {p, size_t(command_file.image + command_file.size - p)};
+  if (inside(bank.payload, bank.size)) return {p, size_t(bank.payload + bank.size - p)};
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include "alien/alien_type.h"
 #include "level/arena.h"
 #include "level/arena_draw.h"
+#include "level/bullet.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/damp_anim.h"
@@ -110,6 +111,20 @@ void add_chunks(Arena& arena) {
   }
 }
 
+// The special-weapon shots in flight that were fired in this arena.
+void add_bullets(Arena& arena) {
+  for (Bullet& b : bullets) {
+    if (b.state != BULLET_FLYING || b.arena != &arena) continue;
+    bullet_bounds(b);
+    SceneObject& o = next_object();
+    o = SceneObject{};
+    o.draw = bullet_draw;
+    o.model = &b;
+    for (int k = 0; k < 3; ++k) o.A[k] = b.bounds[k], o.B[k] = b.bounds[3 + k];
+    o.depth = (b.depth_range[0] + b.depth_range[1]) * 0.5f;
+  }
+}
+
 void draw_hot_spots(const Arena& arena) {
   for (i32 k = 0; k < arena.hot_spot_count; ++k) {
     const HotSpot& h = arena.hot_spots[k];
@@ -147,6 +162,7 @@ void draw_arena(Arena& arena) {
     for (Alien* a = arena.alien_chain; a; a = a->next)
       if (a->alive && !(a->flags[0] & AF0_NOT_TARGET)) add_alien(*a);
   add_chunks(arena);
+  add_bullets(arena);
 
   // The arena's faces name their materials by index into its own list.
   const DrawMaterialTable saved{materials.current_table, materials.current_count};

@@ -13,6 +13,8 @@
 #include "level/arena.h"
 #include "level/arena_draw.h"
 #include "level/arena_switch.h"
+#include "level/bullet.h"
+#include "level/bullet_inset.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "level/end_level.h"
@@ -300,7 +302,13 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
   traverse_scene_end();
   draw.end(TIMING_DRAW);
   if (side != 0) camera_restore();
+  // The shots' inset windows sit around the inventory row: the flights
+  // under it, the overlays of finished shots over it.
+  const bool insets = SniperView && (hero_damp.sniper_state == 2 || hero_damp.sniper_state == 3);
+  bullet_insets.second_eye = side > 0;
+  if (insets) bullet_insets_draw(0);
   svc.inventory_draw();
+  if (insets) bullet_insets_draw(1);
   if (SniperView && hero_damp.sniper_state > 1) sniper_overlay_draw();
   if (traverse.stereo_view) view_eye_shift(side);
   traverse_draw_hud();

@@ -6,6 +6,7 @@
 #include "alien/alien_pool.h"
 #include "alive_fixture.h"
 #include "render/material.h"
+#include "shell/bank.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST_F(AnimTest, BrokenAnimationRecordsAreNotPlayed) {
   start(a, outside);
   alien_animate(a);
   EXPECT_EQ(a.anim_frame, -1) << "not in a buffer of the level";
+}
+
+TEST_F(AnimTest, AnAnimationKeptInTheBankPlays) {
+  // A bank of one item, "WALK", holding the same animation.
+  const std::vector<u8> anim = mkdata::anim_data(walk());
+  ByteWriter payload;
+  payload.u32_(1);
+  const char name[BANK_NAME_SIZE] = "WALK";
+  for (char c : name) payload.u8_(u8(c));
+  payload.u32_(4 + BANK_ENTRY_SIZE);
+  for (u8 b : anim) payload.u8_(b);
+  bank_use(payload.out, "ANIMS.BNI");
+  Alien& a = robot();
+  start(a, bank_find("WALK"));
+  alien_animate(a);
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, 1);
+  EXPECT_FLOAT_EQ(arm_x(a), 1.0f);
+  bank_forget();
 }
 
 class ExplosionTest : public AnimTest {

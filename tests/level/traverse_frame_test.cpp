@@ -8,6 +8,10 @@
 #include "alien/alien_create.h"
 #include "alien/alien_type.h"
 #include "level/arena_draw.h"
+#include "level/bullet.h"
+#include "level/bullet_inset.h"
+#include "level/hero.h"
+#include "level/sniper.h"
 #include "level/chunk.h"
 #include "platform/window.h"
 #include "render/overlay.h"
@@ -67,6 +71,31 @@ TEST_F(TraverseFrame, AVisibleNeighbourRunsAfterTheCurrentArenaAndIsDrawnFirst) 
   traverse_frame();
   EXPECT_EQ(only("aliens_frame"), (std::vector<std::string>{"aliens_frame ROOM1"}));
   EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1"}));
+}
+
+TEST_F(TraverseFrame, TheShotsInsetsAreDrawnUnderTheInventoryRowInTheSteadyScope) {
+  bullet_insets.draw_arena = [](Arena& a) { calls.push_back(std::string("inset ") + a.name); };
+  bullets_clear();
+  bullets[0].state = BULLET_FLYING;
+  bullets[0].life = 10;
+  bullets[0].arena = arena_find("ROOM1");
+  for (const i32 scope : {0, 1}) {
+    SniperView = scope;
+    hero_damp.sniper_state = scope ? SNIPER_STEADY : 0;
+    calls.clear();
+    traverse_frame();
+    const auto inset = std::find(calls.begin(), calls.end(), "inset ROOM1");
+    const auto row = std::find(calls.begin(), calls.end(), "inventory_draw");
+    ASSERT_NE(row, calls.end());
+    if (scope) {
+      EXPECT_LT(inset, row);
+    } else {
+      EXPECT_EQ(inset, calls.end()) << "no insets outside the scope";
+    }
+  }
+  SniperView = 0;
+  hero_damp.sniper_state = 0;
+  bullets_clear();
 }
 
 TEST_F(TraverseFrame, ANeighbourWhoseEntryStreamsIsNotDrawn) {
@@ -225,6 +254,22 @@ TEST_F(ArenaDraw, DrawsTheHeroAndTheArenasAliens) {
   EXPECT_EQ(draw_arena_object_count(), 0);
   draw_arena(*arena_find("HALL1"));
   EXPECT_EQ(draw_arena_object_count(), 0);
+}
+
+TEST_F(ArenaDraw, AShotInFlightIsDrawnInTheArenaItWasFiredIn) {
+  Arena& room = *arena_find("ROOM1");
+  draw_arena(room);
+  const i32 before = draw_arena_object_count();
+  bullets_clear();
+  bullets[0].state = BULLET_FLYING;
+  bullets[0].arena = &room;
+  bullets[1].state = BULLET_FLYING;
+  bullets[1].arena = arena_find("c1");
+  bullets[2].state = BULLET_OVER;
+  bullets[2].arena = &room;
+  draw_arena(room);
+  EXPECT_EQ(draw_arena_object_count(), before + 1) << "only the flying shot of this arena";
+  bullets_clear();
 }
 
 TEST_F(ArenaDraw, TooManyObjectsAreDroppedInPlay) {
