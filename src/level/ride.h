@@ -2,6 +2,22 @@
 // his own feet.
 #pragma once
 
+#include "shell/types.h"
+
+struct Alien;
+
+// What the rides keep between frames outside the hero's records.
+struct RideState {
+  // The strike run's remaining view distance: 50.0 when a craft is first
+  // flown, falling by 25 a second; at 0 the run is over.
+  f32 strike_view_distance;
+  // The craft the distance belongs to: another craft starts a new run.
+  const Alien* strike_craft;
+  i32 strike_frame;  // the level frame it was last flown in
+};
+
+extern RideState ride_state;
+
 // One frame of each ride, run by hero control by the ride's mode.
 void hero_ride_xd();
 void hero_ride_board();

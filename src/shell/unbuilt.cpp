@@ -64,6 +64,4 @@ void stream_free() {}
 
 // --- level play state ------------------------------------------------------------
 void hero_debug_keys() {}
-void hero_ride_xd() {}
 void hero_ride_board() {}
-void hero_ride_strike() {}
