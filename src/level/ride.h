@@ -14,6 +14,13 @@ struct RideState {
   // The craft the distance belongs to: another craft starts a new run.
   const Alien* strike_craft;
   i32 strike_frame;  // the level frame it was last flown in
+  // The snowboard ridden, the level frame it was last ridden in, and the
+  // direction of its path where the board last moved along it.
+  const Alien* board;
+  i32 board_frame;
+  f32 board_path_heading;
+  // Frames the board has been off the ground, kept from ride to ride.
+  i32 board_air_frames;
 };
 
 extern RideState ride_state;

@@ -64,4 +64,3 @@ void stream_free() {}
 
 // --- level play state ------------------------------------------------------------
 void hero_debug_keys() {}
-void hero_ride_board() {}
