@@ -1,6 +1,6 @@
 // The level HUD: the status panel with the hero's health and the level
 // timer's sweep, and in the sniper view the range bar, the weapon panel and
-// the selected weapon's rounds.
+// the selected weapon's rounds; while the strike craft is flown, its sight.
 #include "level/hud.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "level/camera.h"
 #include "level/hero.h"
+#include "level/ride.h"
 #include "level/sniper.h"
 #include "render/screen_buffer.h"
 #include "shell/frame_clock.h"
@@ -168,4 +169,5 @@ void hud_draw() {
   if (shown && (hero_play.health > BLINK_HEALTH || hud.blink < 16))
     hud_draw_number(hero_play.health, px + stat.width / 2, py + (stat.height - image(HUD_DIGITS).height) / 2);
   if (shell.GameMode == MODE_TRAVERSE && SniperView && hero_damp.sniper_state > 1) draw_sniper_panel();
+  if (hero_damp.control_alien && control_mode_of(hero_damp.control_mode) == CONTROL_MODE_STRIKE) hero_strike_hud();
 }

@@ -29,3 +29,7 @@ extern RideState ride_state;
 void hero_ride_xd();
 void hero_ride_board();
 void hero_ride_strike();
+
+// The strike craft's sight and bomb count, drawn by the level HUD while the
+// craft is flown.
+void hero_strike_hud();

@@ -11,6 +11,9 @@
 #include "alien/alien_type.h"
 #include "alien/sound_fixture.h"
 #include "level/hero_fixture.h"
+#include "level/hud.h"
+#include "level/traverse.h"
+#include "mkdata/shape_writer.h"
 #include "level/ride.h"
 #include "level/weapon_fixture.h"
 #include "shell/pointer.h"
@@ -341,6 +344,36 @@ TEST_F(RideStrikeTest, HitsOnTheCraftHurtTheHeroAndHisDeathDowningIt) {
   frames(1);
   EXPECT_LE(hero_play.health, 0);
   EXPECT_FALSE(craft_->alive && craft_->health != 0) << "the craft falls with him";
+}
+
+TEST_F(RideStrikeTest, TheHudShowsTheSightWhileTheCraftIsUnderControl) {
+  // The centre mark a 3 x 3 block of colour 7, the cross-hair one of colour 9,
+  // each held at its middle.
+  const std::vector<u8> block7(9, 7), block9(9, 9);
+  const mkdata::Bytes centre = mkdata::write_rle_shape(3, 3, 1, 1, block7);
+  const mkdata::Bytes target = mkdata::write_rle_shape(3, 3, 1, 1, block9);
+  traverse.sprites.cross = centre;
+  traverse.sprites.bomb_target = target;
+  hud = HudState{};
+  hero_damp.speed_fwd = 400.0f, hero_damp.speed_side = 100.0f;
+  hud_draw();
+  EXPECT_EQ(pixel(300, 180), 7);
+  EXPECT_EQ(pixel(299, 179), 7);
+  EXPECT_EQ(pixel(400, 100), 9);
+  EXPECT_EQ(pixel(401, 101), 9);
+
+  // Out of control: no sight.
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  alien_set_flags_word(*craft_, alien_flags_word(*craft_) | 0x4000000);
+  hud_draw();
+  EXPECT_EQ(pixel(300, 180), 0);
+  EXPECT_EQ(pixel(400, 100), 0);
+  // On foot: none either.
+  alien_set_flags_word(*craft_, alien_flags_word(*craft_) & ~0x4000000u);
+  hero_damp.control_alien = nullptr;
+  hud_draw();
+  EXPECT_EQ(pixel(300, 180), 0);
+  traverse.sprites = TraverseSprites{};
 }
 
 }  // namespace
