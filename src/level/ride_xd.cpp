@@ -7,7 +7,6 @@
 #include "alien/alien_geometry.h"
 #include "level/arena.h"
 #include "level/collision.h"
-#include "render/scene_walk.h"
 #include "level/fan.h"
 #include "level/hero.h"
 #include "level/hero_control.h"
