@@ -475,7 +475,12 @@ void hero_bind_anims() {
     d.anims[size_t(i)] = i < BANK_ANIMS ? bank_get_payload_b(hero_anim_names[i]) : soundset_find_anim(hero_anim_names[i]);
 }
 
-void hero_free_anims() {}
+// The pictures lie in the level's memory, which goes with the level: forget
+// them so that nothing reads them after.
+void hero_free_anims() {
+  damp_anim.anims = {};
+  damp_anim.has_image = false;
+}
 
 i32 damp_anim_frame_count(const char* name) {
   for (int i = 0; name && i < HERO_ANIM_COUNT; ++i)

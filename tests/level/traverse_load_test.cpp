@@ -6,6 +6,7 @@
 
 #include "alien/command_file.h"
 #include "platform/window.h"
+#include "level/damp_anim.h"
 #include "level/level_data.h"
 #include "platform/soundbank.h"
 #include "platform/soundset.h"
@@ -75,6 +76,7 @@ TEST_F(TraverseLoad, FreeingGivesEveryPoolAreaAndFileBack) {
   EXPECT_EQ(BlendTables, nullptr);
   EXPECT_EQ(hero_damp.current_arena, nullptr);
   EXPECT_EQ(SndFind("RICO1"), nullptr);
+  EXPECT_EQ(damp_anim_frame_count("K_BANG"), 0) << "the hero's pictures went with the level";
   // Loading again after a free starts from the same state.
   traverse_load(0);
   EXPECT_EQ(hero_damp.current_arena, arena_find("ROOM1"));
