@@ -7,6 +7,7 @@
 #include "d3d/back_surface.h"
 #include "level/hero.h"
 #include "level/traverse.h"
+#include "level/world_save.h"
 #include "platform/palette.h"
 #include "render/screen_buffer.h"
 #include "shell/bytes.h"
@@ -27,7 +28,8 @@ SaveGameState save_game_state{};
 namespace {
 
 const SaveGameServices game_services = {
-    new_game_reset, copy_level_files, traverse_load, stats_enter, options_enter, message_screen, nullptr, nullptr,
+    new_game_reset, copy_level_files, traverse_load,    stats_enter,
+    options_enter,  message_screen,   save_write_world, load_read_world,
 };
 
 SaveGameServices& svc = save_game_services;

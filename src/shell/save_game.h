@@ -8,9 +8,9 @@
 //
 // The world of a snapshot (play state, hero, camera, arenas with their
 // aliens and fans, bullets) is written and read through the two world
-// entries of SaveGameServices. Until level play provides them they stay
-// null: a save made during play is then written as a level-start save of
-// the running level, and a snapshot file is refused as unreadable.
+// entries of SaveGameServices, level play's own. With them null a save
+// made during play is written as a level-start save of the running level,
+// and a snapshot file is refused as unreadable.
 #pragma once
 
 #include <span>
@@ -53,7 +53,7 @@ struct SaveGameServices {
   void (*options_enter)(int show_intro);
   void (*message_screen)(std::string_view text);
   // The world of a full snapshot on the open save file, after GAME: 1 when
-  // written or read whole. Null while level play cannot provide it.
+  // written or read whole. Null: saves during play restart their level.
   int (*save_write_world)();
   int (*load_read_world)();
 };

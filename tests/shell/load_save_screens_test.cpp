@@ -79,6 +79,9 @@ class LoadSaveTest : public MenuTest {
     s.stats_enter = [](int briefing) { calls.push_back("stats_enter " + std::to_string(briefing)); };
     s.options_enter = [](int intro) { calls.push_back("load options_enter " + std::to_string(intro)); };
     s.message_screen = [](std::string_view text) { calls.push_back("message " + std::string(text)); };
+    // The shell on its own: no running level behind it.
+    s.save_write_world = nullptr;
+    s.load_read_world = nullptr;
     palette_services.set = [](int start, int count, const u8* rgb) {
       std::copy(rgb, rgb + 3 * count, last_palette.begin() + 3 * start);
     };

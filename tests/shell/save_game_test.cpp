@@ -63,6 +63,9 @@ class SaveGameTest : public ::testing::Test {
     s.stats_enter = [](int briefing) { calls.push_back("stats_enter " + std::to_string(briefing)); };
     s.options_enter = [](int intro) { calls.push_back("options_enter " + std::to_string(intro)); };
     s.message_screen = [](std::string_view text) { calls.push_back("message " + std::string(text)); };
+    // The shell on its own: no running level behind it.
+    s.save_write_world = nullptr;
+    s.load_read_world = nullptr;
     thumb_.fill(0x5A);
   }
   void TearDown() override {
