@@ -32,7 +32,6 @@
 #include "level/level_samples.h"
 #include "level/ride.h"
 #include "level/sniper.h"
-#include "level/stream.h"
 #include "level/traverse.h"
 #include "platform/display.h"
 #include "render/screen_buffer.h"
@@ -58,9 +57,6 @@ void shot_fire_at_hero(f32, const f32*) {}
 void fall3d_load() { shell.GameMode = MODE_FREE_FALL; }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
-void stream_load() { options_enter(1); }
-int stream_run() { return 1; }
-void stream_free() {}
 
 // --- level play state ------------------------------------------------------------
 void hero_debug_keys() {}

@@ -65,6 +65,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/FLIC/ZULBZK.MVE", sample_movie());
   put("MISC/FLIC/ZULEND.FLC", sample_finish_animation());
   put("MISC/FINISH.BNI", length_prefixed(bank_payload(sample_finish_bank())));
+  put("STREAM/STREAM.BNI", length_prefixed(bank_payload(sample_stream_bank())));
   for (const auto& [name, bytes] : sample_command_files(error)) put(name, bytes);
   const std::string config = sample_config(root);
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});

@@ -104,6 +104,10 @@ std::vector<u8> sample_scope_picture();
 std::vector<u8> sample_cross();
 std::vector<NamedItem> sample_sniper_sprites();
 
+// STREAM\STREAM.BNI: the stream level's pictures, upper palette, sounds
+// and the HUD's pictures.
+std::vector<NamedItem> sample_stream_bank();
+
 // ZUL.CFG pointing at the data directory (an absolute path).
 std::string sample_config(const std::string& data_dir);
 

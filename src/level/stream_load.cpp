@@ -1,0 +1,140 @@
+// Loading and freeing the stream level: its bank (backdrop, planet and
+// light pictures, the upper palette, the sounds and the HUD's pictures),
+// the first 31 segments of the tube, the colour tables, the hero and the
+// health bonus or the leader; at the end every actor, sound and picture
+// given back and level memory thrown away.
+#include <cstring>
+
+#include "alien/alien.h"
+#include "alien/alien_pool.h"
+#include "level/camera.h"
+#include "level/hud.h"
+#include "level/stream.h"
+#include "level/stream_level.h"
+#include "platform/display.h"
+#include "platform/sound.h"
+#include "render/blend_table.h"
+#include "render/material.h"
+#include "render/palette_fx.h"
+#include "render/projection.h"
+#include "render/screen_buffer.h"
+#include "shell/bank.h"
+#include "shell/config_record.h"
+#include "shell/error_log.h"
+#include "shell/frame_clock.h"
+#include "shell/mem_pool.h"
+#include "shell/message_queue.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr size_t UPPER_PALETTE_BYTES = 576;  // colours 64-255
+constexpr i32 SOUND_VOLUME = 32767;
+constexpr f32 HERO_SPEED = 6.0f;
+constexpr f32 BONUS_SPEED = 5.48f;
+constexpr f32 LEADER_SPEED = 6.0f;
+constexpr i32 BONUS_AHEAD = 16;
+constexpr i32 LEADER_AHEAD = 5;
+constexpr const char* HURT_NAMES[7] = {"HURT1", "HURT2", "HURT3", "HURT4", "HURT5", "HURT6", "HURT7"};
+
+SndSample* sound_load(const char* name, u32 flags = 0) {
+  return SndLoad(name, bank_get_item(name), SOUND_VOLUME, flags);
+}
+
+void pictures_load() {
+  stream.backdrop = bank_get_image("BG");
+  if (stream.backdrop.width != 600 || stream.backdrop.height != 360) error_bad_data(bank.file_name);
+  stream.planet_image = bank_get_image("PLANET");
+  stream.light_image = bank_get_image("LIGHT");
+}
+
+// Colours 0-63 as they are now, the rest from PAL.
+void palette_load() {
+  palette_services.read(stream.palette);
+  const std::span<const u8> pal = bank_get_item("PAL");
+  if (pal.size() < UPPER_PALETTE_BYTES) error_bad_data(bank.file_name);
+  std::memcpy(stream.palette + 64 * 3, pal.data(), UPPER_PALETTE_BYTES);
+}
+
+void sounds_load() {
+  stream.wind = sound_load("WIND", SNDSAMPLE_LOOP);
+  stream.hitside = sound_load("HITSIDE");
+  stream.rescue_sound = sound_load("RESCUE");
+  stream.apple = sound_load("APPLE");
+  for (int i = 0; i < 7; ++i) stream.hurt[i] = sound_load(HURT_NAMES[i]);
+  SndSetMode1();
+}
+
+void sounds_free() {
+  if (stream.wind_channel) SndStop(stream.wind_channel);
+  stream.wind_channel = nullptr;
+  // The samples play from the bank's memory, which goes with the level.
+  for (SndSample* s : {stream.wind, stream.hitside, stream.rescue_sound, stream.apple})
+    if (s) SndUnload(s);
+  for (SndSample* s : stream.hurt)
+    if (s) SndUnload(s);
+}
+
+Alien* actor_place(StreamActorKind kind, i32 ahead, f32 lead, f32 heading, f32 speed) {
+  const i32 segment = stream.first + ahead;
+  Alien* a = stream_alien_take(f32(segment) + lead, segment);
+  if (!a) return nullptr;
+  stream_actor(a).kind = kind;
+  a->heading = heading;
+  a->pitch = 0.0f;
+  a->scale = 1.0f;
+  a->speed = speed;
+  a->flags[0] |= AF0_ANIM_LOOP;
+  return a;
+}
+
+void actors_place() {
+  stream.hero = actor_place(StreamActorKind::hero, 0, STREAM_HERO_LEAD, 90.0f, HERO_SPEED);
+  stream.travel[0] = 0.0f, stream.travel[1] = 1.0f, stream.travel[2] = 0.0f;
+  if (!stream.last_stream) stream.bonus = actor_place(StreamActorKind::bonus, BONUS_AHEAD, 0.0f, 0.0f, BONUS_SPEED);
+  else stream.leader = actor_place(StreamActorKind::leader, LEADER_AHEAD, 0.0f, 90.0f, LEADER_SPEED);
+}
+
+}  // namespace
+
+void stream_load() {
+  pool_level_reset();
+  message_clear();
+  display_clear();
+  clear_screen();
+  alien_pool_build();
+  stream = StreamState{};
+  stream.last_stream = shell.level_number > 3;
+  load_materials_level("STREAM\\STREAM.MTI", "STREAM.MTI", pool_level_alloc);
+  bank_load("STREAM\\STREAM.BNI");
+  palette_load();
+  pictures_load();
+  sounds_load();
+  hud_load();
+  shell.GameMode = MODE_STREAM;
+  stream.tuning = stream_tuning(config.Skill, shell.level_number);
+  stream.up[2] = 1.0f;
+  stream_tube_start();
+  frame_clock_reset(main_clock);
+  stream.colour_tables = static_cast<u8*>(pool_level_alloc(STREAM_COLOUR_BYTES));
+  stream_colour_tables_build(stream.palette, stream.colour_tables);
+  BlendTables = stream.colour_tables;
+  BlendTableCount = STREAM_COLOUR_GROUPS * STREAM_COLOUR_RAMP;
+  std::memset(camera_block.position, 0, sizeof camera_block.position);
+  set_projector(0);
+  actors_place();
+  if (stream.wind) stream.wind_channel = SndPlay(stream.wind);
+  present_frame();
+}
+
+void stream_free() {
+  hud_free();
+  materials_reset();
+  sounds_free();
+  stream_actors_clear();
+  bank_forget();
+  BlendTables = nullptr;
+  BlendTableCount = 0;
+  stream = StreamState{};
+  pool_level_reset();
+}

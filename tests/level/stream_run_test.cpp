@@ -1,0 +1,259 @@
+// The stream level of the sample data: what loading sets up, the flight
+// over frames of 1/30 second, wall hits, the fades, the ends (the rescue,
+// death on the last level, the last level's tube end), freeing and broken
+// data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/sound.h"
+#include "render/blend_table.h"
+#include "shell/bank.h"
+#include "stream_fixture.h"
+
+namespace stream_test {
+namespace {
+
+using StreamRun = StreamTest;
+
+std::vector<u8> upper_palette() {
+  for (const mkdata::NamedItem& item : mkdata::sample_stream_bank())
+    if (item.name == "PAL") return item.bytes;
+  return {};
+}
+
+TEST_F(StreamRun, LoadingMakesTheTubeTheHeroAndTheBonus) {
+  load();
+  EXPECT_EQ(shell.GameMode, MODE_STREAM);
+  EXPECT_EQ(stream.first, 0);
+  EXPECT_EQ(stream.end, 31);
+  ASSERT_NE(stream.hero, nullptr);
+  EXPECT_EQ(hero_position(), 0.75f);
+  EXPECT_EQ(stream_actor(stream.hero).slot, 0);
+  EXPECT_EQ(stream.hero->speed, 6.0f);
+  EXPECT_EQ(stream.hero->heading, 90.0f);
+  ASSERT_NE(stream.bonus, nullptr);
+  EXPECT_EQ(stream_actor(stream.bonus).position, 16.0f);
+  EXPECT_EQ(stream.leader, nullptr);
+  EXPECT_EQ(stream.fade, 0.0f);
+  EXPECT_EQ(BlendTables, stream.colour_tables);
+  EXPECT_EQ(BlendTableCount, 6 * 64);
+  // Colours 0-63 as they were, the rest from the bank.
+  EXPECT_EQ(std::memcmp(stream.palette, system_palette, 64 * 3), 0);
+  const std::vector<u8> pal = upper_palette();
+  EXPECT_EQ(std::memcmp(stream.palette + 64 * 3, pal.data(), 576), 0);
+  EXPECT_NE(stream.wind_channel, nullptr);
+  EXPECT_NE(SndFind("HURT7"), nullptr);
+}
+
+TEST_F(StreamRun, TheLastLevelBringsTheLeaderInsteadOfTheBonus) {
+  shell.level_number = 4;
+  load();
+  EXPECT_EQ(stream.last_stream, 1);
+  EXPECT_EQ(stream.bonus, nullptr);
+  ASSERT_NE(stream.leader, nullptr);
+  EXPECT_EQ(stream_actor(stream.leader).position, 5.0f);
+}
+
+TEST_F(StreamRun, FreeingGivesEverythingBack) {
+  const u64 blocks_before = mem_heap.stats.current_allocs;
+  load();
+  for (int i = 0; i < 40; ++i) frame();
+  stream_free();
+  EXPECT_EQ(mem_heap.stats.current_allocs, blocks_before);
+  EXPECT_EQ(mem_pool.level_top, mem_pool.level_base);
+  EXPECT_EQ(bank.payload, nullptr);
+  EXPECT_EQ(BlendTables, nullptr);
+  EXPECT_EQ(SndFind("WIND"), nullptr);
+  int free_records = 0;
+  for (Alien* a = alien_pool.free_list; a; a = a->next) ++free_records;
+  EXPECT_EQ(free_records, ALIEN_POOL_SIZE);
+  // And it loads again from the same start.
+  game_srand(12345);
+  load();
+  EXPECT_EQ(stream.end, 31);
+  EXPECT_EQ(hero_position(), 0.75f);
+}
+
+TEST_F(StreamRun, TheCurrentCarriesTheHeroSixSegmentsASecond) {
+  DrawFrameFlag = 1;
+  load();
+  for (int i = 0; i < 31; ++i) ASSERT_EQ(frame(), 0);
+  EXPECT_NEAR(hero_position(), 0.75f + 31.0f * 6.0f / 30.0f, 1e-3f);
+  EXPECT_EQ(stream.first, 6);
+  EXPECT_EQ(stream.end, 37);
+  EXPECT_EQ(stream.frame_counter, 31);
+  EXPECT_EQ(stream_actor(stream.hero).slot, 6);
+  // The hero stays inside the tube and the camera behind him looks ahead.
+  f32 axis[3];
+  stream_axis_point(hero_position(), axis);
+  f32 d = 0.0f;
+  for (int i = 0; i < 3; ++i) d += (stream.hero->pos[i] - axis[i]) * (stream.hero->pos[i] - axis[i]);
+  EXPECT_LT(d, 20.0f * 20.0f);
+}
+
+TEST_F(StreamRun, TheViewFadesInFromWhiteOverASecond) {
+  load();
+  palettes.clear();
+  frame();
+  ASSERT_EQ(palettes.size(), 1u);
+  const f32 fade = 1.0f / 30.0f;
+  const u8 c = stream.palette[100 * 3];
+  EXPECT_EQ(palettes[0][100 * 3], u8(i32(f32(c) * fade + (1.0f - fade) * 255.0f)));
+  for (int i = 1; i < 30; ++i) frame();
+  EXPECT_EQ(stream.fade, 1.0f);
+  // Fully shown: the bank's colours, colours 0-63 black.
+  const std::vector<u8>& shown = palettes.back();
+  for (int i = 0; i < 64 * 3; ++i) EXPECT_EQ(shown[size_t(i)], 0) << i;
+  EXPECT_EQ(std::memcmp(shown.data() + 64 * 3, stream.palette + 64 * 3, 576), 0);
+  const size_t sent = palettes.size();
+  frame();
+  EXPECT_EQ(palettes.size(), sent);  // nothing more to send
+}
+
+// Pushes the hero well outside the tube; the next frame finds the wall.
+void push_out() { stream_actor(stream.hero).offset[0] = 60.0f; }
+
+TEST_F(StreamRun, AWallHitCostsHealthBySkillAndSlowsTheHero) {
+  struct Case {
+    i32 skill;
+    i32 least, most;
+  };
+  for (const Case c : {Case{0, 2, 2}, Case{1, 2, 3}, Case{2, 4, 6}}) {
+    config.Skill = c.skill;
+    game_srand(12345);
+    load();
+    hero_play.health = 100;
+    for (int i = 0; i < 30; ++i) frame();  // up to speed and fully shown
+    hero_play.health = 100;
+    push_out();
+    frame();
+    const i32 loss = 100 - hero_play.health;
+    EXPECT_GE(loss, c.least) << c.skill;
+    EXPECT_LE(loss, c.most) << c.skill;
+    EXPECT_NEAR(stream.hero->speed, 5.4f, 1e-4f) << c.skill;
+    EXPECT_LT(stream_actor(stream.hero).offset[0], 60.0f) << c.skill;
+    EXPECT_GT(stream.hero->heading, 90.0f) << c.skill;  // turned back towards the inside
+    stream_free();
+  }
+}
+
+TEST_F(StreamRun, HitsSlowTheHeroNoLowerThanFourAndAHalf) {
+  load();
+  for (int i = 0; i < 10; ++i) {
+    hero_play.health = 100;
+    push_out();
+    frame();
+  }
+  EXPECT_EQ(stream.hero->speed, 4.5f);
+}
+
+TEST_F(StreamRun, HealthStopsAtOneAndTheDogRescuesTheHero) {
+  config.Skill = 2;
+  load();
+  hero_play.health = 3;
+  push_out();
+  frame();
+  EXPECT_EQ(hero_play.health, 1);
+  EXPECT_EQ(stream.end_flag, 0u);
+  frame();
+  ASSERT_NE(stream.dog, nullptr);
+  EXPECT_EQ(stream.rescue, 1);
+  EXPECT_EQ(stream.hero->flags[0] & AF0_ANIM_LOOP, 0);
+  // Out of control now: more pushes cost nothing.
+  push_out();
+  frame();
+  EXPECT_EQ(hero_play.health, 1);
+  // The rescue runs to frame 80 at 30 a second from -2, then a second's fade.
+  const int n = frames_to_end(400);
+  EXPECT_GT(n, 100);
+  EXPECT_LT(n, 125);
+  EXPECT_EQ(stream.end_flag, 1u);
+  // Levels 0-3 end in white.
+  for (u8 v : palettes.back()) ASSERT_EQ(v, 255);
+}
+
+TEST_F(StreamRun, HealthOfOneOnEntryStartsTheRescueAtOnce) {
+  hero_play.health = 1;
+  load();
+  frame();
+  EXPECT_NE(stream.dog, nullptr);
+  EXPECT_EQ(stream.rescue, 1);
+}
+
+TEST_F(StreamRun, DeathOnTheLastLevelFadesThroughRedToBlack) {
+  shell.level_number = 4;
+  config.Skill = 2;
+  load();
+  for (int i = 0; i < 30; ++i) frame();
+  hero_play.health = 2;
+  push_out();
+  frame();
+  EXPECT_EQ(hero_play.health, 0);
+  EXPECT_EQ(stream.end_flag, 1u);
+  EXPECT_EQ(stream.dog, nullptr);
+  // The first second reddens the view: red up, green and blue as they are.
+  frame();
+  const std::vector<u8>& red = palettes.back();
+  const int i = 100 * 3;
+  EXPECT_GT(red[i], stream.palette[i]);
+  EXPECT_EQ(red[i + 1], stream.palette[i + 1]);
+  const int n = frames_to_end(200);
+  EXPECT_GE(n, 57);
+  EXPECT_LE(n, 61);
+  for (u8 v : palettes.back()) ASSERT_EQ(v, 0);
+}
+
+TEST_F(StreamRun, TheLastLevelEndsWhereItsTubeEnds) {
+  shell.level_number = 4;
+  DrawFrameFlag = 0;
+  load();
+  hero_play.health = 30000;
+  const int n = frames_to_end(2000);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(stream.end, STREAM_LAST_SEGMENT + 1);
+  EXPECT_GT(stream.first, STREAM_RESCUE_SEGMENT);
+  EXPECT_NE(stream.planet, nullptr);
+  EXPECT_EQ(stream.dog, nullptr);
+  for (u8 v : palettes.back()) ASSERT_EQ(v, 0);
+}
+
+TEST_F(StreamRun, TheBonusRestoresHealthTo150) {
+  load();
+  hero_play.health = 40;
+  ASSERT_NE(stream.bonus, nullptr);
+  // Out of reach it only travels on.
+  frame();
+  EXPECT_NE(stream.bonus, nullptr);
+  EXPECT_EQ(hero_play.health, 40);
+  // Within reach it is taken.
+  Alien* bonus = stream.bonus;
+  stream_actor_rehome(bonus, 1);
+  stream_actor(bonus).position = hero_position() + 0.2f;
+  frame();
+  EXPECT_EQ(stream.bonus, nullptr);
+  EXPECT_EQ(hero_play.health, 150);
+}
+
+TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
+  struct Case {
+    const char* name;
+    mkdata::Bytes bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"BG", {}, "Error finding BG"},
+      {"PAL", mkdata::Bytes(100, 7), "Error in data in"},
+      {"BG", mkdata::Bytes{10, 0, 10, 0, 1, 2, 3}, "Error in data in"},
+      {"LIGHT", {}, "Error finding LIGHT"},
+  };
+  for (const Case& c : cases) {
+    write_bank_with(c.name, c.bytes);
+    EXPECT_EXIT(stream_load(), ::testing::ExitedWithCode(999 & 0xFF), c.message) << c.name;
+  }
+  ASSERT_TRUE(dir_.write("STREAM/STREAM.BNI", mkdata::Bytes{1, 2}));
+  EXPECT_EXIT(stream_load(), ::testing::ExitedWithCode(999 & 0xFF), "") << "short bank";
+}
+
+}  // namespace
+}  // namespace stream_test

@@ -1,0 +1,81 @@
+// STREAM\STREAM.BNI of the sample data: the stream level's backdrop (a
+// night sky of blue bands and stars), the planet and light pictures, the
+// upper palette, its sounds (the wind loop, the wall knock, the rescue
+// chime, the bonus and seven cries) and the HUD's pictures.
+#include <cmath>
+
+#include "mkdata/sample_data.h"
+#include "mkdata/sample_traverse.h"
+#include "mkdata/sound_writer.h"
+
+namespace mkdata {
+
+namespace {
+
+constexpr WaveFormat kStreamSound{16, 1, 22050};
+constexpr int BG_W = 600, BG_H = 360;
+
+// Colours 64..255: 64..127 a sky ramp, 128..191 a planet ramp, 192..255 a
+// light ramp (dark to bright in each).
+Bytes upper_palette() {
+  Bytes p;
+  auto ramp = [&](const u8* a, const u8* b) {
+    for (int i = 0; i < 64; ++i)
+      for (int c = 0; c < 3; ++c) p.push_back(u8((a[c] * (63 - i) + b[c] * i) / 63));
+  };
+  const u8 sky0[3] = {4, 8, 40}, sky1[3] = {70, 130, 200};
+  const u8 pl0[3] = {40, 20, 10}, pl1[3] = {230, 170, 90};
+  const u8 li0[3] = {60, 60, 20}, li1[3] = {255, 255, 230};
+  ramp(sky0, sky1);
+  ramp(pl0, pl1);
+  ramp(li0, li1);
+  return p;
+}
+
+Bytes backdrop() {
+  Bytes p(size_t(BG_W) * BG_H);
+  u32 seed = 7;
+  for (int y = 0; y < BG_H; ++y)
+    for (int x = 0; x < BG_W; ++x) {
+      // Bands that wrap in both directions, so the seams do not show.
+      const f64 v = 0.5 + 0.25 * std::sin(x * 2.0 * M_PI / BG_W * 3.0) + 0.25 * std::cos(y * 2.0 * M_PI / BG_H * 2.0);
+      seed = seed * 1103515245u + 12345u;
+      const bool star = (seed >> 16) % 997 == 0;
+      p[size_t(y) * BG_W + x] = star ? 255 : u8(64 + int(v * 40.0));
+    }
+  return p;
+}
+
+// A disc of a ramp (first + 0..63) brightest in the middle.
+Bytes glow(int size, u8 first) {
+  Bytes p(size_t(size) * size, 0);
+  const f64 r = size * 0.5;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const f64 d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+      if (d < 1.0) p[size_t(y) * size + x] = u8(first + int((1.0 - d) * 63.0));
+    }
+  return p;
+}
+
+Bytes tone(f64 hz, int ms, f64 level) { return wave_image(kStreamSound, pcm16_bytes(synth_tone(hz, ms, level))); }
+
+}  // namespace
+
+std::vector<NamedItem> sample_stream_bank() {
+  std::vector<NamedItem> items;
+  items.push_back({"BG", bank_image_item(BG_W, BG_H, backdrop())});
+  items.push_back({"PLANET", bank_image_item(96, 96, glow(96, 128))});
+  items.push_back({"LIGHT", bank_image_item(64, 64, glow(64, 192))});
+  items.push_back({"PAL", upper_palette()});
+  items.push_back({"WIND", tone(90.0, 800, 0.2)});
+  items.push_back({"HITSIDE", tone(140.0, 150, 0.6)});
+  items.push_back({"RESCUE", tone(880.0, 600, 0.4)});
+  items.push_back({"APPLE", tone(1320.0, 200, 0.4)});
+  for (int k = 1; k <= 7; ++k) items.push_back({"HURT" + std::to_string(k), tone(300.0 + 40.0 * k, 180, 0.5)});
+  // The HUD's pictures, as the level sprite bank has them.
+  for (NamedItem& item : sample_traverse_sprites()) items.push_back(std::move(item));
+  return items;
+}
+
+}  // namespace mkdata
