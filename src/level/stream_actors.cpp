@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alien/alien_pool.h"
+#include "alien/alien_type.h"
 #include "level/hero.h"
 #include "level/stream_level.h"
 #include "platform/sound.h"
@@ -59,12 +60,13 @@ bool travel(Alien* actor) {
 }
 
 // Follows the axis: the frame of the tube at its position, turned by its
-// heading, and its world position the frame's origin.
+// heading (90 faces down the stream, as the hero does at rest), and its
+// world position the frame's origin.
 void follow_axis(Alien* actor) {
   const StreamActor& sa = stream_actor(actor);
   Matrix34 frame{}, turn{}, m{};
   stream_axis_frame(sa.position, sa.position + 1.0f, frame);
-  matrix_from_angles(actor->pitch, 0.0f, actor->heading, actor->scale, 0.0f, 0.0f, 0.0f, turn);
+  matrix_from_angles(actor->pitch, 0.0f, actor->heading - 90.0f, actor->scale, 0.0f, 0.0f, 0.0f, turn);
   matrix_mul34(frame, turn, m);
   std::memcpy(actor->matrix, m.m, sizeof m.m);
   for (int i = 0; i < 3; ++i) actor->pos[i] = m.m[4 * i + 3];
@@ -73,6 +75,11 @@ void follow_axis(Alien* actor) {
 }  // namespace
 
 StreamActor& stream_actor(const Alien* actor) { return stream.actors[size_t(actor - alien_pool.records.data())]; }
+
+void stream_actor_model(Alien* actor, i32 entry) {
+  actor->type_index = u16(entry);
+  actor->type = &enemy_table.entries[size_t(entry)];
+}
 
 Alien* stream_alien_take(f32 position, i32 segment) {
   Alien* a = alien_pool.free_list;

@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "alien/alien.h"
+#include "alien/alien_maths.h"
+#include "alien/alien_type.h"
 #include "level/camera.h"
 #include "level/stream_level.h"
+#include "render/material.h"
+#include "render/model.h"
 #include "render/polygon.h"
 #include "render/projection.h"
 #include "render/screen_buffer.h"
@@ -57,6 +61,20 @@ void draw_sprite_actor(const Alien* a, const StreamActor& sa) {
   sp.pixels = sa.image->pixels;
   sp.span = blit_span_masked;
   if (sp.scale_x > 0) draw_sprite_scaled(sp);
+}
+
+// A model actor through the camera, under its own materials.
+void draw_model_actor(const Alien* a) {
+  const AlienType& t = *a->type;
+  Matrix34 view{};
+  matrix_mul34(camera_matrix(), matrix_of(a->matrix), view);
+  Material** const table = materials.current_table;
+  const i32 count = materials.current_count;
+  materials.current_table = t.materials;
+  materials.current_count = t.material_count;
+  draw_model_sorted(t.parts, t.part_count, view, 0);
+  materials.current_table = table;
+  materials.current_count = count;
 }
 
 }  // namespace
@@ -143,6 +161,7 @@ void stream_draw_tube() {
     for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {
       const StreamActor& sa = stream_actor(a);
       if (sa.image) draw_sprite_actor(a, sa);
+      else if (a->type && a->type->parts) draw_model_actor(a);
     }
     std::memcpy(far_ring, near_ring, sizeof far_ring);
   }

@@ -67,6 +67,7 @@ void rescue_start() {
   if (!dog) return;
   StreamActor& d = stream_actor(dog);
   d.kind = StreamActorKind::dog;
+  stream_actor_model(dog, STREAM_MODEL_DOG);
   std::memcpy(d.offset, h.offset, sizeof d.offset);
   dog->heading = hero->heading;
   dog->pitch = hero->pitch;

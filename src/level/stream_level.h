@@ -22,6 +22,13 @@ constexpr size_t STREAM_COLOUR_BYTES = size_t(STREAM_COLOUR_GROUPS) * STREAM_COL
 constexpr i32 STREAM_LAST_SEGMENT = 186;     // the last level's tube ends here
 constexpr i32 STREAM_STRAIGHTEN_FROM = 168;  // and straightens from here
 constexpr i32 STREAM_RESCUE_SEGMENT = 177;   // the rescue starts beyond this segment
+// Enemy-table entries of the models: the hero, the dog, the professor's
+// ship, the health bonus (or on the last level the leader).
+constexpr i32 STREAM_MODEL_HERO = 1;
+constexpr i32 STREAM_MODEL_DOG = 2;
+constexpr i32 STREAM_MODEL_SHIP = 3;
+constexpr i32 STREAM_MODEL_PRIZE = 4;
+constexpr int STREAM_MODELS = 4;
 constexpr f32 STREAM_HERO_LEAD = 0.75f;      // the hero rides this far into his segment
 
 struct StreamPlane {
@@ -122,6 +129,8 @@ Alien* stream_alien_take(f32 position, i32 segment);
 void stream_alien_give(Alien* actor);
 int stream_actor_rehome(Alien* actor, i32 segment);
 StreamActor& stream_actor(const Alien* actor);
+// Gives an actor the model of an enemy-table entry.
+void stream_actor_model(Alien* actor, i32 entry);
 void stream_light_update(Alien* actor);
 void stream_bonus_update(Alien* actor);
 void stream_leader_update(Alien* actor);

@@ -3,10 +3,12 @@
 // the first 31 segments of the tube, the colour tables, the hero and the
 // health bonus or the leader; at the end every actor, sound and picture
 // given back and level memory thrown away.
+#include <cstdio>
 #include <cstring>
 
 #include "alien/alien.h"
 #include "alien/alien_pool.h"
+#include "alien/alien_type.h"
 #include "level/camera.h"
 #include "level/hud.h"
 #include "level/stream.h"
@@ -19,6 +21,7 @@
 #include "render/projection.h"
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
+#include "shell/bytes.h"
 #include "shell/config_record.h"
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
@@ -56,6 +59,27 @@ void palette_load() {
   std::memcpy(stream.palette + 64 * 3, pal.data(), UPPER_PALETTE_BYTES);
 }
 
+// The models, each built into its entry of the enemy table: the hero's
+// craft, the dog, the professor's ship and the health bonus or the leader.
+void models_load() {
+  const char* names[STREAM_MODELS] = {"VEXO", "BONES", "PROFSHIP", stream.last_stream ? "GUNTA" : "SWH150"};
+  for (int k = 0; k < STREAM_MODELS; ++k) {
+    const std::span<const u8> item = bank_get_item(names[k]);
+    if (item.size() < 4) error_bad_data(bank.file_name);
+    AlienType& type = enemy_table.entries[size_t(STREAM_MODEL_HERO + k)];
+    setup_reference_points(item.subspan(4), get_u32le(item.data()), type, bank.file_name);
+    std::snprintf(type.name, sizeof type.name, "%s", names[k]);
+  }
+}
+
+void models_free() {
+  for (int k = 0; k < STREAM_MODELS; ++k) {
+    AlienType& type = enemy_table.entries[size_t(STREAM_MODEL_HERO + k)];
+    alien_type_release(type);
+    type = AlienType{};
+  }
+}
+
 void sounds_load() {
   stream.wind = sound_load("WIND", SNDSAMPLE_LOOP);
   stream.hitside = sound_load("HITSIDE");
@@ -75,11 +99,12 @@ void sounds_free() {
     if (s) SndUnload(s);
 }
 
-Alien* actor_place(StreamActorKind kind, i32 ahead, f32 lead, f32 heading, f32 speed) {
+Alien* actor_place(StreamActorKind kind, i32 model, i32 ahead, f32 lead, f32 heading, f32 speed) {
   const i32 segment = stream.first + ahead;
   Alien* a = stream_alien_take(f32(segment) + lead, segment);
   if (!a) return nullptr;
   stream_actor(a).kind = kind;
+  stream_actor_model(a, model);
   a->heading = heading;
   a->pitch = 0.0f;
   a->scale = 1.0f;
@@ -89,10 +114,10 @@ Alien* actor_place(StreamActorKind kind, i32 ahead, f32 lead, f32 heading, f32 s
 }
 
 void actors_place() {
-  stream.hero = actor_place(StreamActorKind::hero, 0, STREAM_HERO_LEAD, 90.0f, HERO_SPEED);
+  stream.hero = actor_place(StreamActorKind::hero, STREAM_MODEL_HERO, 0, STREAM_HERO_LEAD, 90.0f, HERO_SPEED);
   stream.travel[0] = 0.0f, stream.travel[1] = 1.0f, stream.travel[2] = 0.0f;
-  if (!stream.last_stream) stream.bonus = actor_place(StreamActorKind::bonus, BONUS_AHEAD, 0.0f, 0.0f, BONUS_SPEED);
-  else stream.leader = actor_place(StreamActorKind::leader, LEADER_AHEAD, 0.0f, 90.0f, LEADER_SPEED);
+  if (!stream.last_stream) stream.bonus = actor_place(StreamActorKind::bonus, STREAM_MODEL_PRIZE, BONUS_AHEAD, 0.0f, 0.0f, BONUS_SPEED);
+  else stream.leader = actor_place(StreamActorKind::leader, STREAM_MODEL_PRIZE, LEADER_AHEAD, 0.0f, 90.0f, LEADER_SPEED);
 }
 
 }  // namespace
@@ -103,6 +128,7 @@ void stream_load() {
   display_clear();
   clear_screen();
   alien_pool_build();
+  for (AlienType& type : enemy_table.entries) type = AlienType{};
   stream = StreamState{};
   stream.last_stream = shell.level_number > 3;
   load_materials_level("STREAM\\STREAM.MTI", "STREAM.MTI", pool_level_alloc);
@@ -111,6 +137,7 @@ void stream_load() {
   pictures_load();
   sounds_load();
   hud_load();
+  models_load();
   shell.GameMode = MODE_STREAM;
   stream.tuning = stream_tuning(config.Skill, shell.level_number);
   stream.up[2] = 1.0f;
@@ -132,6 +159,7 @@ void stream_free() {
   materials_reset();
   sounds_free();
   stream_actors_clear();
+  models_free();
   bank_forget();
   BlendTables = nullptr;
   BlendTableCount = 0;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "alien/alien_type.h"
 #include "platform/sound.h"
 #include "render/blend_table.h"
 #include "shell/bank.h"
@@ -44,6 +45,15 @@ TEST_F(StreamRun, LoadingMakesTheTubeTheHeroAndTheBonus) {
   EXPECT_EQ(std::memcmp(stream.palette + 64 * 3, pal.data(), 576), 0);
   EXPECT_NE(stream.wind_channel, nullptr);
   EXPECT_NE(SndFind("HURT7"), nullptr);
+  // The models in their entries; the actors wear them.
+  const char* names[] = {"VEXO", "BONES", "PROFSHIP", "SWH150"};
+  for (int k = 0; k < 4; ++k) {
+    const AlienType& t = enemy_table.entries[size_t(1 + k)];
+    EXPECT_STREQ(t.name, names[k]);
+    EXPECT_NE(t.parts, nullptr) << names[k];
+  }
+  EXPECT_EQ(stream.hero->type, &enemy_table.entries[1]);
+  EXPECT_EQ(stream.bonus->type, &enemy_table.entries[4]);
 }
 
 TEST_F(StreamRun, TheLastLevelBringsTheLeaderInsteadOfTheBonus) {
@@ -53,6 +63,8 @@ TEST_F(StreamRun, TheLastLevelBringsTheLeaderInsteadOfTheBonus) {
   EXPECT_EQ(stream.bonus, nullptr);
   ASSERT_NE(stream.leader, nullptr);
   EXPECT_EQ(stream_actor(stream.leader).position, 5.0f);
+  EXPECT_STREQ(enemy_table.entries[4].name, "GUNTA");
+  EXPECT_EQ(stream.leader->type, &enemy_table.entries[4]);
 }
 
 TEST_F(StreamRun, FreeingGivesEverythingBack) {
@@ -65,6 +77,7 @@ TEST_F(StreamRun, FreeingGivesEverythingBack) {
   EXPECT_EQ(bank.payload, nullptr);
   EXPECT_EQ(BlendTables, nullptr);
   EXPECT_EQ(SndFind("WIND"), nullptr);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(enemy_table.entries[size_t(k)].parts, nullptr);
   int free_records = 0;
   for (Alien* a = alien_pool.free_list; a; a = a->next) ++free_records;
   EXPECT_EQ(free_records, ALIEN_POOL_SIZE);
@@ -246,8 +259,11 @@ TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
       {"PAL", mkdata::Bytes(100, 7), "Error in data in"},
       {"BG", mkdata::Bytes{10, 0, 10, 0, 1, 2, 3}, "Error in data in"},
       {"LIGHT", {}, "Error finding LIGHT"},
+      {"VEXO", mkdata::Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "Error in data in"},
+      {"GUNTA", {1, 2}, "Error in data in"},
   };
   for (const Case& c : cases) {
+    shell.level_number = std::string(c.name) == "GUNTA" ? 4 : 1;
     write_bank_with(c.name, c.bytes);
     EXPECT_EXIT(stream_load(), ::testing::ExitedWithCode(999 & 0xFF), c.message) << c.name;
   }

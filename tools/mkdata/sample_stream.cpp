@@ -4,6 +4,7 @@
 // chime, the bonus and seven cries) and the HUD's pictures.
 #include <cmath>
 
+#include "mkdata/command_file_writer.h"
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_traverse.h"
 #include "mkdata/sound_writer.h"
@@ -73,6 +74,17 @@ std::vector<NamedItem> sample_stream_bank() {
   items.push_back({"RESCUE", tone(880.0, 600, 0.4)});
   items.push_back({"APPLE", tone(1320.0, 200, 0.4)});
   for (int k = 1; k <= 7; ++k) items.push_back({"HURT" + std::to_string(k), tone(300.0 + 40.0 * k, 180, 0.5)});
+  // The models: the hero's craft, the dog, the professor's ship, the health
+  // bonus and the leader, boxes of the stream's materials.
+  const auto part = [](const char* name, std::array<f32, 3> lo, std::array<f32, 3> hi) {
+    return box_part(name, lo, hi, 0);
+  };
+  items.push_back({"VEXO", model_data(box_model({"HULL1"}, {part("VEXO", {-0.9f, -1.4f, -0.3f}, {0.9f, 1.4f, 0.3f})}))});
+  items.push_back({"BONES", model_data(box_model({"TUBE2"}, {part("BONES", {-1.2f, -2.0f, 0.4f}, {1.2f, 2.0f, 1.2f})}))});
+  items.push_back(
+      {"PROFSHIP", model_data(box_model({"HULL1"}, {part("PROFSHIP", {-3.0f, -5.0f, -1.0f}, {3.0f, 5.0f, 1.0f})}))});
+  items.push_back({"SWH150", model_data(box_model({"TUBE1"}, {part("SWH150", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f})}))});
+  items.push_back({"GUNTA", model_data(box_model({"HULL1"}, {part("GUNTA", {-1.0f, -1.6f, -0.4f}, {1.0f, 1.6f, 0.4f})}))});
   // The HUD's pictures, as the level sprite bank has them.
   for (NamedItem& item : sample_traverse_sprites()) items.push_back(std::move(item));
   return items;
