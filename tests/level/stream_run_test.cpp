@@ -273,3 +273,33 @@ TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
 
 }  // namespace
 }  // namespace stream_test
+
+namespace stream_test {
+namespace {
+
+// The view of the backdrop alone, then with the tube and its actors.
+TEST_F(StreamRun, TheTubeCoversTheBackdropAndTheHeroShowsInIt) {
+  DrawFrameFlag = 1;
+  load();
+  for (int i = 0; i < 10; ++i) frame();
+  const size_t bytes = size_t(SCREEN_PITCH) * 360;
+  stream_draw_backdrop();
+  const std::vector<u8> sky(ScreenBuffer, ScreenBuffer + bytes);
+  stream_draw_tube();
+  const std::vector<u8> tube(ScreenBuffer, ScreenBuffer + bytes);
+  size_t covered = 0;
+  for (size_t i = 0; i < bytes; ++i) covered += sky[i] != tube[i];
+  EXPECT_GT(covered, bytes / 2);
+  // Without his model the hero leaves a hole in the picture.
+  AlienType* type = stream.hero->type;
+  stream.hero->type = nullptr;
+  stream_draw_backdrop();
+  stream_draw_tube();
+  stream.hero->type = type;
+  size_t hero = 0;
+  for (size_t i = 0; i < bytes; ++i) hero += ScreenBuffer[i] != tube[i];
+  EXPECT_GT(hero, 100u);
+}
+
+}  // namespace
+}  // namespace stream_test
