@@ -47,7 +47,7 @@ i32 distance_group(i32 d) {
 }
 
 void draw_sprite_actor(const Alien* a, const StreamActor& sa) {
-  if (!sa.image || !sa.image->pixels) return;
+  if (!sa.image || !sa.image->pixels || sa.image->width <= 0 || sa.image->height <= 0) return;
   Vertex v{};
   project_point(camera_matrix(), a->pos, v);
   if (!(v.z >= SPRITE_NEAREST)) return;

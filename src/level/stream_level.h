@@ -113,7 +113,8 @@ StreamTuning stream_tuning(i32 skill, i32 level);
 // The tube from nothing: the axis at the origin, radius 10 and 31 segments
 // (the loader's part of the set-up, without files).
 void stream_tube_start();
-// Colour tables of the walls into the block (98304 bytes), over the palette.
+// Colour tables of the walls into the block (98304 bytes), over colours
+// 64-255 of the palette.
 void stream_colour_tables_build(const u8* palette, u8* block);
 
 void stream_axis_point(f32 s, f32 out[3]);

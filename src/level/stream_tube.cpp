@@ -3,6 +3,7 @@
 // axis through their frames, the wall planes a point is tested against and
 // the colour tables the walls are shaded through.
 #include <cmath>
+#include <cstring>
 
 #include "level/stream_level.h"
 #include "render/blend_table.h"
@@ -222,7 +223,13 @@ void stream_colour_tables_build(const u8* palette, u8* block) {
     for (int j = 0; j < STEPS; ++j)
       for (int c = 0; c < 3; ++c)
         ramp[leg * STEPS + j][c] = u8((i32(LEGS[leg + 1][c]) * j + i32(LEGS[leg][c]) * (STEPS - j)) / STEPS);
-  colour_tree_build(colour_tree, std::span<const u8, 768>(palette, 768));
+  // The tree holds the bank's colours only: colours 0-63 are sent black
+  // while the level shows, so they stand in as copies of colour 64, which
+  // is inserted after them and wins their leaf.
+  u8 upper[768];
+  std::memcpy(upper, palette, sizeof upper);
+  for (int i = 0; i < 64; ++i) std::memcpy(upper + 3 * i, palette + 3 * 64, 3);
+  colour_tree_build(colour_tree, std::span<const u8, 768>(upper, 768));
   for (int k = 0; k < STREAM_COLOUR_GROUPS; ++k)
     for (int n = 0; n < STREAM_COLOUR_RAMP; ++n)
       blend_table_build(colour_tree, ramp[n][0], ramp[n][1], ramp[n][2], WEIGHTS[k],

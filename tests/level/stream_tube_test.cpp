@@ -115,6 +115,20 @@ TEST_F(StreamTube, SegmentsFollowTenApartWithRingsAcrossTheAxisAndWallsFacingIn)
   EXPECT_LE(lights(), 30);
 }
 
+TEST_F(StreamTube, ColourTablesBlendTheRampIntoTheBanksColoursOnly) {
+  // Colours 0-63 a grey ramp that would match the ramp's pale colours
+  // better than the bank's; 64-255 the bank's.
+  u8 palette[768];
+  for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < 3; ++c) palette[3 * i + c] = i < 64 ? u8(i * 4) : u8((i * (c + 3) * 7) & 255);
+  std::vector<u8> block(STREAM_COLOUR_BYTES, 0);
+  stream_colour_tables_build(palette, block.data());
+  for (size_t i = 0; i < block.size(); ++i) ASSERT_GE(block[i], 64) << i;
+  // The groups fade with distance: the nearest keeps more of the ramp than
+  // the farthest, so their tables differ.
+  EXPECT_NE(std::memcmp(block.data(), block.data() + 5 * 16384, 16384), 0);
+}
+
 TEST_F(StreamTube, TuningFollowsSkillAndLevel) {
   struct Case {
     i32 skill, level;
