@@ -25,14 +25,6 @@ constexpr int VIEW_W = 600, VIEW_H = 360;
 constexpr f32 SPRITE_NEAREST = 0.05f;
 constexpr i32 GROUP_LIMITS[STREAM_COLOUR_GROUPS - 1] = {6, 11, 16, 21, 26};
 
-f32 dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross3(const f32* a, const f32* b, f32* out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 f32 wrap(f32 v, f32 size) {
   v = std::fmod(v, size);
   return v < 0.0f ? v + size : v;

@@ -122,6 +122,14 @@ void stream_axis_point(f32 s, f32 out[3]);
 // s1; the camera's kept up vector gives the first.
 void stream_axis_frame(f32 s0, f32 s1, Matrix34& out);
 void vec_normalize(f32 v[3]);
+inline f32 dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// out may be a or b.
+inline void cross3(const f32* a, const f32* b, f32* out) {
+  const f32 x = a[1] * b[2] - a[2] * b[1];
+  const f32 y = a[2] * b[0] - a[0] * b[2];
+  const f32 z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x, out[1] = y, out[2] = z;
+}
 // The depth of a point's hit with the walls of its segment, or -1.
 f32 stream_wall_test(i32 segment, const f32 point[3], f32 position);
 

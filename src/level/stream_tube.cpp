@@ -24,15 +24,6 @@ constexpr int LIGHT_CHANCE_MASK = 3;  // a light unless the two low bits are 0: 
 
 StreamSegment& seg(i32 n) { return stream.segments[size_t(n & (STREAM_SEGMENTS - 1))]; }
 
-f32 dot3(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross3(const f32* a, const f32* b, f32* out) {
-  const f32 x = a[1] * b[2] - a[2] * b[1];
-  const f32 y = a[2] * b[0] - a[0] * b[2];
-  const f32 z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x, out[1] = y, out[2] = z;
-}
-
 void normalise_columns(Matrix34& m) {
   for (int j = 0; j < 3; ++j) {
     f32 c[3] = {m.m[j], m.m[4 + j], m.m[8 + j]};
