@@ -6,7 +6,10 @@
 
 #include <cstring>
 
+#include "alien/alien_maths.h"
 #include "alien/alien_type.h"
+#include "level/camera.h"
+#include "render/projection.h"
 #include "platform/sound.h"
 #include "render/blend_table.h"
 #include "shell/bank.h"
@@ -103,6 +106,18 @@ TEST_F(StreamRun, TheCurrentCarriesTheHeroSixSegmentsASecond) {
   f32 d = 0.0f;
   for (int i = 0; i < 3; ++i) d += (stream.hero->pos[i] - axis[i]) * (stream.hero->pos[i] - axis[i]);
   EXPECT_LT(d, 20.0f * 20.0f);
+  // The camera looks at the axis two segments ahead of him: it sits at the
+  // view's centre.
+  f32 target[3];
+  stream_axis_point(hero_position() + 2.0f, target);
+  Vertex v{};
+  project_point(matrix_of(camera_block.camera_matrix), target, v);
+  EXPECT_GT(v.z, 0.0f);
+  EXPECT_NEAR(v.sx, 300.0f, 1.0f);
+  EXPECT_NEAR(v.sy, 180.0f, 1.0f);
+  // The hero is seen ahead of the eye.
+  project_point(matrix_of(camera_block.camera_matrix), stream.hero->pos, v);
+  EXPECT_GT(v.z, 0.0f);
 }
 
 TEST_F(StreamRun, TheViewFadesInFromWhiteOverASecond) {
