@@ -14,6 +14,8 @@
 #include "shell/random.h"
 #include "shell/shell_state.h"
 
+static_assert(STREAM_ACTOR_RECORDS == ALIEN_POOL_SIZE);
+
 namespace {
 
 constexpr f32 RAND_UNIT = 0.00012207f;  // rand x this: 0..4

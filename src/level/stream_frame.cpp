@@ -134,10 +134,10 @@ void update_actor(Alien* a) {
 // Step 3: each actor of the window once. The lists change while actors
 // move and leave, so the pass works on a copy of them.
 void actors_update() {
-  Alien* pass[400];
+  Alien* pass[STREAM_ACTOR_RECORDS];
   int n = 0;
   for (i32 s = stream.first; s < stream.end; ++s)
-    for (Alien* a = stream.lists[size_t(s & (STREAM_SEGMENTS - 1))]; a && n < 400; a = a->next) pass[n++] = a;
+    for (Alien* a = stream.lists[size_t(s & (STREAM_SEGMENTS - 1))]; a && n < STREAM_ACTOR_RECORDS; a = a->next) pass[n++] = a;
   for (int i = 0; i < n; ++i)
     if (pass[i]->alive) update_actor(pass[i]);
   if (stream.dog) stream_rescue_update(stream.dog);

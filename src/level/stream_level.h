@@ -29,6 +29,7 @@ constexpr i32 STREAM_MODEL_DOG = 2;
 constexpr i32 STREAM_MODEL_SHIP = 3;
 constexpr i32 STREAM_MODEL_PRIZE = 4;
 constexpr int STREAM_MODELS = 4;
+constexpr int STREAM_ACTOR_RECORDS = 400;  // one for each record of the Alien pool
 constexpr f32 STREAM_HERO_LEAD = 0.75f;      // the hero rides this far into his segment
 
 struct StreamPlane {
@@ -73,7 +74,7 @@ struct StreamState {
   StreamTuning tuning;
   i32 last_stream;  // the last level's tube (level number above 3)
   std::array<Alien*, STREAM_SEGMENTS> lists;
-  std::array<StreamActor, 400> actors;
+  std::array<StreamActor, STREAM_ACTOR_RECORDS> actors;
   Alien* hero;
   Alien* bonus;
   Alien* leader;
