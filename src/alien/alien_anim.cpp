@@ -216,6 +216,11 @@ void alien_anim_frames(Alien& a, const u8* anim, i32 n) {
   if (a.anim_stop >= 0 && a.anim_frame == a.anim_stop) a.anim_pos = a.anim_frame;
 }
 
+i32 alien_anim_playable(const u8* anim) {
+  Anim rec;
+  return read_anim(anim, rec) && rec.rate > 0.0f && std::isfinite(rec.rate) ? 1 : 0;
+}
+
 void alien_sprite_animate(Alien& a) {
   a.anim_pos += main_clock.frame_time * a.anim_speed;
   a.anim_frame = i16(trunc_to_i32(a.anim_pos));

@@ -31,6 +31,9 @@ constexpr u32 ANIM_SOUND_FLAGS = 0x1000E;
 // One frame of the Alien's animation (or, for a box type or the explosion,
 // of its animated material), with the animation's frame sound.
 void alien_animate(Alien& alien);
+// 1 when the record lies whole in its buffer and plays forward (a rate
+// above 0), so that an animation started from it comes to its end.
+i32 alien_anim_playable(const u8* anim);
 // Applies n frame steps of the model animation.
 void alien_anim_frames(Alien& alien, const u8* anim, i32 n);
 // Sets the part's vertices to frame `frame` of a matrix track; 0 when the

@@ -10,5 +10,7 @@ void alien_reload(Alien* alien);
 void alien_unload(Alien* alien);
 // Gravity on the Alien's vertical speed while its gravity bit is set.
 void alien_gravity(Alien* alien);
-// Launches the air strike at the point the sniper view aims at.
-void airstrike_launch();
+// Runs the air-strike cut-scene, then launches the strike plane at the point
+// the sniper view aims at; the plane, or none when the level has no
+// "X_STRIKE" type.
+Alien* airstrike_launch();

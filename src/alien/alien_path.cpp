@@ -1,5 +1,6 @@
 #include "alien/alien_path.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "alien/alien.h"
@@ -10,6 +11,8 @@
 #include "shell/bytes.h"
 #include "shell/frame_clock.h"
 
+std::array<u8, 4 + AIRSTRIKE_PATH_KEYS * PATH_KEY_BYTES> airstrike_path{};
+
 namespace {
 
 struct PathKey {
@@ -19,8 +22,10 @@ struct PathKey {
   f32 out[3];
 };
 
-// The key count of a path that lies whole in the command file, else 0.
+// The key count of a path that lies whole in the command file (or of the
+// air strike's path), else 0.
 u32 key_count(const u8* path) {
+  if (path && path == airstrike_path.data()) return std::min(get_u32le(path), AIRSTRIKE_PATH_KEYS);
   const u8* image = command_file.image;
   if (!image || !path || path < image || path >= image + command_file.size) return 0;
   const size_t at = size_t(path - image);
@@ -103,6 +108,12 @@ i32 path_point_at(const u8* path, f32 t, f32 out[3]) {
 i32 path_last_time(const u8* path) {
   const u32 n = key_count(path);
   return n ? i32(get_u32le(path + 4 + size_t(n - 1) * PATH_KEY_BYTES)) : 0;
+}
+
+i32 path_key_time(const u8* path, u32 k, f32& time) {
+  if (k >= key_count(path)) return 0;
+  time = key_at(path, k).time;
+  return 1;
 }
 
 void alien_path_place(Alien& a) {

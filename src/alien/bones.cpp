@@ -394,6 +394,7 @@ void bones_behaviour(Alien* alien) {
     case BONES_NUKE: return nuke(a);
     case BONES_OVERLAY:
     case BONES_OVERLAY2: return overlay_object(a);
+    case BONES_PLANE: return bones_plane(alien);
     default: return;
   }
 }

@@ -24,6 +24,9 @@ enum : i32 {
   BONES_SHELL = 0x81,  // as BONES_BOMB, nose down in flight
 };
 
+// One frame of the deployed air-strike plane (BONES_PLANE): its bombs on a
+// bombing run, or its dive.
+void bones_plane(Alien* alien);
 // The held tooth (`special_alien_2`) is let go of its hold.
 void special_alien_anim_stop();
 // A Bones object's sweep against the other aliens of the shown arenas by

@@ -11,6 +11,7 @@
 #include "alien/alien_path.h"
 #include "alien/alien_type.h"
 #include "alien/interpreter.h"
+#include "level/airstrike.h"
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/chunk.h"
@@ -35,11 +36,11 @@ void chunks_frame(Arena* arena) { chunks_update(*arena); }
 void fans_frame(Arena* arena) { fan_update(*arena); }
 void backdrop_whole_view() { draw_backdrop(nullptr, nullptr); }
 
-// The air strike, the stereo view with its camera shifts and the HUD belong
-// to parts of level play that are not written yet: their entries stay empty.
+// The stereo view with its camera shifts and the HUD belong to parts of
+// level play that are not written yet: their entries stay empty.
 const EventViewServices game_services = {
     .out_of_time_check = out_of_time_check,
-    .airstrike_run = nullptr,
+    .airstrike_run = airstrike_run,
     .chunks_frame = chunks_frame,
     .fan_update = fans_frame,
     .stereo_on = nullptr,

@@ -46,8 +46,6 @@ i8 backdrop_number = 0;
 void inventory_use_up(int) {}
 void pickups_free() {}
 
-void airstrike_launch() {}
-
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}
 

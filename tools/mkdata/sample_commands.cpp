@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "mkdata/sample_strike.h"
+
 namespace mkdata {
 
 namespace {
@@ -136,6 +138,7 @@ CommandFileSource sample_command_source(int level_dir) {
   s.enemy_types = {{"EXPLODE", model_data(explosion)}, {"XGHEAD", model_data(head)}, {"XG", model_data(soldier)},
                    {"XGD", model_data(debris)},        {"XF", model_data(sentry)},   {"BOLT", model_data(bolt)},
                    {"CRATE", model_data(crate)}};
+  for (CmiEnemyType& t : sample_strike_types()) s.enemy_types.push_back(std::move(t));
   s.main_scripts = {{"ROOM1$XG_0", "xg_patrol"},
                     {"ROOM1$XG_1", "xg_patrol"},
                     {"HALL1$XF_0", "xf_sentry"},
@@ -193,7 +196,10 @@ AnimSource sample_soldier_walk() {
 
 OverlayNamed sample_overlay_named(const std::string& arena) {
   OverlayNamed named;
-  if (arena == "ROOM1") named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});
+  if (arena == "ROOM1") {
+    named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});
+    named.anims.push_back({"X_STRIKD", anim_data(sample_strike_flyby())});
+  }
   return named;
 }
 

@@ -3,7 +3,8 @@
 //
 // Every level has the same command file (TRAVERSE\LEVEL<n>\LEVEL<n>.CMI):
 //   types     EXPLODE (the explosion, entry 0), XGHEAD (entry 1), XG, XGD
-//             (its debris), XF, BOLT and CRATE;
+//             (its debris), XF, BOLT and CRATE, then the air strike's
+//             (sample_strike.h);
 //   scripts   ROOM1$XG_0 and ROOM1$XG_1 (soldiers on patrol), HALL1$XF_0 (a
 //             sentry), HALL1$CRATE (a pickup); set-up scripts for XG in
 //             ROOM1 and XF in HALL1;
@@ -11,7 +12,8 @@
 //             each) and C (no level-wide sounds).
 // The soldier XG walks on two legs: ROOM1's overlay entry holds its walk
 // cycle "XGWALK" (8 frames: the legs swing from the hips by matrix tracks,
-// body, head and gun bob by delta tracks), which its set-up script loops.
+// body, head and gun bob by delta tracks), which its set-up script loops,
+// and the scripted air strike's fly-by "X_STRIKD".
 #pragma once
 
 #include <string>
