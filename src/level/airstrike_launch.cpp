@@ -5,7 +5,6 @@
 // level. The plane's own work is its Bones behaviour.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "alien/alien.h"
 #include "alien/alien_arena_move.h"

@@ -4,7 +4,6 @@
 // out again for the level to fade back in.
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "alien/alien.h"
 #include "alien/alien_anim.h"
