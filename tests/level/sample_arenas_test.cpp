@@ -69,10 +69,11 @@ TEST_F(SampleArenas, MainArenasStreamFromTheOverlayAndTheLinkArenaComesFromTheBa
       const u32 sound = r.u32_() + 4, colours = r.u32_(), block = r.u32_();
       ASSERT_TRUE(range_ok(block, 0, payload.size()) && colours <= block && block < sound);
       // The section of named entries and sounds closes the entry: no
-      // sounds; the soldier's walk lies in the courtyard's.
+      // sounds; the soldier's walk and the scripted air strike's fly-by lie
+      // in the courtyard's.
       r.seek(sound);
       const u32 anims = r.u32_(), models = r.u32_(), sounds = r.u32_();
-      EXPECT_EQ(anims, std::string(arena) == "ROOM1" ? 1u : 0u);
+      EXPECT_EQ(anims, std::string(arena) == "ROOM1" ? 2u : 0u);
       EXPECT_EQ(models, 0u);
       EXPECT_EQ(sounds, 0u);
       if (!anims) {
