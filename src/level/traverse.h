@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "render/backdrop.h"
 #include "shell/bank.h"
 #include "shell/types.h"
 
@@ -101,9 +102,10 @@ void build_effect_blend_tables();
 // with the effects off), fetched when the level loads.
 extern BankImage hole_image;
 
-// Level-wide values the scripts set: the backdrop picture's number (kept in
-// saves).
-extern i8 backdrop_number;
+// The backdrop number the scripts set is the backdrop's drawing mode (0 the
+// picture, 1 a fill, other values nothing): one value, which the level
+// drawing reads, the developer keys cycle and saves keep.
+inline i32& backdrop_number = BackdropMode;
 
 // A level event that a script raises (numbers above 50): event views and
 // other sequences run by level play.

@@ -42,7 +42,6 @@
 #include "shell/stats_screens.h"
 
 // --- level play ------------------------------------------------------------------
-i8 backdrop_number = 0;
 void inventory_use_up(int) {}
 void pickups_free() {}
 

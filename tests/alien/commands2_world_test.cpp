@@ -2,6 +2,7 @@
 // explosions they create, chunks, face groups, fans, the arena's counters
 // and meter, level requests and the hero. Each case runs a short script on
 // a fresh alien of a hand-built arena and checks the world it leaves.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,8 +13,10 @@
 #include "platform/sound.h"
 #include "level/chunk.h"
 #include "level/fan.h"
+#include "render/backdrop.h"
 #include "render/face_groups.h"
 #include "render/material.h"
+#include "render/screen_buffer.h"
 
 namespace {
 
@@ -430,6 +433,18 @@ TEST_F(SecondRangeWorld, LevelRequestsAndEffects) {
          EXPECT_FALSE(went_on(a));
        }},
       {"backdrop", "SetBackdrop -1", nullptr, [](Alien&) { EXPECT_EQ(backdrop_number, -1); }},
+      {"the backdrop number reaches the drawing", "SetBackdrop 1", nullptr,
+       [](Alien&) {
+         // Mode 1 fills the view with the empty backdrop colour.
+         std::vector<u8> screen(SCREEN_PIXELS, 5);
+         u8* const saved = ScreenBuffer;
+         ScreenBuffer = screen.data();
+         const i32 view[2] = {SCREEN_W, SCREEN_H};
+         draw_backdrop(nullptr, view);
+         ScreenBuffer = saved;
+         EXPECT_EQ(std::count(screen.begin(), screen.end(), EMPTY_BACKDROP_COLOUR), SCREEN_PIXELS);
+         backdrop_number = 0;
+       }},
       {"flash raises", "Flash 40", [](Alien&) { hero_damp.flash_blast = 10; },
        [](Alien&) { EXPECT_EQ(hero_damp.flash_blast, 40); }},
       {"flash never lowers", "Flash 5", [](Alien&) { hero_damp.flash_blast = 10; },
