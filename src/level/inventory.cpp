@@ -402,6 +402,22 @@ int inventory_count_kind(int kind) {
   return sum;
 }
 
+void inventory_use_up(int code) {
+  HeroPlay& p = hero_play;
+  const i32 slot = slot_of(code);
+  if (slot < 0) return;
+  InventoryItem& item = p.items[slot];
+  // The gatling item is its rounds: used up, they are all gone.
+  if (code == ITEM_GATT) {
+    p.gatling_ammo = 0;
+    item.count = 0;
+  } else {
+    item.count -= 1;
+  }
+  if (item.count <= 0) inventory_remove(slot);
+  p.inv_timer = INV_SHOW_FRAMES;
+}
+
 void inventory_remove(int slot) {
   HeroPlay& p = hero_play;
   const i32 count = std::clamp(p.item_count, 0, HERO_ITEM_SLOTS);

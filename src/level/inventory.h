@@ -51,8 +51,10 @@ void inventory_remove(int slot);
 
 // Draws the inventory over the view (every draw pass of the level).
 void inventory_draw();
-// The icon pictures from the current bank; freeing keeps nothing.
+// The icon pictures from the current bank, and letting go of them when
+// the level ends; freeing the inventory keeps nothing.
 void pickups_load();
+void pickups_free();
 void inventory_level_free();
 
 // Adds the item of that code; 0 for an unknown code.

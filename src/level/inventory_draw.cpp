@@ -62,6 +62,10 @@ void pickups_load() {
   inventory.dummy = bank_get_payload_b("SW_DUM_I");
 }
 
+// The pictures live in the level's bank, which goes with the level; the
+// inventory lets go of them so that nothing draws from freed memory.
+void pickups_free() { inventory = InventoryState{}; }
+
 void inventory_level_free() {}
 
 void inventory_draw() {

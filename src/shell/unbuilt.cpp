@@ -42,8 +42,6 @@
 #include "shell/stats_screens.h"
 
 // --- level play ------------------------------------------------------------------
-void inventory_use_up(int) {}
-void pickups_free() {}
 
 // --- alien scripting -------------------------------------------------------------
 void shot_fire_at_hero(f32, const f32*) {}

@@ -124,6 +124,29 @@ TEST_F(InventoryTest, ItemsStackFillFiveSlotsAndTheGatlingIsNeverSelected) {
   EXPECT_EQ(inventory_count_kind(ITEM_TWIST), 0);
 }
 
+TEST_F(InventoryTest, UsingUpTakesOneAndTheGatlingWhole) {
+  give_by_name("SW_KEY");
+  give_by_name("SW_GATT");
+  give_by_name("SW_HBOMB");
+  give_by_name("SW_TWIST");
+  hero_play.inv_timer = 0;
+  inventory_use_up(ITEM_HBOMB);
+  EXPECT_EQ(hero_play.items[2].count, 2) << "one bomb of three";
+  EXPECT_EQ(hero_play.inv_timer, INV_SHOW_FRAMES);
+  // The gatling's power-up ends: its item and all its rounds go, and the
+  // later icons glide left.
+  inventory_use_up(ITEM_GATT);
+  EXPECT_EQ(codes(), (std::vector<i32>{ITEM_KEY, ITEM_HBOMB, ITEM_TWIST}));
+  EXPECT_EQ(hero_play.gatling_ammo, 0);
+  EXPECT_EQ(hero_play.items[1].home_x, 32 + 48);
+  inventory_use_up(ITEM_KEY);
+  EXPECT_EQ(codes(), (std::vector<i32>{ITEM_HBOMB, ITEM_TWIST}));
+  // An item not carried changes nothing.
+  inventory_use_up(ITEM_GATT);
+  inventory_use_up(ITEM_SEAL);
+  EXPECT_EQ(codes(), (std::vector<i32>{ITEM_HBOMB, ITEM_TWIST}));
+}
+
 TEST_F(InventoryTest, TheHerosMoveCollectsOnePickupAFrame) {
   Alien& near = pickup_at("SW_HOME", 5, 0, 0);
   Alien& also = pickup_at("SW_H25", 6, 0, 0);

@@ -7,6 +7,7 @@
 #include "alien/command_file.h"
 #include "platform/window.h"
 #include "level/damp_anim.h"
+#include "level/inventory.h"
 #include "level/level_data.h"
 #include "platform/soundbank.h"
 #include "platform/soundset.h"
@@ -62,9 +63,13 @@ TEST_F(TraverseLoad, TheSampleLevelLoadsWithItsStartArenaShown) {
 TEST_F(TraverseLoad, FreeingGivesEveryPoolAreaAndFileBack) {
   const u64 blocks_before = mem_heap.stats.current_allocs;
   traverse_load(0);
+  EXPECT_FALSE(inventory.pickups.empty());
   traverse_free();
   EXPECT_EQ(mem_heap.stats.current_allocs, blocks_before);
   EXPECT_EQ(mem_pool.level_top, mem_pool.level_base);
+  // The inventory's pictures were in the bank: nothing keeps them.
+  EXPECT_TRUE(inventory.pickups.empty());
+  EXPECT_TRUE(inventory.dummy.empty());
   EXPECT_EQ(mem_pool.corridor1_size + mem_pool.corridor2_size, 0u);
   EXPECT_EQ(overlay.file, nullptr);
   EXPECT_EQ(sound_bank.file, nullptr);
