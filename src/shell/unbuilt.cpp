@@ -54,4 +54,3 @@ int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
 
 // --- level play state ------------------------------------------------------------
-void hero_debug_keys() {}
