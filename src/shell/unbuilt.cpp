@@ -14,7 +14,6 @@
 #include "alien/alien.h"
 #include "alien/alien_arena_move.h"
 #include "alien/alien_motion.h"
-#include "alien/alien_shot.h"
 #include "alien/alien_type.h"
 #include "alien/level_hooks.h"
 #include "alien/part_blow_off.h"
@@ -43,8 +42,6 @@
 
 // --- level play ------------------------------------------------------------------
 
-// --- alien scripting -------------------------------------------------------------
-void shot_fire_at_hero(f32, const f32*) {}
 
 // --- game parts: each returns to the title, or goes on to the next ---------------
 // The free fall is not built: it ends at once, and the game goes on to the
