@@ -67,9 +67,13 @@ TEST_F(ShotTest, TheShotLeavesThePieceAimedAtTheHeroWithItsSound) {
   EXPECT_EQ(b->resume, at("bolt_main"));
   EXPECT_EQ(SoundOn::playing(level_samples.grunt_fire), 1);
 
-  // It flies at the hero: after a second it is 90 units along its aim.
-  for (int i = 0; i < 30; ++i) alien_motion(b);
-  EXPECT_NEAR(std::hypot(b->pos[0], b->pos[1]), 90.0f * std::cos(std::atan2(4.0, 50.0)), 1e-2);
+  // It flies at the hero: after half a second it is 45 units along its aim,
+  // and then it meets him.
+  for (int i = 0; i < 15; ++i) alien_motion(b);
+  EXPECT_NEAR(std::hypot(b->pos[0], b->pos[1]), 45.0f * std::cos(std::atan2(4.0, 50.0)), 1e-2);
+  EXPECT_FALSE(b->motion_flags & MFLAG_TOUCHED_HERO);
+  for (int i = 0; i < 2; ++i) alien_motion(b);
+  EXPECT_TRUE(b->motion_flags & MFLAG_TOUCHED_HERO);
   level_samples.grunt_fire = nullptr;
 }
 
