@@ -40,14 +40,9 @@
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
 
-// --- level play ------------------------------------------------------------------
-
-
 // --- game parts: each returns to the title, or goes on to the next ---------------
 // The free fall is not built: it ends at once, and the game goes on to the
 // traverse level.
 void fall3d_load() { shell.GameMode = MODE_FREE_FALL; }
 int fall3d_frame() { return 1; }
 void fall3d_shutdown() {}
-
-// --- level play state ------------------------------------------------------------
