@@ -11,7 +11,8 @@
 //
 //   group M (movement)    F5 fly mode*, Shift F5 aliens on/off,
 //                         PgUp / PgDn up / down*
-//   group V (view)        F6 backdrop mode, Home / End zoom in / out,
+//   group V (view)        F6 backdrop mode, Home / End zoom in / out (on the
+//                         strike craft its view distance instead),
 //                         Insert / Delete arena camera height, with Shift the tilt,
 //                         ' / = sprite up / down*
 //   group D (debug)       F9 wire boxes, Shift F9 arena statistics,
@@ -25,6 +26,8 @@
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/hero_control.h"
+#include "level/ride.h"
+#include "level/traverse.h"
 #include "render/backdrop.h"
 #include "render/scene_walk.h"
 #include "shell/error_log.h"
@@ -42,6 +45,15 @@ constexpr f32 CAMERA_HEIGHT_STEP = 4.0f * 0.2f;
 constexpr f32 CAMERA_HEIGHT_LIMIT = 30.0f;
 constexpr f32 TILT_STEP = 0.1111111f;
 constexpr f32 TILT_LIMIT = 25.0f;
+constexpr f32 STRIKE_VIEW_NEAR = 20.0f;
+constexpr f32 STRIKE_VIEW_FAR = 200.0f;
+
+// The strike craft is the hero's ride when it was flown this frame or the
+// one before (the keys are read before the ride runs).
+bool strike_craft_ridden() {
+  const Alien* craft = hero_damp.control_alien;
+  return craft && ride_state.strike_craft == craft && u32(traverse.frame_counter - ride_state.strike_frame) <= 1;
+}
 
 // The backdrop mode cycles picture, fill, nothing.
 i32 next_backdrop_mode(i32 mode) {
@@ -87,8 +99,14 @@ void view_keys(bool pausing) {
   CameraBlock& c = camera_block;
   const f32 factor = main_clock.smoothed;
   if (k.f6_hit) BackdropMode = next_backdrop_mode(BackdropMode);
-  if (k.home_down) c.zoom *= ZOOM_STEP;
-  if (k.end_down) c.zoom *= ZOOM_STEP_BACK;
+  if (strike_craft_ridden()) {
+    f32& view = ride_state.strike_view_distance;
+    if (k.home_down) view = std::max(view - factor, STRIKE_VIEW_NEAR);
+    if (k.end_down) view = std::min(view + factor, STRIKE_VIEW_FAR);
+  } else {
+    if (k.home_down) c.zoom *= ZOOM_STEP;
+    if (k.end_down) c.zoom *= ZOOM_STEP_BACK;
+  }
   if (k.insert_down || k.delete_down) {
     const f32 sign = k.insert_down ? 1.0f : -1.0f;
     if (k.shift_down) {

@@ -62,8 +62,9 @@ void restore_more(const MoreWords& m) {
   shell.level_substate = i32(m.level_substate);
   shell.frame_count = m.frame_count;
   shell.total_ticks = m.total_ticks;
-  BackdropMode = m.backdrop_mode;
   debug_switches.camera_freeze = m.camera_freeze ? 1 : 0;
+  // The backdrop mode is the number the scripts set: both words hold it,
+  // and the number's word is the one read back.
   backdrop_number = i8(m.backdrop_number);
   traverse.red_flash = m.red_flash;
   traverse.special_shot_frames = m.special_shot_frames;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "level/hero_fixture.h"
+#include "level/ride.h"
 #include "level/traverse.h"
 #include "render/backdrop.h"
 #include "render/scene_walk.h"
@@ -209,6 +210,34 @@ TEST_F(HeroDebugKeysTest, TheMovesFollowTheFrameAndStayInTheirRanges) {
   EXPECT_EQ(arena_.rest_pitch, 30.0f) << "Shift moves the tilt only";
   for (int i = 0; i < 200; ++i) hero_debug_keys();
   EXPECT_EQ(camera_block.roll_offset, -25.0f);
+}
+
+TEST_F(HeroDebugKeysTest, OnTheStrikeCraftZoomMovesItsViewDistanceWithinItsRange) {
+  shell.debug_keys_v = 1;
+  clock(1, 1.0f);
+  Alien craft{};
+  hero_damp.control_alien = &craft;
+  ride_state.strike_craft = &craft;
+  traverse.frame_counter = 10;
+  ride_state.strike_frame = 9;
+  ride_state.strike_view_distance = 21.5f;
+  key_flags.home_down = 1;
+  hero_debug_keys();
+  EXPECT_FLOAT_EQ(ride_state.strike_view_distance, 20.5f);
+  hero_debug_keys();
+  EXPECT_FLOAT_EQ(ride_state.strike_view_distance, 20.0f) << "not nearer than 20";
+  EXPECT_FLOAT_EQ(camera_block.zoom, 2.4f) << "the camera's zoom is left alone";
+  key_flags = KeyFlags{};
+  key_flags.end_down = 1;
+  ride_state.strike_view_distance = 199.5f;
+  hero_debug_keys();
+  EXPECT_FLOAT_EQ(ride_state.strike_view_distance, 200.0f) << "not farther than 200";
+  // A craft not flown lately: the keys zoom the camera again.
+  ride_state.strike_frame = 2;
+  hero_debug_keys();
+  EXPECT_NEAR(camera_block.zoom, 2.4f * 0.952381f, 1e-5f);
+  hero_damp.control_alien = nullptr;
+  ride_state = RideState{};
 }
 
 TEST_F(HeroDebugKeysTest, TheBackdropModeCyclesAndIsWhatTheScriptsSet) {
