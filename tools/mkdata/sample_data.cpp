@@ -4,6 +4,7 @@
 #include "mkdata/demo_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_fall.h"
 #include "mkdata/sample_levels.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_traverse.h"
@@ -62,6 +63,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   for (const auto& [name, bytes] : sample_arena_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_level_files()) put(name, bytes);
   for (const auto& [name, bytes] : sample_traverse_files()) put(name, bytes);
+  for (const auto& [name, bytes] : sample_fall_files()) put(name, bytes);
   put("MISC/FLIC/ZULBZK.MVE", sample_movie());
   put("MISC/FLIC/ZULEND.FLC", sample_finish_animation());
   put("MISC/FINISH.BNI", length_prefixed(bank_payload(sample_finish_bank())));

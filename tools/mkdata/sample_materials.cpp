@@ -82,11 +82,16 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir) {
 std::vector<MaterialEntry> sample_fall_materials(int n) {
   const std::string k = std::to_string(n);
   std::vector<MaterialEntry> m;
-  m.push_back(texture_material("LEVEL" + k, 2, 128, 128, texture_bricks(128, 128, RAMP_BRICK, u32(n))));
+  // The ground the hero falls towards: 1024 texels square, the pod's track
+  // stamped into it down its middle column as the fall goes on.
+  m.push_back(texture_material("LEVEL" + k, 2, 1024, 1024, texture_bricks(1024, 1024, RAMP_BRICK, u32(n))));
   m.push_back(texture_material("POD" + k, 2, 64, 64, texture_panels(64, 64, RAMP_METAL, u32(n) + 3)));
   for (int i = 1; i <= 8; ++i)
     m.push_back(texture_material("L" + k + "_C000" + std::to_string(i), 2, 64, 64,
                                  texture_panels(64, 64, i % 2 ? RAMP_RUST : RAMP_METAL, u32(n * 16 + i))));
+  // The skin of the fall's models and the explosion's animated fireball.
+  m.push_back(texture_material("FALLSKIN", 2, 32, 32, texture_panels(32, 32, RAMP_METAL, u32(n) + 40)));
+  m.push_back(sprite_strip("FALLBANG", 32, 32, 8, RAMP_RUST));
   return m;
 }
 

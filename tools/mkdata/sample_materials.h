@@ -29,7 +29,8 @@ Palette sample_level_palette();
 // stripes, an animated wave (delta frames), and the nine sprite and ribbon
 // materials the debris of every level looks up by name.
 std::vector<MaterialEntry> sample_level_materials(int level_dir);
-// FALL3D\FALL3D_<n>.MTI: LEVEL<n>, POD<n> and L<n>_C0001..8.
+// FALL3D\FALL3D_<n>.MTI: LEVEL<n>, POD<n>, L<n>_C0001..8 and the skins of the
+// fall's models (FALLSKIN, FALLBANG).
 std::vector<MaterialEntry> sample_fall_materials(int n);
 // STREAM\STREAM.MTI and MISC\STATS.MTI.
 std::vector<MaterialEntry> sample_stream_materials();
