@@ -1,0 +1,125 @@
+// The free fall of the sample data set on the headless host: the FALL3D
+// files in a data directory, the sound layer, level memory and frames of
+// exactly one 1/30-second step. The palette, the presentation and the
+// drawing are recorders, so a frame's logic runs without a display.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "alien/alien_pool.h"
+#include "level/fall3d.h"
+#include "level/fall3d_state.h"
+#include "level/hero.h"
+#include "mkdata/sample_data.h"
+#include "mkdata/sample_fall.h"
+#include "mkdata/sample_materials.h"
+#include "mkdata/writers.h"
+#include "platform/sound_layer_fixture.h"
+#include "render/colour_tree.h"
+#include "render/palette_fx.h"
+#include "render/screen_buffer.h"
+#include "render/span_fill.h"
+#include "shell/font_table.h"
+#include "shell/frame_clock.h"
+#include "shell/mem_heap.h"
+#include "shell/mem_pool.h"
+#include "shell/random.h"
+
+namespace fall_test {
+
+inline int presents = 0;
+inline std::vector<u8> last_palette;
+
+class FallTest : public SoundLayerTest {
+ protected:
+  void SetUp() override {
+    SoundLayerTest::SetUp();
+    mem_heap_forget();
+    MemInit(0xFFFFFFFF);
+    shell.pool_size_kb = 8192;
+    pool_init();
+    screen_buffer_init();
+    clear_screen();
+    colour_tree_init();
+    SelectSpanFillers(0);
+    config.hduse = 1;
+    std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
+    std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
+    shell.level_number = 0;
+    font_table = FontTableState{};
+    mkdata::PropFont font{};
+    for (int c = 33; c < 127; ++c) font[size_t(c)] = mkdata::PropGlyph{4, 1, 3, mkdata::Bytes(6 * 3, 5)};
+    const std::vector<mkdata::NamedItem> language = {
+        {"SYS_PAL", mkdata::Bytes(768, 40)},
+        {"F8", mkdata::f8_resource(mkdata::F8Font{})},
+        {"FONTSML", mkdata::prop_font_resource(font)},
+        {"FONTBIG", mkdata::prop_font_resource(font)},
+        {"SND_PUSH", mkdata::wave_image({}, mkdata::pcm16_bytes(std::vector<i16>(256, 2000)))},
+        {"FALL_T1", mkdata::text_resource("Steer clear of the missiles")},
+    };
+    ASSERT_TRUE(dir_.write("MISC/ZULFONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language))));
+    font_table_load("MISC\\ZULFONT.FTI");
+    for (const auto& [name, bytes] : mkdata::sample_material_files())
+      if (name.starts_with("FALL3D/")) {
+        ASSERT_TRUE(dir_.write(name, bytes)) << name;
+      }
+    for (const auto& [name, bytes] : mkdata::sample_fall_files()) ASSERT_TRUE(dir_.write(name, bytes)) << name;
+
+    presents = 0;
+    last_palette.assign(768, 0);
+    palette_services.set = [](int first, int count, const u8* rgb) {
+      std::memcpy(last_palette.data() + 3 * first, rgb, size_t(3 * count));
+    };
+    palette_services.store = [](int, int, const u8*) {};
+    palette_services.read = [](u8* out) { std::memcpy(out, system_palette, 768); };
+    palette_services.wait_vblank = [] {};
+    palette_services.display_clear = [] {};
+    fall_services_reset();
+    fall_services.present = [] { ++presents; };
+    fall_services.ff_update = [] {};
+    fall_services.clock_step = [] {};
+    hero_play.health = 100;
+    game_srand(12345);
+    frame_clock_state_reset();
+    one_step_frames();
+  }
+  void TearDown() override {
+    if (shell.GameMode == MODE_FREE_FALL && fall.blend) fall3d_shutdown();
+    fall_services_reset();
+    palette_services_reset();
+    font_table = FontTableState{};
+    colour_tree_forget();
+    screen_buffer_release();
+    pool_free();
+    mem_heap_forget();
+    frame_clock_state_reset();
+    SoundLayerTest::TearDown();
+  }
+  // Frames of exactly one 1/30-second step.
+  static void one_step_frames() {
+    main_clock.smoothed = 1.0f;
+    main_clock.frame_time = 1.0f / 30.0f;
+    main_clock.steps = 1;
+  }
+  // Runs frames until the intro is over (the hero is placed for the fall).
+  static void through_intro() {
+    for (int i = 0; i < FALL_INTRO_TICKS && fall.intro_countdown > 0; ++i) ASSERT_EQ(fall3d_frame(), 0);
+    ASSERT_EQ(fall.intro_countdown, 0);
+    ASSERT_NE(fall.head, nullptr);
+  }
+  // Actors of a kind on the main list.
+  static int count_kind(u16 kind) {
+    int n = 0;
+    for (const Alien* a = fall.head; a; a = a->next) n += a->type_index == kind;
+    return n;
+  }
+  static int free_aliens() {
+    int n = 0;
+    for (const Alien* a = alien_pool.free_list; a; a = a->next) ++n;
+    return n;
+  }
+};
+
+}  // namespace fall_test
