@@ -28,18 +28,19 @@ constexpr f32 SLOW_DOWN = 33.333f;
 
 }  // namespace
 
-FallServices fall_services{};
+namespace {
 
-void fall_services_reset() {
-  fall_services = FallServices{
-      present_frame,
-      [] { SndUpdate(nullptr); },
-      FfUpdateFrame,
-      frame_clock_step,
-      fall3d_render,
-      fall3d_intro_draw,
-  };
-}
+void sound_update() { SndUpdate(nullptr); }
+
+constexpr FallServices GAME_SERVICES = {
+    present_frame, sound_update, FfUpdateFrame, frame_clock_step, fall3d_render, fall3d_intro_draw,
+};
+
+}  // namespace
+
+FallServices fall_services = GAME_SERVICES;
+
+void fall_services_reset() { fall_services = GAME_SERVICES; }
 
 namespace {
 

@@ -97,8 +97,7 @@ TEST_F(DemoAndStats, AKeyDuringPlaybackEndsDemoMode) {
 
 TEST_F(DemoAndStats, ANewGameOpensWithTheBriefingAndLeavesItForTheNextPart) {
   // Space skips the start-up sequence, Return picks "New game"; Esc types
-  // the briefing out whole, a second Esc ends it. The free fall that
-  // follows is not built and returns to the front end.
+  // the briefing out whole, a second Esc ends it and the free fall begins.
   write_script(data_,
                "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key RETURN up\n"
                "60 key ESCAPE down\n61 key ESCAPE up\n70 key ESCAPE down\n71 key ESCAPE up\n");
