@@ -180,7 +180,9 @@ void fall3d_spawn_launcher() {
 void fall3d_spawn_pickup(i32 index) {
   Alien* hero = fall.head;
   if (!hero || !fall.pickup_list || index < 0 || index >= fall.pickup_count) return;
-  const char* name = reinterpret_cast<const char*>(fall.pickup_list + size_t(index) * FALL_PICKUP_RECORD);
+  // The record's name, ended here even when its 12 bytes are all used.
+  char name[FALL_PICKUP_RECORD + 1] = {};
+  std::memcpy(name, fall.pickup_list + size_t(index) * FALL_PICKUP_RECORD, FALL_PICKUP_RECORD);
   int model = -1;
   for (int i = 0; i < ENEMY_TABLE_SIZE; ++i)
     if (std::strncmp(enemy_table.entries[size_t(i)].name, name, ALIEN_TYPE_NAME_SIZE - 1) == 0 &&
@@ -200,7 +202,7 @@ void fall3d_spawn_pickup(i32 index) {
   a->type = clone_of(model);
   a->scale = 1.0f;
   set_identity(a->matrix);
-  x.name = name;
+  std::memcpy(x.name, name, sizeof name);
   a->pos[0] = (rand_unit() * 2.0f - 1.0f) * PICKUP_SPREAD * FALL_BOUND_X;
   a->pos[1] = (rand_unit() * 2.0f - 1.0f) * PICKUP_SPREAD * FALL_BOUND_Y;
   a->pos[2] = hero->pos[2] + PICKUP_START_ABOVE;

@@ -67,7 +67,7 @@ struct FallActor {
   AlienType* chute;   // power-up: its parachute's clone
   const u8* pickup_sprite;
   SegmentRibbon* segment;  // missile: its trail
-  const char* name;        // power-up: what the hero is given
+  char name[FALL_PICKUP_RECORD + 1];  // power-up: what the hero is given
   u8 sounded;              // dog: its bark has played
 };
 

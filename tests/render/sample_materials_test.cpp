@@ -8,6 +8,7 @@
 #include "render/delta_anim.h"
 #include "render/material.h"
 #include "shell/data_fixture.h"
+#include "shell/mem_pool.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ std::string game_path(std::string path) {
 
 class SampleMaterials : public DataFixture {
  protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    // Room for the free fall's 1024 x 1024 ground texture.
+    pool_free();
+    shell.pool_size_kb = 2048;
+    pool_init();
+  }
   void TearDown() override {
     materials_reset();
     DataFixture::TearDown();
