@@ -4,9 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "d3d/d3d_device.h"
+#include "d3d/shape_image.h"
 #include "render/screen_buffer.h"
 #include "render/view_target.h"
 #include "shell/bytes.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -171,8 +174,17 @@ void draw_shape_at(int x, int y, const RleShape* shape) {
 }
 
 void draw_shape(int x, int y, const RleShape* shape, const RleShape* second, int dx, int dy) {
+  // d3dgame draws inside an open scene: either as a texture of the scene, or
+  // in software with the scene's drawing so far flushed first.
+  const bool d3d = is_d3dgame();
+  if (d3d && (direct3d.D3DOptions & D3DOPT_HERO_TEXTURE)) {
+    draw_image_d3d(x, y, shape, second, dx, dy);
+    return;
+  }
+  if (d3d) scene_suspend();
   if (second) draw_shape_at(x + dx, y + dy, second);
   draw_shape_at(x, y, shape);
+  if (d3d) scene_resume();
 }
 
 void draw_shape_mirrored(int x, int y, int mirror_x, int mirror_y, const RleShape* shape) {
