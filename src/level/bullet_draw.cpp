@@ -8,6 +8,7 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_type.h"
+#include "d3d/backdrop_surfaces.h"
 #include "level/arena.h"
 #include "level/blast.h"
 #include "level/bullet.h"
@@ -27,6 +28,7 @@
 #include "render/sort_list.h"
 #include "shell/bank.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
 
 BulletInsets bullet_insets{};
 
@@ -133,7 +135,8 @@ void bullet_inset_draw(int pass, int i) {
     bullet_cam_setup(i);
     if (DrawFrameFlag) {
       const i32 origin[2] = {INSET_X[i], INSET_Y[i]}, size[2] = {INSET_W, INSET_H};
-      draw_backdrop(origin, size);
+      if (is_d3dgame()) backdrop_blit(origin, size);
+      else draw_backdrop(origin, size);
     }
     bullet_cam(i);
     return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alien/alien_maths.h"
+#include "d3d/shape_image.h"
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/hero.h"
@@ -25,6 +26,7 @@
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
+#include "shell/program.h"
 #include "shell/random.h"
 
 DampAnimState damp_anim{};
@@ -515,6 +517,8 @@ void damp_animate(SceneObject& object) {
     }
     h.anim_state = h.state;
   }
+  // d3dgame draws the hero's picture at his depth in the scene.
+  if (is_d3dgame()) shape_image.depth = object.depth;
   const bool scope_shows = SniperView && h.sniper_state < 2;
   if (!d.hero_hidden || scope_shows) {
     if (d.has_image)

@@ -11,6 +11,7 @@
 #include "alien/alien_path.h"
 #include "alien/alien_type.h"
 #include "alien/interpreter.h"
+#include "d3d/backdrop_surfaces.h"
 #include "level/airstrike.h"
 #include "level/arena.h"
 #include "level/camera.h"
@@ -25,16 +26,22 @@
 #include "platform/sound.h"
 #include "render/backdrop.h"
 #include "render/projection.h"
+#include "render/screen_buffer.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/new_game.h"
+#include "shell/program.h"
 #include "shell/random.h"
 
 namespace {
 
 void chunks_frame(Arena* arena) { chunks_update(*arena); }
 void fans_frame(Arena* arena) { fan_update(*arena); }
-void backdrop_whole_view() { draw_backdrop(nullptr, nullptr); }
+void backdrop_whole_view() {
+  const i32 size[2] = {SCREEN_W, SCREEN_H};
+  if (is_d3dgame()) backdrop_blit(nullptr, size);
+  else draw_backdrop(nullptr, size);
+}
 
 // The stereo view with its camera shifts and the HUD belong to parts of
 // level play that are not written yet: their entries stay empty.

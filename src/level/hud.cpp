@@ -13,6 +13,7 @@
 #include "level/ride.h"
 #include "level/sniper.h"
 #include "render/screen_buffer.h"
+#include "render/view_target.h"
 #include "shell/frame_clock.h"
 #include "shell/mem_pool.h"
 #include "shell/shell_state.h"
@@ -111,16 +112,18 @@ void hud_load() {
 void hud_free() {}
 
 void hud_draw_sprite(const u8* pixels, i32 row_length, i32 width, i32 height, i32 x, i32 y, i32 transparent) {
-  if (!pixels || !ScreenBuffer) return;
+  if (!pixels) return;
+  // The view: the ScreenBuffer, or d3dgame's 16-bit back surface.
+  const ViewTarget view;
+  if (!view) return;
   for (i32 r = 0; r < height; ++r) {
     const i32 sy = y + r;
     if (sy < 0 || sy >= SCREEN_H) continue;
     const u8* src = pixels + r * row_length;
-    u8* dst = ScreenBuffer + sy * SCREEN_PITCH;
     for (i32 c = 0; c < width; ++c) {
       const i32 sx = x + c;
       if (sx < 0 || sx >= SCREEN_W || src[c] == transparent) continue;
-      dst[sx] = src[c];
+      view.put(sx, sy, src[c]);
     }
   }
 }

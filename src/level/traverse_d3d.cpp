@@ -1,7 +1,10 @@
 #include "level/traverse_d3d.h"
 
+#include "d3d/backdrop_surfaces.h"
+#include "d3d/chunk_atlas.h"
 #include "d3d/d3d_device.h"
 #include "d3d/exec_batch.h"
+#include "d3d/shape_image.h"
 #include "d3d/texture.h"
 #include "d3d/view16.h"
 #include "render/material.h"
@@ -22,8 +25,11 @@ void traverse_textures_make() {
   if (!is_d3dgame()) return;
   texture_palette_set(system_palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
+  shape_image_init();
+  build_level_chunk_atlases();
   explosion_textures_init();
   backdrop_texture_init();
+  backdrop_surfaces_make();
   level_texture_stub();
 }
 
@@ -37,8 +43,11 @@ void overlay_textures_release() {
 
 void traverse_textures_free() {
   if (!is_d3dgame()) return;
+  shape_image_free();
+  chunk_atlases_free();
   explosion_textures_free();
   backdrop_texture_free();
+  backdrop_surfaces_free();
   overlay_textures_release();
   for (Material& m : material_list_get()) texture_release(m);
 }

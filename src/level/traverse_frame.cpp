@@ -10,6 +10,7 @@
 #include "alien/alien_frame.h"
 #include "alien/alien_pool.h"
 #include "alien/interpreter.h"
+#include "d3d/backdrop_surfaces.h"
 #include "level/arena.h"
 #include "level/arena_draw.h"
 #include "level/arena_switch.h"
@@ -286,15 +287,14 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
     camera_eye_offset(side);
   }
   const Stage draw;
-  // d3dgame has no sky behind its 3D view yet: the view is cleared instead.
-  if (DrawFrameFlag && is_d3dgame()) {
-    clear_screen();
-  } else if (DrawFrameFlag) {
+  // d3dgame blits the backdrop surfaces where swgame draws the backdrop.
+  if (DrawFrameFlag) {
+    void (*const backdrop_draw)(const i32*, const i32*) = is_d3dgame() ? backdrop_blit : svc.draw_backdrop;
     if (SniperView && hero_damp.sniper_state != 0) {
-      svc.draw_backdrop(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
+      backdrop_draw(SNIPER_VIEW_ORIGIN, SNIPER_VIEW_SIZE);
     } else {
       const i32 size[2] = {VIEW_W, VIEW_H};
-      svc.draw_backdrop(nullptr, size);
+      backdrop_draw(nullptr, size);
     }
   }
   traverse_scene_begin();

@@ -2,6 +2,7 @@
 // shell, and the pointer rule they all follow.
 #include <algorithm>
 
+#include "d3d/backdrop_surfaces.h"
 #include "d3d/options_d3d.h"
 #include "d3d/texture.h"
 #include "platform/display.h"
@@ -16,12 +17,11 @@ OptionsScreens options_screens{};
 
 namespace {
 
-// The sniper view has no restore of its own yet, and d3dgame no backdrop
-// surfaces: both entries stay empty.
+// The sniper view has no restore of its own yet: its entry stays empty.
 const OptionsServices game_services = {
     present_frame,        display_clear,       config_write,        SndPauseAll,      SndResumeAll,
     frontend_music_start, frontend_music_stop, keymap_screen_open,  joystick_screen_open,
-    mouse_screen_open,    d3d_options_enter,   nullptr,             textures_flush,   nullptr,
+    mouse_screen_open,    d3d_options_enter,   nullptr,             textures_flush,   backdrop_surfaces_remake,
 };
 
 constexpr int kPointerMaxX = 590;
