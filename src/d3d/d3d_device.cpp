@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "d3d/back_surface.h"
+#include "d3d/backdrop_surfaces.h"
+#include "d3d/chunk_atlas.h"
 #include "d3d/display16.h"
 #include "d3d/exec_batch.h"
 #include "d3d/options_d3d.h"
+#include "d3d/shape_image.h"
 #include "d3d/texture.h"
 #include "platform/display.h"
 #include "platform/window.h"
@@ -351,6 +354,10 @@ void d3d_state_reset() {
   std::memset(d3d_textures.palette, 0, sizeof d3d_textures.palette);
   d3d_textures.explosion_count = 0;
   d3d_textures.backdrop_material = Material{};
+  backdrop_surfaces = BackdropSurfaces{};
+  chunk_atlases = ChunkAtlasState{};
+  shape_image.material = Material{};
+  shape_image.depth = 0.0f;
   texture_pool_init();
   d3d_options.row = 0;
   d3d_options.test = 0;

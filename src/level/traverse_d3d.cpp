@@ -21,6 +21,8 @@ void release_list(Material* list, i32 count) {
 
 }  // namespace
 
+// With the materials' textures come the hero's shape image, the chunk
+// atlases, the explosion frames, the sky's texture and its backdrop surfaces.
 void traverse_textures_make() {
   if (!is_d3dgame()) return;
   texture_palette_set(system_palette, 3);

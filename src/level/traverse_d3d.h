@@ -1,6 +1,5 @@
 // What d3dgame does besides swgame in the traverse level: the textures of
-// the level's materials, the hero's shapes, the chunk atlases, the explosion
-// and the sky (texture and backdrop surfaces), made at load and given
+// the level's materials, the explosion and the sky, made at load and given
 // back at the end, and the scene brackets around each view's 3D drawing.
 // Each routine does nothing in swgame.
 #pragma once

@@ -40,9 +40,7 @@ bool rle_shape_from(std::span<const u8> image, RleShape& out);
 // a null shape draws nothing.
 void draw_shape_at(int x, int y, const RleShape* shape);
 // Draws `second` (when there is one) at (x + dx, y + dy), then `shape` at
-// (x, y). In d3dgame (inside the hero's scene) as one texture of the scene
-// when the hero is drawn as a texture, else in software with the scene
-// suspended around it.
+// (x, y).
 void draw_shape(int x, int y, const RleShape* shape, const RleShape* second, int dx, int dy);
 // Draws the shape mirrored left-right and/or upside down; the hot spot is
 // mirrored with it.
