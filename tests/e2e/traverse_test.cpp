@@ -87,5 +87,13 @@ TEST_F(Traverse, D3dgameDrawsTheLevelThroughItsExecuteBuffers) {
       lit += (p[0] | p[1] | p[2]) != 0;
     }
   EXPECT_GT(lit, 600 * 120 * 9 / 10);
+  // The sky shows between the courtyard's pillars, blue above the walls.
+  int sky = 0;
+  for (int y = 62; y < 100; ++y)
+    for (int x = 240; x < 400; ++x) {
+      const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+      sky += p[2] > p[0] && p[2] > 40;
+    }
+  EXPECT_GT(sky, 160 * 38 * 9 / 10);
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
 }
