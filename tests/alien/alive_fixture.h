@@ -13,6 +13,7 @@
 #include "alien_fixture.h"
 #include "level/bullet.h"
 #include "level/camera.h"
+#include "level/chunk.h"
 #include "level/level_samples.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
@@ -40,11 +41,15 @@ class AliveTest : public AlienTest {
     level_samples = LevelSamples{};
     hole_image = BankImage{};
     bullets = {};
+    chunk_pool_init();  // every test starts with all chunks free, whatever ran before
     game_srand(1);
   }
   void TearDown() override {
     for (Alien& a : alien_pool.records)
       if (a.alive) alien_free(&a);
+    // Debris chunks own their models' memory.
+    for (Chunk& c : chunk_state.pool)
+      if (c.live) chunk_release(&c);
     AlienTest::TearDown();
     EXPECT_EQ(mem_heap.stats.current_allocs, 0u);
     mem_heap_forget();
