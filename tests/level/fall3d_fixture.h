@@ -68,6 +68,9 @@ class FallTest : public SoundLayerTest {
     for (const auto& [name, bytes] : mkdata::sample_fall_files()) ASSERT_TRUE(dir_.write(name, bytes)) << name;
 
     presents = 0;
+    // The fall's "black" is the system palette: black here, whatever level
+    // ran before in this process.
+    std::memset(system_palette, 0, sizeof system_palette);
     last_palette.assign(768, 0);
     palette_services.set = [](int first, int count, const u8* rgb) {
       std::memcpy(last_palette.data() + 3 * first, rgb, size_t(3 * count));
