@@ -191,6 +191,9 @@ void alien_anim_frames(Alien& a, const u8* anim, i32 n) {
     const bool wrapped = k >= frames;
     if (wrapped) k = 0;
     a.anim_frame = i16(k);
+    // An animation started further back than frame -1 steps through the
+    // frames before 0 without a pose: they have no data.
+    if (k < 0) continue;
     if ((k > 0 || wrapped) && !(a.flags[3] & AF3_NO_ROOT_MOTION) && main_clock.frame_time > 0.0f) {
       f32 root[3], turned[3];
       read_vec(rec.bytes.data() + rec.roots_at + size_t(k) * VERTEX_BYTES, root);

@@ -125,6 +125,23 @@ TEST_F(AnimTest, AHoldFrameStopsTheAnimationThere) {
   EXPECT_FLOAT_EQ(arm_x(a), 2.0f);
 }
 
+// Started two frames back (as the falling dog and the rescue are), the
+// step through frame -1 poses nothing and reads no data.
+TEST_F(AnimTest, FramesBeforeTheFirstPoseNothing) {
+  Alien& a = robot();
+  a.anim_frame = -2;
+  a.anim_speed = 15.0f;  // half a frame a step
+  a.type->ref_points[0][2] = 7.0f;
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, -1);
+  EXPECT_FLOAT_EQ(a.type->ref_points[0][2], 7.0f);
+  EXPECT_FLOAT_EQ(arm_x(a), 0.0f);
+  EXPECT_EQ(a.anim_motion[0], 0.0f);
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, 0);
+  EXPECT_FLOAT_EQ(a.type->ref_points[0][2], 0.0f);
+}
+
 TEST_F(AnimTest, SeveralFramesInOneStepAreEachApplied) {
   Alien& a = robot();
   a.anim_speed = 90.0f;  // three frames a step
