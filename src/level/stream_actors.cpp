@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "alien/alien_anim.h"
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "level/hero.h"
@@ -25,7 +26,6 @@ constexpr f32 LIGHT_SPREAD = 8.0f / 32768.0f;
 constexpr f32 PLANET_SCALE = 36.0f;
 constexpr f32 BONUS_REACH = 5.0f;
 constexpr i32 BONUS_HEALTH = 150;
-constexpr f32 RESCUE_ANIM_SPEED = 30.0f;
 
 u16 slot_of(i32 segment) { return u16(segment & (STREAM_SEGMENTS - 1)); }
 
@@ -78,9 +78,20 @@ void follow_axis(Alien* actor) {
 
 StreamActor& stream_actor(const Alien* actor) { return stream.actors[size_t(actor - alien_pool.records.data())]; }
 
+// Each model actor wears its own clone of the entry, so that its animation
+// moves its own vertices.
 void stream_actor_model(Alien* actor, i32 entry) {
+  AlienType& type = enemy_table.entries[size_t(entry)];
   actor->type_index = u16(entry);
-  actor->type = &enemy_table.entries[size_t(entry)];
+  actor->type = type.parts ? alien_type_clone(type) : nullptr;
+}
+
+void stream_actor_anim(Alien* actor, const u8* anim, i16 index, f32 speed) {
+  actor->anim = anim;
+  actor->anim_speed = speed;
+  actor->anim_frame = index;
+  actor->anim_pos = -1.0f;
+  actor->anim_stop = -1;
 }
 
 Alien* stream_alien_take(f32 position, i32 segment) {
@@ -112,6 +123,7 @@ void stream_alien_give(Alien* actor) {
   }
   forget_name(actor);
   sa = StreamActor{};
+  if (actor->type) alien_type_free(actor->type);
   alien_clear(*actor);
   actor->next = alien_pool.free_list;
   alien_pool.free_list = actor;
@@ -170,6 +182,7 @@ void stream_light_update(Alien* actor) {
 
 void stream_bonus_update(Alien* actor) {
   if (!travel(actor)) return;
+  alien_animate(*actor);
   follow_axis(actor);
   const Alien* hero = stream.hero;
   if (!hero) return;
@@ -182,6 +195,7 @@ void stream_bonus_update(Alien* actor) {
 
 void stream_leader_update(Alien* actor) {
   if (!travel(actor)) return;
+  alien_animate(*actor);
   follow_axis(actor);
 }
 
@@ -191,5 +205,5 @@ void stream_rescue_update(Alien* actor) {
   std::memcpy(actor->pos, hero->pos, sizeof actor->pos);
   std::memcpy(actor->matrix, hero->matrix, sizeof actor->matrix);
   stream_actor(actor).position = stream_actor(hero).position;
-  stream.dog_frame += RESCUE_ANIM_SPEED * main_clock.frame_time;
+  alien_animate(*actor);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alien/alien.h"
+#include "alien/alien_anim.h"
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/hud.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr f32 RESCUE_END_FRAME = 80.0f;
-constexpr f32 RESCUE_START_FRAME = -2.0f;
 constexpr f32 CAMERA_BEHIND = 0.75f;
 constexpr f32 CAMERA_AHEAD = 2.0f;
 constexpr f32 CAMERA_FOLLOW = 1.375f;
@@ -74,9 +73,16 @@ void rescue_start() {
   dog->scale = 1.0f;
   std::memcpy(dog->pos, hero->pos, sizeof dog->pos);
   stream.dog = dog;
-  stream.dog_frame = RESCUE_START_FRAME;
   hero->flags[0] &= u8(~AF0_ANIM_LOOP);
+  stream_actor_anim(dog, stream.anim_dog, STREAM_RESCUE_START, STREAM_RESCUE_SPEED);
+  stream_actor_anim(hero, stream.anim_dog, STREAM_RESCUE_START, STREAM_RESCUE_SPEED);
   if (stream.rescue_sound) SndPlay(stream.rescue_sound);
+}
+
+// The dog's animation has passed the rescue's last frame, or has played to
+// its end short of it (a shorter animation must not keep the hero waiting).
+bool rescue_over(const Alien& dog) {
+  return dog.anim_frame > STREAM_RESCUE_END || dog.anim_stop == ANIM_PLAYED_OUT || !alien_anim_playable(dog.anim);
 }
 
 // Step 1: how the level ends.
@@ -85,7 +91,7 @@ void end_check() {
   if (!(stream.first > STREAM_RESCUE_SEGMENT || hero_play.health == 1)) return;
   if (!stream.last_stream) {
     if (!stream.rescue) rescue_start();
-    if (stream.dog && stream.dog_frame > RESCUE_END_FRAME) stream.end_flag = 1;
+    if (stream.dog && rescue_over(*stream.dog)) stream.end_flag = 1;
   } else if (stream.end >= STREAM_LAST_SEGMENT) {
     stream.end_flag = 1;
   }

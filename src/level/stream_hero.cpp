@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alien/alien.h"
+#include "alien/alien_anim.h"
 #include "level/hero.h"
 #include "level/stream_level.h"
 #include "platform/force_feedback.h"
@@ -103,7 +104,8 @@ void stream_hero_update(Alien* hero) {
     if (stream.dog) stream_actor_rehome(stream.dog, stream.first);
     stream_add_segment();
   }
-  // 3. The axis frame at his position.
+  // 3. His animation, and the axis frame at his position.
+  alien_animate(*hero);
   Matrix34 frame{};
   stream_axis_frame(sa.position, sa.position + 1.0f, frame);
   // 4. The drift of the current.

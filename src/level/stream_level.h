@@ -24,6 +24,10 @@ constexpr i32 STREAM_STRAIGHTEN_FROM = 168;  // and straightens from here
 constexpr i32 STREAM_RESCUE_SEGMENT = 177;   // the rescue starts beyond this segment
 // Enemy-table entries of the models: the hero, the dog, the professor's
 // ship, the health bonus (or on the last level the leader).
+constexpr i16 STREAM_ANIM_START = -1;   // animation index before the first frame
+constexpr i16 STREAM_RESCUE_START = -2;  // the rescue starts one frame further back
+constexpr i16 STREAM_RESCUE_END = 80;    // the rescue ends once the dog's frame passes this
+constexpr f32 STREAM_RESCUE_SPEED = 30.0f;
 constexpr i32 STREAM_MODEL_HERO = 1;
 constexpr i32 STREAM_MODEL_DOG = 2;
 constexpr i32 STREAM_MODEL_SHIP = 3;
@@ -82,7 +86,6 @@ struct StreamState {
   Alien* planet;
   f32 travel[3];  // the hero's travel direction (lags behind the bends)
   i32 rescue;     // the rescue has begun
-  f32 dog_frame;  // the rescue animation's frame
   f32 fade;
   u32 end_flag;
   i32 frame_counter;
@@ -97,6 +100,13 @@ struct StreamState {
   BankImage backdrop;  // 600 x 360
   BankImage planet_image;
   BankImage light_image;
+  // Animation records in the bank: the hero's, the dog's rescue, the
+  // health bonus's or the leader's, and two the level keeps loaded.
+  const u8* anim_hero;
+  const u8* anim_dog;
+  const u8* anim_prize;
+  const u8* anim_hover;
+  const u8* anim_wave;
   SndSample* wind;
   SndSample* hitside;
   SndSample* rescue_sound;
@@ -141,6 +151,8 @@ int stream_actor_rehome(Alien* actor, i32 segment);
 StreamActor& stream_actor(const Alien* actor);
 // Gives an actor the model of an enemy-table entry.
 void stream_actor_model(Alien* actor, i32 entry);
+// Starts an animation on an actor from the given index, position -1.
+void stream_actor_anim(Alien* actor, const u8* anim, i16 index, f32 speed);
 void stream_light_update(Alien* actor);
 void stream_bonus_update(Alien* actor);
 void stream_leader_update(Alien* actor);

@@ -80,6 +80,17 @@ void models_free() {
   }
 }
 
+// The animations: the hero's flight, the dog's rescue, the health bonus's
+// or the leader's, and the two hover and wave poses. A missing one is fatal
+// through the bank.
+void anims_load() {
+  stream.anim_hero = bank_get_payload("VEXOANIM").data();
+  stream.anim_dog = bank_get_payload("BONESANIM").data();
+  stream.anim_prize = bank_get_payload(stream.last_stream ? "GUNTANIM" : "SWHANM").data();
+  stream.anim_hover = bank_get_payload("FL_HVR").data();
+  stream.anim_wave = bank_get_payload("FL_WAVE").data();
+}
+
 void sounds_load() {
   stream.wind = sound_load("WIND", SNDSAMPLE_LOOP);
   stream.hitside = sound_load("HITSIDE");
@@ -99,7 +110,7 @@ void sounds_free() {
     if (s) SndUnload(s);
 }
 
-Alien* actor_place(StreamActorKind kind, i32 model, i32 ahead, f32 lead, f32 heading, f32 speed) {
+Alien* actor_place(StreamActorKind kind, i32 model, const u8* anim, i32 ahead, f32 lead, f32 heading, f32 speed) {
   const i32 segment = stream.first + ahead;
   Alien* a = stream_alien_take(f32(segment) + lead, segment);
   if (!a) return nullptr;
@@ -109,15 +120,16 @@ Alien* actor_place(StreamActorKind kind, i32 model, i32 ahead, f32 lead, f32 hea
   a->pitch = 0.0f;
   a->scale = 1.0f;
   a->speed = speed;
+  stream_actor_anim(a, anim, STREAM_ANIM_START, 1.0f);
   a->flags[0] |= AF0_ANIM_LOOP;
   return a;
 }
 
 void actors_place() {
-  stream.hero = actor_place(StreamActorKind::hero, STREAM_MODEL_HERO, 0, STREAM_HERO_LEAD, 90.0f, HERO_SPEED);
+  stream.hero = actor_place(StreamActorKind::hero, STREAM_MODEL_HERO, stream.anim_hero, 0, STREAM_HERO_LEAD, 90.0f, HERO_SPEED);
   stream.travel[0] = 0.0f, stream.travel[1] = 1.0f, stream.travel[2] = 0.0f;
-  if (!stream.last_stream) stream.bonus = actor_place(StreamActorKind::bonus, STREAM_MODEL_PRIZE, BONUS_AHEAD, 0.0f, 0.0f, BONUS_SPEED);
-  else stream.leader = actor_place(StreamActorKind::leader, STREAM_MODEL_PRIZE, LEADER_AHEAD, 0.0f, 90.0f, LEADER_SPEED);
+  if (!stream.last_stream) stream.bonus = actor_place(StreamActorKind::bonus, STREAM_MODEL_PRIZE, stream.anim_prize, BONUS_AHEAD, 0.0f, 0.0f, BONUS_SPEED);
+  else stream.leader = actor_place(StreamActorKind::leader, STREAM_MODEL_PRIZE, stream.anim_prize, LEADER_AHEAD, 0.0f, 90.0f, LEADER_SPEED);
 }
 
 }  // namespace
@@ -138,6 +150,7 @@ void stream_load() {
   sounds_load();
   hud_load();
   models_load();
+  anims_load();
   shell.GameMode = MODE_STREAM;
   stream.tuning = stream_tuning(config.Skill, shell.level_number);
   stream.up[2] = 1.0f;

@@ -55,8 +55,13 @@ TEST_F(StreamRun, LoadingMakesTheTubeTheHeroAndTheBonus) {
     EXPECT_STREQ(t.name, names[k]);
     EXPECT_NE(t.parts, nullptr) << names[k];
   }
-  EXPECT_EQ(stream.hero->type, &enemy_table.entries[1]);
-  EXPECT_EQ(stream.bonus->type, &enemy_table.entries[4]);
+  // Each wears its own clone of the model, which its animation moves.
+  ASSERT_NE(stream.hero->type, nullptr);
+  EXPECT_NE(stream.hero->type, &enemy_table.entries[1]);
+  EXPECT_STREQ(stream.hero->type->name, "VEXO");
+  ASSERT_NE(stream.bonus->type, nullptr);
+  EXPECT_NE(stream.bonus->type, &enemy_table.entries[4]);
+  EXPECT_STREQ(stream.bonus->type->name, "SWH150");
 }
 
 TEST_F(StreamRun, TheLastLevelBringsTheLeaderInsteadOfTheBonus) {
@@ -67,7 +72,9 @@ TEST_F(StreamRun, TheLastLevelBringsTheLeaderInsteadOfTheBonus) {
   ASSERT_NE(stream.leader, nullptr);
   EXPECT_EQ(stream_actor(stream.leader).position, 5.0f);
   EXPECT_STREQ(enemy_table.entries[4].name, "GUNTA");
-  EXPECT_EQ(stream.leader->type, &enemy_table.entries[4]);
+  ASSERT_NE(stream.leader->type, nullptr);
+  EXPECT_STREQ(stream.leader->type->name, "GUNTA");
+  EXPECT_EQ(stream.leader->anim, stream.anim_prize);
 }
 
 TEST_F(StreamRun, FreeingGivesEverythingBack) {
@@ -276,6 +283,8 @@ TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
       {"LIGHT", {}, "Error finding LIGHT"},
       {"VEXO", mkdata::Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "Error in data in"},
       {"GUNTA", {1, 2}, "Error in data in"},
+      {"FL_WAVE", {}, "Error finding FL_WAVE"},
+      {"BONESANIM", {1, 2}, "Error in data in"},
   };
   for (const Case& c : cases) {
     shell.level_number = std::string(c.name) == "GUNTA" ? 4 : 1;

@@ -60,4 +60,35 @@ Bytes anim_data(const AnimSource& a) {
   return w.out;
 }
 
+AnimSource posed_anim(const ModelSource& model, int frames, f32 rate, const PartPose& pose) {
+  AnimSource a;
+  a.rate = rate;
+  a.frames = u32(frames);
+  for (const ModelPartSource& part : model.parts) {
+    AnimTrackSource t;
+    t.part = part.name;
+    t.base = part.vertices;
+    t.shift_translation = 8;
+    for (int k = 0; k < frames; ++k) t.matrices.push_back(pose(part.name, k));
+    a.tracks.push_back(std::move(t));
+  }
+  return a;
+}
+
+Matrix12 turn_z(f64 degrees, f32 px, f32 py, Vec shift) {
+  const f64 r = degrees * 3.14159265358979 / 180.0;
+  const f32 c = f32(std::cos(r)), s = f32(std::sin(r));
+  return {c, -s, 0, px - c * px + s * py + shift[0], s, c, 0, py - s * px - c * py + shift[1], 0, 0, 1, shift[2]};
+}
+
+Matrix12 turn_x(f64 degrees, f32 pz) {
+  const f64 r = degrees * 3.14159265358979 / 180.0;
+  const f32 c = f32(std::cos(r)), s = f32(std::sin(r));
+  return {1, 0, 0, 0, 0, c, -s, s * pz, 0, s, c, pz - c * pz};
+}
+
+Matrix12 scaled(f32 s, Vec p, Vec shift) {
+  return {s, 0, 0, p[0] - s * p[0] + shift[0], 0, s, 0, p[1] - s * p[1] + shift[1], 0, 0, s, p[2] - s * p[2] + shift[2]};
+}
+
 }  // namespace mkdata

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mkdata/command_file_writer.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
@@ -38,5 +40,17 @@ struct AnimSource {
 };
 
 Bytes anim_data(const AnimSource& anim);
+
+// An animation of `frames` frames at `rate` with a matrix track for every
+// part of the model, `pose` giving the part's matrix at a frame
+// (translations in 1/128 units).
+using PartPose = std::function<Matrix12(const std::string& part, int frame)>;
+AnimSource posed_anim(const ModelSource& model, int frames, f32 rate, const PartPose& pose);
+// A turn of `degrees` about the z axis through (px, py), then a shift.
+Matrix12 turn_z(f64 degrees, f32 px = 0, f32 py = 0, Vec shift = {});
+// A turn of `degrees` about the x axis through the height pz (y = 0).
+Matrix12 turn_x(f64 degrees, f32 pz);
+// A scale about the point p, then a shift.
+Matrix12 scaled(f32 s, Vec p = {}, Vec shift = {});
 
 }  // namespace mkdata

@@ -4,6 +4,7 @@
 // chime, the bonus and seven cries) and the HUD's pictures.
 #include <cmath>
 
+#include "mkdata/anim_writer.h"
 #include "mkdata/command_file_writer.h"
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_traverse.h"
@@ -61,6 +62,39 @@ Bytes glow(int size, u8 first) {
 
 Bytes tone(f64 hz, int ms, f64 level) { return wave_image(kStreamSound, pcm16_bytes(synth_tone(hz, ms, level))); }
 
+f64 wave(int k, int frames) { return std::sin(2.0 * M_PI * k / frames); }
+
+// The animations, each behind the leading word the loader skips: the hero
+// banking as he flies; the rescue, 90 frames at an animation speed of 30
+// (three seconds): the dog comes down onto the hero by frame 60 and then
+// lifts him; the bonus spinning; the leader bobbing; the hero hovering and
+// rocking.
+std::vector<NamedItem> stream_anims(const ModelSource& hero, const ModelSource& dog, const ModelSource& bonus,
+                                    const ModelSource& leader) {
+  constexpr int RESCUE_FRAMES = 90, CAUGHT = 60;
+  const auto lift = [](int k) { return k < CAUGHT ? 0.0f : 0.1f * f32(k - CAUGHT); };
+  AnimSource rescue = posed_anim(dog, RESCUE_FRAMES, 1.0f, [&](const std::string&, int k) {
+    return scaled(1.0f, {}, {0, 0, k < CAUGHT ? 8.0f * f32(CAUGHT - k) / CAUGHT : lift(k)});
+  });
+  const AnimSource carried = posed_anim(hero, RESCUE_FRAMES, 1.0f, [&](const std::string&, int k) {
+    return scaled(1.0f, {}, {0, 0, lift(k)});
+  });
+  for (const AnimTrackSource& t : carried.tracks) rescue.tracks.push_back(t);
+  const auto item = [](const char* name, const AnimSource& a) { return NamedItem{name, bank_payload_item(anim_data(a))}; };
+  return {
+      item("VEXOANIM", posed_anim(hero, 16, 8.0f, [](const std::string&, int k) { return turn_x(10.0 * wave(k, 16), 0); })),
+      item("BONESANIM", rescue),
+      item("SWHANM", posed_anim(bonus, 12, 12.0f, [](const std::string&, int k) { return turn_z(30.0 * k); })),
+      item("GUNTANIM", posed_anim(leader, 8, 8.0f, [](const std::string&, int k) {
+             return scaled(1.0f, {}, {0, 0, f32(0.3 * wave(k, 8))});
+           })),
+      item("FL_HVR", posed_anim(hero, 8, 4.0f, [](const std::string&, int k) {
+             return scaled(1.0f, {}, {0, 0, f32(0.2 * wave(k, 8))});
+           })),
+      item("FL_WAVE", posed_anim(hero, 12, 6.0f, [](const std::string&, int k) { return turn_x(20.0 * wave(k, 12), 0); })),
+  };
+}
+
 }  // namespace
 
 std::vector<NamedItem> sample_stream_bank() {
@@ -79,12 +113,17 @@ std::vector<NamedItem> sample_stream_bank() {
   const auto part = [](const char* name, std::array<f32, 3> lo, std::array<f32, 3> hi) {
     return box_part(name, lo, hi, 0);
   };
-  items.push_back({"VEXO", model_data(box_model({"HULL1"}, {part("VEXO", {-0.9f, -1.4f, -0.3f}, {0.9f, 1.4f, 0.3f})}))});
-  items.push_back({"BONES", model_data(box_model({"TUBE2"}, {part("BONES", {-1.2f, -2.0f, 0.4f}, {1.2f, 2.0f, 1.2f})}))});
+  const ModelSource hero = box_model({"HULL1"}, {part("VEXO", {-0.9f, -1.4f, -0.3f}, {0.9f, 1.4f, 0.3f})});
+  const ModelSource dog = box_model({"TUBE2"}, {part("BONES", {-1.2f, -2.0f, 0.4f}, {1.2f, 2.0f, 1.2f})});
+  items.push_back({"VEXO", model_data(hero)});
+  items.push_back({"BONES", model_data(dog)});
   items.push_back(
       {"PROFSHIP", model_data(box_model({"HULL1"}, {part("PROFSHIP", {-3.0f, -5.0f, -1.0f}, {3.0f, 5.0f, 1.0f})}))});
-  items.push_back({"SWH150", model_data(box_model({"TUBE1"}, {part("SWH150", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f})}))});
-  items.push_back({"GUNTA", model_data(box_model({"HULL1"}, {part("GUNTA", {-1.0f, -1.6f, -0.4f}, {1.0f, 1.6f, 0.4f})}))});
+  const ModelSource bonus = box_model({"TUBE1"}, {part("SWH150", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f})});
+  const ModelSource leader = box_model({"HULL1"}, {part("GUNTA", {-1.0f, -1.6f, -0.4f}, {1.0f, 1.6f, 0.4f})});
+  items.push_back({"SWH150", model_data(bonus)});
+  items.push_back({"GUNTA", model_data(leader)});
+  for (NamedItem& item : stream_anims(hero, dog, bonus, leader)) items.push_back(std::move(item));
   // The HUD's pictures, as the level sprite bank has them.
   for (NamedItem& item : sample_traverse_sprites()) items.push_back(std::move(item));
   return items;
