@@ -4,8 +4,10 @@
 // to the traverse level, and broken data taking the fatal path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "alien/alien_anim.h"
 #include "alien/alien_type.h"
 #include "fall3d_fixture.h"
 #include "level/inventory.h"
@@ -14,6 +16,7 @@
 #include "render/blend_table.h"
 #include "render/material.h"
 #include "shell/bank.h"
+#include "shell/bytes.h"
 #include "shell/config_record.h"
 #include "platform/window.h"
 #include "shell/main_loop.h"
@@ -240,6 +243,62 @@ TEST_F(FallTest, DeathEndsTheFallAfterTheFade) {
   main_loop_services_reset();
   EXPECT_EQ(parts, std::vector<std::string>{"front end"});
   EXPECT_LT(frames, 40);
+}
+
+u32 frames_of(const u8* anim) { return get_u32le(anim + 8); }
+
+// The hero loops his falling pose a frame at a time; the dog tumbles from
+// two frames back; a hit plays the hit pose once to its last frame and the
+// falling pose comes back, looping.
+TEST_F(FallTest, TheHeroAndTheDogPlayTheirAnimations) {
+  shell.level_number = 4;
+  fall3d_load();
+  for (const u8* anim : {fall.anim_fall, fall.anim_hit, fall.anim_dog}) EXPECT_EQ(alien_anim_playable(anim), 1);
+  through_intro();
+  Alien& hero = *fall.head;
+  Alien& dog = *fall.dog;
+  ASSERT_EQ(hero.anim, fall.anim_fall);
+  ASSERT_EQ(dog.anim_frame, FALL_ANIM_DOG);
+  const i32 fall_frames = i32(frames_of(fall.anim_fall));
+  const ModelPart& arm = hero.type->parts[1];
+  std::vector<i16> seen;
+  std::vector<f32> arm_z;
+  for (int i = 0; i < 3 * 30; ++i) {
+    fall3d_update_objects();
+    if (seen.empty() || seen.back() != hero.anim_frame) {
+      seen.push_back(hero.anim_frame);
+      arm_z.push_back(arm.vertices[0][2]);
+    }
+  }
+  ASSERT_GT(seen.size(), size_t(fall_frames));
+  for (size_t i = 1; i < seen.size(); ++i)
+    ASSERT_EQ(seen[i], (seen[i - 1] + 1) % fall_frames) << "one frame at a time, wrapping";
+  EXPECT_NE(*std::min_element(arm_z.begin(), arm_z.end()), *std::max_element(arm_z.begin(), arm_z.end()))
+      << "the arms move";
+  EXPECT_GE(dog.anim_frame, 0);
+  EXPECT_EQ(dog.anim_stop, -1);
+
+  hero_play.health = 100;
+  fall3d_launch_missile();
+  Alien* m = hero.next;
+  ASSERT_EQ(m->type_index, FALL_MISSILE);
+  m->pos[0] = hero.pos[0], m->pos[1] = hero.pos[1], m->pos[2] = hero.pos[2] - 6.0f;
+  m->vel[0] = m->vel[1] = 0.0f, m->vel[2] = 250.0f;
+  fall3d_update_objects();
+  ASSERT_EQ(hero.anim, fall.anim_hit);
+  EXPECT_EQ(hero.flags[0] & FALL_FLAG_LOOP, 0);
+  const i32 hit_frames = i32(frames_of(fall.anim_hit));
+  i16 last = -1;
+  int steps = 0;
+  while (hero.anim == fall.anim_hit && steps < 300) {
+    last = hero.anim_frame;
+    fall3d_update_objects();
+    ++steps;
+  }
+  EXPECT_EQ(last, hit_frames - 1) << "the hit pose plays to its last frame";
+  EXPECT_LT(steps, 300);
+  EXPECT_EQ(hero.anim, fall.anim_fall);
+  EXPECT_NE(hero.flags[0] & FALL_FLAG_LOOP, 0);
 }
 
 struct HitCase {

@@ -109,10 +109,11 @@ ModelSource hero_model() {
                                   box_part("ARM_R", {1.0f, -0.3f, 0.8f}, {3.0f, 0.3f, 1.4f}, 0)});
 }
 
-// Arms that flap a little: a matrix track a part, the arms' ends lifting.
-AnimSource flap(const ModelSource& model, int frames, f32 lift) {
+// Arms that flap a little: a matrix track a part, the arms' ends lifting,
+// `rate` frames a second.
+AnimSource flap(const ModelSource& model, int frames, f32 lift, f32 rate) {
   AnimSource a;
-  a.rate = 0.25f;
+  a.rate = rate;
   a.frames = u32(frames);
   for (const ModelPartSource& part : model.parts) {
     AnimTrackSource t;
@@ -178,9 +179,12 @@ std::vector<NamedItem> sample_fall_bank() {
   for (const char* name : {"SW_DUMMY", "SW_H150", "SW_THUMP", "SW_TWIST", "SW_INTER"})
     items.push_back({name, model_data(one_box("FALLSKIN", {-1, -1, -1}, {1, 1, 1}, true))});
   items.push_back({"EXPLODE", model_data(one_box("FALLBANG", {-2, -2, -2}, {2, 2, 2}, false))});
-  items.push_back({"VEXOANIM", bank_payload_item(anim_data(flap(hero, 8, 0.4f)))});
-  items.push_back({"VEXO_HIT", bank_payload_item(anim_data(flap(hero, 6, 1.2f)))});
-  items.push_back({"BONESANM", bank_payload_item(anim_data(flap(dog, 4, 0.0f)))});
+  items.push_back({"VEXOANIM", bank_payload_item(anim_data(flap(hero, 8, 0.4f, 10.0f)))});
+  items.push_back({"VEXO_HIT", bank_payload_item(anim_data(flap(hero, 6, 1.2f, 12.0f)))});
+  // The dog tumbles round as it falls.
+  items.push_back({"BONESANM", bank_payload_item(anim_data(posed_anim(dog, 8, 6.0f, [](const std::string&, int k) {
+                     return turn_z(45.0 * k);
+                   })))});
   // The HUD's pictures, the item icons and the dummy's icon, as the
   // traverse level's sprite bank has them.
   for (NamedItem& item : sample_traverse_sprites()) {
