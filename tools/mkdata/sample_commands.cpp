@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 
 namespace mkdata {
@@ -139,6 +140,7 @@ CommandFileSource sample_command_source(int level_dir) {
                    {"XGD", model_data(debris)},        {"XF", model_data(sentry)},   {"BOLT", model_data(bolt)},
                    {"CRATE", model_data(crate)}};
   for (CmiEnemyType& t : sample_strike_types()) s.enemy_types.push_back(std::move(t));
+  for (CmiEnemyType& t : sample_special_types()) s.enemy_types.push_back(std::move(t));
   s.main_scripts = {{"ROOM1$XG_0", "xg_patrol"},
                     {"ROOM1$XG_1", "xg_patrol"},
                     {"HALL1$XF_0", "xf_sentry"},

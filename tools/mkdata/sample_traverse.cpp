@@ -5,6 +5,7 @@
 
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_hero_sprites.h"
+#include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 #include "mkdata/shape_writer.h"
 #include "mkdata/sound_writer.h"
@@ -62,8 +63,9 @@ std::vector<NamedItem> sample_traverse_sprites() {
   items.push_back(image("SNIP_TXT", 80, 8, SYS_WHITE, PANEL_EDGE));
   // Aiming marks and the special weapons' symbols.
   items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
-  for (const char* name : {"H150_I", "H150_R", "SW_THUMP", "SW_DUM_M", "SW_DUM_I", "SW_INTER", "SW_NUKE"})
-    items.push_back(image(name, 16, 16, PANEL, PANEL_EDGE));
+  items.push_back(image("SW_DUM_I", 16, 16, PANEL, PANEL_EDGE));
+  // The special weapons' animations.
+  for (NamedItem& item : sample_special_anims()) items.push_back(std::move(item));
   // The air strike's fly-by.
   items.push_back({"X_STRIKB", anim_data(sample_strike_flyby())});
   // The hero's animations, muzzle flash, item icons and inset noise.
