@@ -7,6 +7,8 @@
 #include "alien/alien_anim.h"
 #include "alien/alien_maths.h"
 #include "alien/alien_type.h"
+#include "d3d/sprite_quad.h"
+#include "d3d/texture.h"
 #include "level/camera.h"
 #include "level/traverse.h"
 #include "render/fixed_point.h"
@@ -15,6 +17,7 @@
 #include "render/projection.h"
 #include "render/sort_list.h"
 #include "render/sprite_scaled.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -32,11 +35,27 @@ const u8* material_frame(const Material& m, i32 frame) {
   return m.pixels + size * u64(frame);
 }
 
+// d3dgame has one texture per explosion frame: the frame's material takes
+// the first place of the type's table for the call (frame 0, and a frame
+// the picture does not hold, draw the first material as it is).
+void explosion_draw_d3d(Alien& a, const Matrix34& view, i32 frame) {
+  AlienType& t = *a.type;
+  const TextureState& s = d3d_textures;
+  Material* const first = t.materials[0];
+  if (frame > 0 && frame < s.explosion_count) t.materials[0] = s.explosion_frames[frame];
+  {
+    TableSwap swap(t.materials, t.material_count);
+    draw_model(t.parts, t.part_count, view, a.part_hidden);
+  }
+  t.materials[0] = first;
+}
+
 void explosion_draw(Alien& a, const Matrix34& view) {
   AlienType& t = *a.type;
   if (!t.parts || !t.materials || t.material_count < 1 || !t.materials[0]) return;
   Material& m = *t.materials[0];
   const i32 frame = std::max<i32>(a.anim_frame, 0);
+  if (is_d3dgame()) return explosion_draw_d3d(a, view, frame);
   u8* const pixels = m.pixels;
   if (pixels) m.pixels = const_cast<u8*>(material_frame(m, frame));
   {
@@ -98,7 +117,10 @@ void alien_draw_sprite(SceneObject& object) {
   s.scale_y = trunc_to_i32(across * box.box_size[2] / (reach * f32(m->height)));
   s.pixels = material_frame(*m, a->anim_frame);
   s.span = blit_span_masked;
-  draw_sprite_scaled(s);
+  if (!is_d3dgame()) return draw_sprite_scaled(s);
+  // d3dgame draws it from the set's atlas, made on its first use.
+  build_alien_chunk_atlas(name);
+  draw_sprite_d3d(s, v.z);
 }
 
 void alien_scene_object(Alien& a, u32 part_mask, SceneObject& o) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "d3d/sprite_quad.h"
 #include "level/camera.h"
 #include "level/chunk.h"
 #include "render/projection.h"
 #include "render/sprite_scaled.h"
 #include "render/vertex_stack.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -90,7 +92,9 @@ void chunk_draw_sprite(SceneObject& object) {
   const i32 f = (p.frame_count - 1) - ((step % p.frame_count) + p.frame_count) % p.frame_count;
   d.pixels = p.pixels + size_t(f) * size_t(p.frame_size);
   d.span = blit_span_masked;
-  draw_sprite_scaled(d);
+  // d3dgame draws it from its set's atlas, inside the scene at its depth.
+  if (is_d3dgame()) draw_sprite_d3d(d, v.z);
+  else draw_sprite_scaled(d);
 }
 
 void chunk_draw_model(SceneObject& object) {
