@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "d3d/view16.h"
 #include "level/hero.h"
 #include "level/hud.h"
 #include "level/inventory.h"
@@ -12,6 +13,7 @@
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
 
 InventoryState inventory{};
 
@@ -40,9 +42,16 @@ void item_slide(InventoryItem& item) {
 // The slot's box: its inside remapped through the first blend table, its
 // outline in colour 1.
 void highlight(i32 slot) {
-  if (!ScreenBuffer) return;
   const i32 left = BOX_X + BOX_STEP * slot, right = left + BOX_SIDE - 1;
   if (left < 0 || right >= SCREEN_W) return;
+  if (is_d3dgame()) {
+    // The 16-bit view has no indices to remap: the inside takes the first
+    // tint instead.
+    tint_rect16(0, left + 1, BOX_TOP + 1, right - 1, BOX_BOTTOM - 1);
+    draw_box(BOX_COLOUR, left, BOX_TOP, right, BOX_BOTTOM);
+    return;
+  }
+  if (!ScreenBuffer) return;
   if (const u8* table = blend_table(0))
     for (i32 y = BOX_TOP + 1; y < BOX_BOTTOM; ++y)
       for (i32 x = left + 1; x < right; ++x) {
