@@ -9,7 +9,9 @@
 
 #include "alien/alien.h"
 #include "alien/alien_draw.h"
+#include "alien/alien_type.h"
 #include "d3d/emit.h"
+#include "d3d/texture.h"
 #include "d3d_fixture.h"
 #include "level/camera.h"
 #include "level/chunk.h"
@@ -184,6 +186,60 @@ TEST_F(SpriteQuad, AnAlienSpriteGetsItsAtlasOnFirstUseAndDrawsItsFrame) {
   // A second drawing uses the same atlas.
   alien_draw_sprite(o);
   EXPECT_EQ(chunk_atlases.alien_count, 1);
+  materials.main_list = nullptr;
+  materials.main_count = 0;
+}
+
+TEST_F(SpriteQuad, AnExplosionFrameIsDrawnWithThatFramesOwnTexture) {
+  // Three 16 x 16 frames of "EXPLODE", each a texture of its own.
+  ImageSet set("EXPLODE", 3, 16, 16);
+  materials.main_list = &set.m;
+  materials.main_count = 1;
+  texture_acquire(set.m);
+  explosion_textures_init();
+  ASSERT_EQ(d3d_textures.explosion_count, 3);
+  // One triangle facing the eye, in the explosion type's material 0.
+  const f32 corners[3][3] = {{-1, -1, 5}, {1, -1, 5}, {0, 1, 5}};
+  Face face{};
+  face.vertex[0] = 0, face.vertex[1] = 1, face.vertex[2] = 2;
+  face.uv[0] = {1, 1}, face.uv[1] = {14, 1}, face.uv[2] = {7, 14};
+  ModelPart part{};
+  part.vertex_count = 3;
+  part.face_count = 1;
+  part.vertices = corners;
+  part.faces = &face;
+  Material* table[1] = {&set.m};
+  AlienType& t = enemy_table.entries[0];
+  const AlienType saved = t;
+  t.parts = &part;
+  t.part_count = 1;
+  t.materials = table;
+  t.material_count = 1;
+  auto a = std::make_unique<Alien>();
+  a->type = &t;
+  const f32 identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  std::copy(std::begin(identity), std::end(identity), a->view_matrix);
+  SceneObject o{};
+  o.model = a.get();
+  // The texture each frame draws with: the texture state its face set.
+  auto drawn_with = [&](i16 frame) {
+    exec_state.texture_handle = 0;
+    const u32 before = main_batch.vertex_count;
+    a->anim_frame = frame;
+    alien_draw_model(o);
+    EXPECT_EQ(main_batch.vertex_count, before + 3);
+    return exec_state.texture_handle;
+  };
+  EXPECT_EQ(drawn_with(2), d3d_textures.explosion_frames[2]->texture->handle);
+  EXPECT_EQ(drawn_with(1), d3d_textures.explosion_frames[1]->texture->handle);
+  EXPECT_EQ(drawn_with(0), set.m.texture->handle);
+  EXPECT_EQ(drawn_with(7), set.m.texture->handle);  // not in the picture: the first
+  EXPECT_NE(d3d_textures.explosion_frames[2]->texture->handle, set.m.texture->handle);
+  // The type's table is its own again.
+  EXPECT_EQ(table[0], &set.m);
+  t = saved;
+  explosion_textures_free();
+  texture_release(set.m);
   materials.main_list = nullptr;
   materials.main_count = 0;
 }
