@@ -99,9 +99,13 @@ bool clip_pass(u32 plane, const Polygon& in, Polygon& out) {
 }  // namespace
 
 void clip_triangle(const Vertex& a, const Vertex& b, const Vertex& c, i32 tint_a, i32 tint_b, i32 tint_c) {
+  clip_triangle_coloured(a, b, c, tint_a, tint_colour(tint_a), tint_colour(tint_b), tint_colour(tint_c));
+}
+
+void clip_triangle_coloured(const Vertex& a, const Vertex& b, const Vertex& c, i32 code, u32 ca, u32 cb, u32 cc) {
+  const i32 tint_a = code;
   if (DrawFrameFlag == 0) return;
   if (a.clip & b.clip & c.clip) return;
-  const u32 ca = tint_colour(tint_a), cb = tint_colour(tint_b), cc = tint_colour(tint_c);
   if ((a.clip | b.clip | c.clip) == 0) {
     emit_clipped_triangle(a, b, c, tint_a, ca, cb, cc);
     return;

@@ -9,6 +9,7 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_type.h"
 #include "level/camera.h"
+#include "level/stream_d3d.h"
 #include "level/stream_level.h"
 #include "render/material.h"
 #include "render/model.h"
@@ -17,6 +18,7 @@
 #include "render/screen_buffer.h"
 #include "render/sprite_scaled.h"
 #include "render/vertex.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -52,7 +54,8 @@ void draw_sprite_actor(const Alien* a, const StreamActor& sa) {
   sp.height = sa.image->height;
   sp.pixels = sa.image->pixels;
   sp.span = blit_span_masked;
-  if (sp.scale_x > 0) draw_sprite_scaled(sp);
+  if (is_d3dgame()) stream_sprite_emit(v, sp.scale_x, *sa.image);
+  else if (sp.scale_x > 0) draw_sprite_scaled(sp);
 }
 
 // A model actor through the camera, under its own materials.
@@ -147,7 +150,9 @@ void stream_draw_tube() {
       for (int t = 0; t < 2; ++t) {
         const StreamPlane& p = s.walls[2 * i + t];
         if (p.a * stream.eye[0] + p.b * stream.eye[1] + p.c * stream.eye[2] + p.d <= 0.0f) continue;
-        clip_polygon(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - (base + s.shade[2 * i + t]));
+        const i32 table = base + s.shade[2 * i + t];
+        if (is_d3dgame()) stream_wall_emit(*tri[t][0], *tri[t][1], *tri[t][2], table);
+        else clip_polygon(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);
       }
     }
     for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {

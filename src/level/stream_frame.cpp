@@ -11,11 +11,13 @@
 #include "level/hero.h"
 #include "level/hud.h"
 #include "level/stream.h"
+#include "level/stream_d3d.h"
 #include "level/stream_level.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"
+#include "shell/program.h"
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
 #include "shell/shell_state.h"
@@ -172,8 +174,14 @@ int stream_run() {
   SndUpdate(camera_block.listener_matrix);
   FfUpdateFrame();
   if (DrawFrameFlag) {
-    stream_draw_backdrop();
-    stream_draw_tube();
+    if (is_d3dgame()) {
+      stream_scene_begin();
+      stream_draw_tube();
+      stream_scene_end();
+    } else {
+      stream_draw_backdrop();
+      stream_draw_tube();
+    }
     message_draw(1);
     hud_draw();
     present_frame();

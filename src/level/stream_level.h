@@ -18,6 +18,8 @@ constexpr int STREAM_RING_POINTS = 16;
 constexpr int STREAM_WALLS = 32;
 constexpr int STREAM_COLOUR_GROUPS = 6;
 constexpr int STREAM_COLOUR_RAMP = 64;
+// The weight (of 256) of the ramp colour in each distance group's tables.
+constexpr std::array<i32, STREAM_COLOUR_GROUPS> STREAM_GROUP_WEIGHTS = {90, 85, 80, 60, 40, 15};
 constexpr size_t STREAM_COLOUR_BYTES = size_t(STREAM_COLOUR_GROUPS) * STREAM_COLOUR_RAMP * 256;  // 98304
 constexpr i32 STREAM_LAST_SEGMENT = 186;     // the last level's tube ends here
 constexpr i32 STREAM_STRAIGHTEN_FROM = 168;  // and straightens from here
@@ -127,6 +129,8 @@ void stream_tube_start();
 // Colour tables of the walls into the block (98304 bytes), over colours
 // 64-255 of the palette.
 void stream_colour_tables_build(const u8* palette, u8* block);
+// The 64 colours of the tube's ramp (red, green, blue).
+void stream_colour_ramp(u8 (&ramp)[STREAM_COLOUR_RAMP][3]);
 
 void stream_axis_point(f32 s, f32 out[3]);
 // A frame whose second axis runs from the axis point at s0 to the one at

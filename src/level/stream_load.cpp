@@ -12,6 +12,7 @@
 #include "level/camera.h"
 #include "level/hud.h"
 #include "level/stream.h"
+#include "level/stream_d3d.h"
 #include "level/stream_level.h"
 #include "platform/display.h"
 #include "platform/sound.h"
@@ -163,12 +164,14 @@ void stream_load() {
   std::memset(camera_block.position, 0, sizeof camera_block.position);
   set_projector(0);
   actors_place();
+  stream_textures_make();
   if (stream.wind) stream.wind_channel = SndPlay(stream.wind);
   present_frame();
 }
 
 void stream_free() {
   hud_free();
+  stream_textures_free();
   materials_reset();
   sounds_free();
   stream_actors_clear();

@@ -204,16 +204,19 @@ f32 stream_wall_test(i32 segment, const f32 point[3], f32 position) {
   return -1.0f;
 }
 
-void stream_colour_tables_build(const u8* palette, u8* block) {
+void stream_colour_ramp(u8 (&ramp)[STREAM_COLOUR_RAMP][3]) {
   static constexpr u8 LEGS[9][3] = {{90, 206, 222},  {33, 123, 140},  {8, 49, 123},   {132, 165, 198}, {140, 123, 132},
                                     {231, 198, 214}, {132, 165, 198}, {8, 49, 123},   {90, 206, 222}};
-  static constexpr i32 WEIGHTS[STREAM_COLOUR_GROUPS] = {90, 85, 80, 60, 40, 15};
   constexpr int STEPS = 8;
-  u8 ramp[STREAM_COLOUR_RAMP][3];
   for (int leg = 0; leg < 8; ++leg)
     for (int j = 0; j < STEPS; ++j)
       for (int c = 0; c < 3; ++c)
         ramp[leg * STEPS + j][c] = u8((i32(LEGS[leg + 1][c]) * j + i32(LEGS[leg][c]) * (STEPS - j)) / STEPS);
+}
+
+void stream_colour_tables_build(const u8* palette, u8* block) {
+  u8 ramp[STREAM_COLOUR_RAMP][3];
+  stream_colour_ramp(ramp);
   // The tree holds the bank's colours only: colours 0-63 are sent black
   // while the level shows, so they stand in as copies of colour 64, which
   // is inserted after them and wins their leaf.
@@ -223,6 +226,6 @@ void stream_colour_tables_build(const u8* palette, u8* block) {
   colour_tree_build(colour_tree, std::span<const u8, 768>(upper, 768));
   for (int k = 0; k < STREAM_COLOUR_GROUPS; ++k)
     for (int n = 0; n < STREAM_COLOUR_RAMP; ++n)
-      blend_table_build(colour_tree, ramp[n][0], ramp[n][1], ramp[n][2], WEIGHTS[k],
+      blend_table_build(colour_tree, ramp[n][0], ramp[n][1], ramp[n][2], STREAM_GROUP_WEIGHTS[size_t(k)],
                         std::span<u8, 256>(block + (size_t(k) * STREAM_COLOUR_RAMP + size_t(n)) * 256, 256));
 }
