@@ -40,7 +40,26 @@ TEST_F(Stream, TheHeroRidesDownTheTubeAndTheLevelIsFreedOnTheWayOut) {
 }
 
 TEST_F(Stream, D3dgameRunsTheStreamToo) {
-  RunResult r = run_program(d3dgame_path(), data_, {"-keysT"}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=160"});
+  RunResult r = run_program(d3dgame_path(), data_, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=160", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  // The backdrop and the tube over it fill the 16-bit view, nothing outside
+  // it, and the tube moves on from frame to frame.
+  const PngImage img = png_read_file(shot(data_, 150).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  ASSERT_EQ(img.pixels.size(), size_t(640 * 480 * 3));
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      (x >= 20 && x < 620 && y >= 60 && y < 420 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 600 * 360 * 9 / 10);
+  EXPECT_EQ(outside, 0);
+  const PngImage before = png_read_file(shot(data_, 140).string());
+  ASSERT_TRUE(before.ok) << before.error;
+  EXPECT_NE(before.pixels, img.pixels);
+  EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
 }

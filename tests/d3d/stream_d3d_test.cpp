@@ -1,0 +1,113 @@
+#include "level/stream_d3d.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "d3d/bg_surface.h"
+#include "d3d/view16.h"
+#include "d3d_fixture.h"
+#include "level/stream_level.h"
+#include "render/projection.h"
+#include "shell/frame_clock.h"
+
+namespace {
+
+// The stream's d3dgame drawing on a started display, inside an open scene,
+// with a 16 x 8 light picture and a 600 x 360 backdrop.
+class StreamD3D : public D3DTest {
+ protected:
+  void SetUp() override {
+    D3DTest::SetUp();
+    ASSERT_EQ(start(), 1);
+    DrawFrameFlag = 1;
+    set_projector(0);
+    stream = StreamState{};
+    for (int i = 0; i < 768; ++i) stream.palette[i] = u8(i / 3);
+    light_.assign(16 * 8, 5);
+    backdrop_.assign(600 * 360, 9);
+    stream.light_image = BankImage{16, 8, 16 * 8, light_.data()};
+    stream.backdrop = BankImage{600, 360, 600 * 360, backdrop_.data()};
+  }
+  void TearDown() override {
+    stream_textures_free();
+    stream = StreamState{};
+    D3DTest::TearDown();
+  }
+  void scene() {
+    begin_scene();
+    exec_lock(main_batch);
+  }
+  static Vertex at(f32 x, f32 y, f32 z) {
+    const Matrix34 identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
+    const f32 p[3] = {x, y, z};
+    Vertex v;
+    project_point(identity, p, v);
+    return v;
+  }
+  std::vector<u8> light_, backdrop_;
+};
+
+}  // namespace
+
+TEST_F(StreamD3D, WallsShowTheirRampColourWithTheDistanceGroupsWeightAsOpacity) {
+  struct Case {
+    i32 table;
+    u32 colour;
+  };
+  // Ramp colour 0 is (90, 206, 222), colour 8 (33, 123, 140), colour 63 one
+  // step short of the ramp's start; groups 0 and 5 weigh 90 and 15.
+  for (const Case c : {Case{0, 0x5A5ACEDEu}, Case{5 * 64 + 8, 0x0F217B8Cu}, Case{2 * 64 + 63, 0x504FBAD1u}}) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(stream_wall_colour(c.table), c.colour);
+  }
+  scene();
+  stream_wall_emit(at(0, 0, 1), at(0.5f, 0, 1), at(0, 0.5f, 1), 5 * 64 + 8);
+  ASSERT_EQ(main_batch.vertex_count, 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(batch_vertex(main_batch, i).color, 0x0F217B8Cu);
+  exec_flush(main_batch);
+  end_scene();
+}
+
+TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndBlitsTheBackdropFromItsSurface) {
+  u8 colours[256][4] = {};
+  colours[16][1] = 200;  // colour 16 green
+  colour_lookup_set(0, 256, colours);
+  stream_textures_make();
+  ASSERT_NE(bg_surface.surface, nullptr);
+  view_origin_set(VIEW16_X, VIEW16_Y);
+  EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), ColourLookup16[16]);
+  stream_scene_begin();
+  stream_scene_end();
+  // Index 9 of the texture palette: (9, 9, 9).
+  EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(9, 9, 9));
+  stream_textures_free();
+  EXPECT_EQ(bg_surface.surface, nullptr);
+}
+
+TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {
+  stream_textures_make();
+  scene();
+  // Twice the light's size, centred on the view's left edge: its right half
+  // shows (the emitted vertices sit where the view is on the surface).
+  Vertex centre = at(0, 0, 2);
+  centre.sx = 0.0f, centre.sy = 100.0f;
+  stream_sprite_emit(centre, 512, stream.light_image);
+  ASSERT_EQ(main_batch.vertex_count, 6u);
+  const f32 x0 = f32(back_surface.view_origin[0]), y0 = f32(back_surface.view_origin[1]);
+  EXPECT_EQ(batch_vertex(main_batch, 0).sx, x0);
+  EXPECT_EQ(batch_vertex(main_batch, 1).sx, x0 + 16.0f);
+  EXPECT_EQ(batch_vertex(main_batch, 0).sy, y0 + 92.0f);
+  EXPECT_EQ(batch_vertex(main_batch, 2).sy, y0 + 108.0f);
+  // The picture's texels from its middle column on.
+  EXPECT_FLOAT_EQ(batch_vertex(main_batch, 0).tu, batch_vertex(main_batch, 1).tu / 2.0f);
+  // Wholly outside, at no size, or a picture that is not a stream sprite: nothing.
+  centre.sx = -20.0f;
+  stream_sprite_emit(centre, 512, stream.light_image);
+  centre.sx = 300.0f;
+  stream_sprite_emit(centre, 0, stream.light_image);
+  stream_sprite_emit(centre, 256, stream.backdrop);
+  EXPECT_EQ(main_batch.vertex_count, 6u);
+  exec_flush(main_batch);
+  end_scene();
+}
