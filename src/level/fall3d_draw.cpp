@@ -9,6 +9,7 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_type.h"
 #include "level/camera.h"
+#include "level/fall3d_d3d.h"
 #include "level/fall3d_state.h"
 #include "level/hud.h"
 #include "level/inventory.h"
@@ -24,6 +25,7 @@
 #include "shell/bank.h"
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
+#include "shell/program.h"
 
 FallDrawList fall_draw_list;
 
@@ -168,19 +170,26 @@ void fall3d_intro_draw(f32 p, int first_pass) {
   draw_sprite_scaled(sprite_of(bank_get_image("EARTH"), 300, i32(488.0f - 224.0f * p), i32(300.0f + 128.0f * p),
                                i32(100.0f + 42.0f * p)));
   if (fall.intro_countdown < 120) {
-    shade_run_list(ScreenBuffer, fall3d_zoom_list(fall.zoom_frame), fall.blend);
+    // d3dgame leaves the zoom overlay out.
+    if (!is_d3dgame()) shade_run_list(ScreenBuffer, fall3d_zoom_list(fall.zoom_frame), fall.blend);
     if (first_pass) fall.zoom_frame = (fall.zoom_frame + 1) & 15;
   }
+  fall3d_scene_begin();
   if (fall.intro_countdown < 90) fall3d_draw_actors();
+  fall3d_scene_end();
 }
 
 void fall3d_render(i32 skull_size) {
   fall3d_draw_backdrop();
+  fall3d_scene_begin();
   fall3d_draw_actors();
+  fall3d_scene_end();
   message_draw(DrawFrameFlag);
   hud_draw();
   inventory_draw();
-  if (skull_size > 0) {
+  if (skull_size > 0 && is_d3dgame()) {
+    fall3d_skull_draw16(skull_size);
+  } else if (skull_size > 0) {
     const BankImage skull = bank_get_image("SKULL");
     if (skull.width > 0 && skull.height > 0)
       draw_sprite_scaled(sprite_of(skull, 300, 180, skull_size * 256 / skull.width, skull_size * 256 / skull.height));

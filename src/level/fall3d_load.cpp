@@ -8,6 +8,7 @@
 #include "alien/alien_type.h"
 #include "level/camera.h"
 #include "level/fall3d.h"
+#include "level/fall3d_d3d.h"
 #include "level/fall3d_state.h"
 #include "level/hud.h"
 #include "level/inventory.h"
@@ -250,11 +251,13 @@ void fall3d_load() {
   std::memcpy(shown, fall.space_palette, 768);
   std::memset(shown, 0, 64 * 3);
   palette_services.set(0, 256, shown);
+  fall3d_textures_make();
   if (level == 0) message_add("FALL_T1", 1, 3.0f);
 }
 
 void fall3d_shutdown() {
   hud_free();
+  fall3d_textures_free();
   materials_reset();
   bank_forget();
   for (int i = 0; i < ENEMY_TABLE_SIZE; ++i) {

@@ -1,0 +1,20 @@
+// What d3dgame does besides swgame in the free fall: the textures of the
+// level's materials, made at load and given back at the end; the sky, the
+// ground and the flat sprites drawn as 8-bit pictures and written into the
+// 16-bit view through the colour lookup, the actors' models through the
+// execute buffer over them, and the dying hero's skull into the view.
+// Each routine does nothing in swgame.
+#pragma once
+
+#include "shell/types.h"
+
+// After the fall's palette is installed.
+void fall3d_textures_make();
+void fall3d_textures_free();
+// Around the actors: the scene opens, then the 8-bit picture drawn so far
+// is written into the view and the scene's models are drawn over it.
+void fall3d_scene_begin();
+void fall3d_scene_end();
+// The SKULL picture scaled to size x size, centred on the view, into the
+// 16-bit view.
+void fall3d_skull_draw16(i32 size);
