@@ -1,5 +1,6 @@
 #include "d3d/emit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "d3d/back_surface.h"
@@ -118,10 +119,13 @@ void add_triangle(ExecBatch& b, u32 v1, u32 v2, u32 v3, u16 flags) {
   exec_count_add(b.open_triangle);
 }
 
+// A corner inside the view projects onto it give or take the rounding; it
+// is held inside (the device's viewport is the whole surface), or a long
+// edge along the view's side would fill a row or column beside it.
 D3DTLVERTEX screen_vertex(const Vertex& v, u32 colour) {
   D3DTLVERTEX out{};
-  out.sx = f32(back_surface.view_origin[0]) + v.sx;
-  out.sy = f32(back_surface.view_origin[1]) + v.sy;
+  out.sx = f32(back_surface.view_origin[0]) + std::clamp(v.sx, 0.0f, f32(VIEW16_W));
+  out.sy = f32(back_surface.view_origin[1]) + std::clamp(v.sy, 0.0f, f32(VIEW16_H));
   out.sz = v.z;
   out.rhw = 1.0f;
   out.color = colour;

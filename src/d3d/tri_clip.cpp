@@ -1,10 +1,8 @@
 #include "d3d/tri_clip.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "d3d/emit.h"
-#include "level/camera.h"
 #include "render/polygon.h"
 #include "render/projection.h"
 #include "shell/frame_clock.h"
@@ -33,24 +31,11 @@ u32 mix_colour(u32 c0, u32 c1, f64 t) {
   return out;
 }
 
-// A corner inside the view projects onto it give or take the rounding; it
-// is held inside, or a long edge along the view's side would fill a row or
-// column of pixels beside it.
-void hold_in_view(Vertex& v) {
-  const CameraBlock& c = camera_block;
-  if (c.viewport_width <= 0 || c.viewport_height <= 0) return;
-  const f32 left = f32(c.viewport_origin_x), top = f32(c.viewport_origin_y);
-  v.sx = std::clamp(v.sx, left, left + f32(c.viewport_width));
-  v.sy = std::clamp(v.sy, top, top + f32(c.viewport_height));
-}
-
 // Flags of a new corner: the first side it lies beyond, else projected.
 void settle(Vertex& v) {
   v.clip = clip_flags_first_side(v);
   v.sx = v.sy = 0.0f;
-  if (v.clip != 0) return;
-  project_vertex(v);
-  hold_in_view(v);
+  if (v.clip == 0) project_vertex(v);
 }
 
 Corner between(const Corner& p, const Corner& q, f64 t) {
@@ -122,9 +107,7 @@ void clip_triangle_coloured(const Vertex& a, const Vertex& b, const Vertex& c, i
   if (DrawFrameFlag == 0) return;
   if (a.clip & b.clip & c.clip) return;
   if ((a.clip | b.clip | c.clip) == 0) {
-    Vertex held[3] = {a, b, c};
-    for (Vertex& v : held) hold_in_view(v);
-    emit_clipped_triangle(held[0], held[1], held[2], tint_a, ca, cb, cc);
+    emit_clipped_triangle(a, b, c, tint_a, ca, cb, cc);
     return;
   }
   Polygon buffers[2];
@@ -134,8 +117,6 @@ void clip_triangle_coloured(const Vertex& a, const Vertex& b, const Vertex& c, i
   in->c[0] = Corner{a, ca};
   in->c[1] = Corner{b, cb};
   in->c[2] = Corner{c, cc};
-  for (int i = 0; i < 3; ++i)
-    if (in->c[i].v.clip == 0) hold_in_view(in->c[i].v);
   for (u32 plane : {u32(CLIP_NEAR), u32(CLIP_LEFT), u32(CLIP_RIGHT), u32(CLIP_BOTTOM), u32(CLIP_TOP)}) {
     u32 flags = 0;
     for (int i = 0; i < in->n; ++i) flags |= in->c[i].v.clip;
