@@ -113,6 +113,16 @@ TEST_F(Emit, ShimmerAddsNothingAtAll) {
   EXPECT_EQ(main_batch.vertex_count, 0u);
 }
 
+TEST_F(Emit, CornersARoundingStepOutsideTheViewAreHeldOnItsEdge) {
+  emit_triangle(screen(-0.0001f, 100), screen(600.0002f, 100), screen(300, 360.0003f), uv, uv, uv, -5);
+  ASSERT_EQ(main_batch.vertex_count, 3u);
+  const f32 x0 = f32(back_surface.view_origin[0]), y0 = f32(back_surface.view_origin[1]);
+  EXPECT_EQ(batch_vertex(main_batch, 0).sx, x0);
+  EXPECT_EQ(batch_vertex(main_batch, 1).sx, x0 + 600.0f);
+  EXPECT_EQ(batch_vertex(main_batch, 2).sy, y0 + 360.0f);
+  EXPECT_EQ(batch_vertex(main_batch, 2).sx, x0 + 300.0f);
+}
+
 TEST_F(Emit, AFullBatchIsExecutedAndTheNextTriangleStartsAFreshOne) {
   for (int i = 0; i < 341; ++i) emit_triangle(screen(0, 0), screen(4, 0), screen(0, 4), uv, uv, uv, -5);
   EXPECT_EQ(main_batch.vertex_count, 1023u);
