@@ -17,9 +17,9 @@
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"
-#include "shell/program.h"
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 namespace {
