@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sound_writer.h"
 #include "render/polygon.h"
@@ -93,6 +94,7 @@ std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
         overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, {}, block, sample_overlay_named(a.name))});
       else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
     }
+    for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));
     files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)});
     files.push_back({dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)});
   }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 
@@ -146,10 +147,12 @@ CommandFileSource sample_command_source(int level_dir) {
                     {"HALL1$XF_0", "xf_sentry"},
                     {"HALL1$CRATE", "crate"}};
   s.init_scripts = {{"ROOM1$XG", "xg_init"}, {"HALL1$XF", "xf_init"}};
-  s.records = {{"ROOM1", "", "", "room_arena"},
-               {"HALL1", "", "", "hall_arena"},
+  // The main arenas stream their own ambient pairs from the level's bank;
+  // the corridor plays the level's default ("C").
+  s.records = {{"ROOM1", ROOM_AMBIENT[0], ROOM_AMBIENT[1], "room_arena"},
+               {"HALL1", HALL_AMBIENT[0], HALL_AMBIENT[1], "hall_arena"},
                {"c1", "", "", "link_arena"},
-               {"C", "", "", ""}};
+               {"C", DEFAULT_AMBIENT, "", ""}};
   s.script = LEVEL_SCRIPT;
   return s;
 }

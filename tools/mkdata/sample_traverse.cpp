@@ -5,6 +5,7 @@
 
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_hero_sprites.h"
+#include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 #include "mkdata/shape_writer.h"
@@ -15,7 +16,6 @@ namespace mkdata {
 namespace {
 
 constexpr u8 PANEL = SYS_GREY + 4, PANEL_EDGE = SYS_GREY + 12;
-constexpr WaveFormat kEffect{16, 1, 22050};
 
 // A picture of w x h pixels of one colour with an outline of another.
 Bytes framed(int w, int h, u8 fill, u8 edge) {
@@ -40,8 +40,6 @@ Bytes disc(int r, u8 colour) {
   return p;
 }
 
-// A hit sound: a short falling tone.
-Bytes ricochet(f64 hz) { return wave_image(kEffect, pcm16_bytes(synth_tone(hz, 120, 0.5))); }
 
 }  // namespace
 
@@ -80,13 +78,12 @@ std::vector<NamedItem> sample_traverse_sprites() {
 std::vector<std::pair<std::string, Bytes>> sample_traverse_files() {
   std::vector<std::pair<std::string, Bytes>> files;
   files.push_back({"TRAVERSE/TRAVSPRT.BNI", length_prefixed(bank_payload(sample_traverse_sprites()))});
-  const std::vector<SoundItem> hits = {
-      {"RICO1", 0, 32767, ricochet(1800.0)}, {"RICO2", 0, 32767, ricochet(1500.0)}, {"RICO3", 0, 32767, ricochet(2100.0)}};
-  files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", hits))});
+  files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", sample_traverse_sounds()))});
+  const std::vector<SoundItem> level_sounds = sample_level_sounds();
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n);
     files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + "S.SNI",
-                     length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", {}))});
+                     length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", level_sounds))});
   }
   return files;
 }
