@@ -94,23 +94,25 @@ TEST(SwgameAudio, AMenuKeyPlaysItsClickIntoTheCapturedSoundAtThePress) {
     const i32 b = i16(u16(u8(pressed.samples[i]) | (u8(pressed.samples[i + 1]) << 8)));
     loudest = std::max(loudest, std::abs(b - a));
   }
-  EXPECT_GT(loudest, 1000);
+  EXPECT_GT(loudest, 2000);
   fs::remove_all(dir);
 }
 
-// In play the level's own sounds are heard: starting level 3 stops the
-// front end's music, and the courtyard's ambient loops stream in from the
-// level's bank and play on.
+// In play the level's own sounds are heard: starting level 3 (the debug
+// keys' level select) stops the front end's music, and the courtyard's
+// ambient loops stream in from the level's bank and fade in.
 TEST(SwgameAudio, LevelPlayIsHeardAfterTheLevelLoads) {
   auto dir = e2e_dir("levelsounds");
   ASSERT_TRUE(make_sample_data(dir));
   const fs::path data = dir / "data";
   std::ofstream(data / "input.txt") << "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n";
-  RunResult r = run_program(swgame_path(), data, {}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=200", "ZUL_AUDIO=run.wav"});
+  RunResult r =
+      run_program(swgame_path(), data, {"-keysT", "-dev"}, {"ZUL_INPUT=input.txt", "ZUL_FRAMES=400", "ZUL_AUDIO=run.wav"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const Capture c = read_capture(data / "run.wav");
   ASSERT_EQ(c.bits, 16);
-  // The level is loaded by frame 80 of 200: its last fifth is play.
+  // The level is loaded by frame 80 of 400: its last fifth is play, long
+  // enough after the start for the ambient loops to have faded in.
   const size_t frames = c.samples.size() / 4;
   ASSERT_GT(frames, 0u);
   i32 loudest = 0;
@@ -118,6 +120,6 @@ TEST(SwgameAudio, LevelPlayIsHeardAfterTheLevelLoads) {
     const u8* s = reinterpret_cast<const u8*>(c.samples.data()) + 4 * i;
     loudest = std::max({loudest, std::abs(i32(i16(get_u16le(s)))), std::abs(i32(i16(get_u16le(s + 2))))});
   }
-  EXPECT_GT(loudest, 1000);
+  EXPECT_GT(loudest, 2000);
   fs::remove_all(dir);
 }
