@@ -17,7 +17,7 @@ namespace {
 
 constexpr f64 kTau = 2.0 * std::numbers::pi;
 constexpr WaveFormat kEffect{16, 1, 22050};
-constexpr WaveFormat kAmbient{16, 1, 11025};  // long loops: half the rate keeps them small
+constexpr WaveFormat kLong{16, 1, 11025};  // long, mostly low sounds: half the rate keeps them small
 
 enum class Shape {
   struck,  // a fast attack and an exponential decay
@@ -64,7 +64,9 @@ std::vector<i16> render(const Voice& v, f64 rate) {
     const f64 t = f64(within) / rate, u = t / pulse_t;
     f64 env = 1.0;
     switch (v.shape) {
-      case Shape::struck: env = std::min(1.0, t / 0.002) * std::exp(-v.decay * t); break;
+      case Shape::struck:  // a short fade at the pulse's end keeps a cut-off tail from clicking
+        env = std::min({1.0, t / 0.002, (pulse_t - t) / 0.008}) * std::exp(-v.decay * t);
+        break;
       case Shape::swell: env = std::sin(std::numbers::pi * u); break;
       case Shape::held:
         if (!loops) env = std::min({1.0, t / 0.01, (pulse_t - t) / 0.01});
@@ -188,7 +190,7 @@ std::vector<SoundItem> sample_level_sounds() {
           {.name = DEFAULT_AMBIENT, .flags = SOUND_LOOP, .ms = 2000, .shape = held, .smooth = 0.97, .wobble = 0.5,
            .level = 0.5, .volume = 20000},
       },
-      kEffect);
+      kLong);
 }
 
 std::vector<SoundItem> sample_ambient_sounds() {
@@ -206,7 +208,7 @@ std::vector<SoundItem> sample_ambient_sounds() {
           {.name = HALL_AMBIENT[1], .flags = SOUND_LOOP, .ms = 2000, .decay = 40, .hz0 = 1200, .hz1 = 700, .tone = 0.9,
            .pulses = 4, .step = 0.9, .level = 0.4, .volume = 16000},
       },
-      kAmbient);
+      kLong);
 }
 
 }  // namespace mkdata
