@@ -18,7 +18,7 @@ constexpr const char* START_LEVEL_3 =
 
 // The loading screen shows its last step in this frame; the level's first
 // frame follows the cleared display.
-constexpr int LOADED_FRAME = 76;
+constexpr int LOADED_FRAME = 78;
 
 class Traverse : public ::testing::Test {
  protected:
