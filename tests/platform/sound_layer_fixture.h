@@ -35,6 +35,9 @@ class SoundLayerTest : public ::testing::Test {
   void TearDown() override {
     SndShutdown();
     SoundRelease();
+    // The window was the fixture's: the next test starts with none, so the
+    // error page of a fatal error never waits for a key there.
+    platform_window = PlatformWindow{};
     shell.development_mode = 0;
     config = config_defaults;
   }

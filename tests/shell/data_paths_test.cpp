@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "mkdata/writers.h"
+#include "platform/window.h"
 #include "shell/config_record.h"
 #include "shell/file_io.h"
 #include "render/screen_buffer.h"
@@ -55,6 +56,7 @@ class DataPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell_state_clear();
+    platform_window.window = nullptr;  // the fatal path's error page does not wait for a key
     std::strcpy(shell.traverse_dir, "TRAVERSE");
     load_progress = LoadProgress{};
     mem_heap_forget();

@@ -42,6 +42,9 @@ class Startup : public ::testing::Test {
   }
   void TearDown() override {
     startup_step_hook = nullptr;
+    // The program leaves its window to the process's end; the next test
+    // starts with none.
+    platform_window = PlatformWindow{};
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
