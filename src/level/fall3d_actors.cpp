@@ -96,22 +96,32 @@ void fall3d_frame_from_dir(f32* m, const f32* dir, const f32* up) {
   }
 }
 
+namespace {
+
+// A looping animated actor of the given kind, wearing its own copy of the
+// model type, facing down the shaft.
+void start_looping_actor(Alien& a, i32 kind, i32 model_type, const u8* anim, i32 first_frame) {
+  a.type_index = kind;
+  a.alive = 1;
+  a.type = clone_of(model_type);
+  a.heading = ACTOR_HEADING;
+  a.scale = 1.0f;
+  a.anim = anim;
+  a.anim_speed = 1.0f;
+  a.anim_frame = decltype(a.anim_frame)(first_frame);
+  a.anim_pos = -1.0f;
+  a.anim_stop = -1;
+  a.flags[0] = FALL_FLAG_LOOP;
+  set_identity(a.matrix);
+}
+
+}  // namespace
+
 void fall3d_spawn_hero() {
   Alien* a = fall3d_actor_take(nullptr);
   if (!a) return;
   fall.head = a;
-  a->type_index = FALL_HERO;
-  a->alive = 1;
-  a->type = clone_of(FALL_TYPE_VEXO);
-  a->heading = ACTOR_HEADING;
-  a->scale = 1.0f;
-  a->anim = fall.anim_fall;
-  a->anim_speed = 1.0f;
-  a->anim_frame = FALL_ANIM_NONE;
-  a->anim_pos = -1.0f;
-  a->anim_stop = -1;
-  a->flags[0] = FALL_FLAG_LOOP;
-  set_identity(a->matrix);
+  start_looping_actor(*a, FALL_HERO, FALL_TYPE_VEXO, fall.anim_fall, FALL_ANIM_NONE);
 }
 
 void fall3d_spawn_dog() {
@@ -120,19 +130,8 @@ void fall3d_spawn_dog() {
   Alien* a = fall3d_actor_take(hero);
   if (!a) return;
   fall.dog = a;
-  a->type_index = FALL_DOG;
-  a->alive = 1;
-  a->type = clone_of(FALL_TYPE_BONES);
-  a->heading = ACTOR_HEADING;
-  a->scale = 1.0f;
-  a->anim = fall.anim_dog;
-  a->anim_speed = 1.0f;
-  a->anim_frame = FALL_ANIM_DOG;
-  a->anim_pos = -1.0f;
-  a->anim_stop = -1;
-  a->flags[0] = FALL_FLAG_LOOP;
+  start_looping_actor(*a, FALL_DOG, FALL_TYPE_BONES, fall.anim_dog, FALL_ANIM_DOG);
   a->pos[2] = DOG_START_Z;
-  set_identity(a->matrix);
 }
 
 void fall3d_launch_missile() {
