@@ -112,21 +112,10 @@ ModelSource hero_model() {
 // Arms that flap a little: a matrix track a part, the arms' ends lifting,
 // `rate` frames a second.
 AnimSource flap(const ModelSource& model, int frames, f32 lift, f32 rate) {
-  AnimSource a;
-  a.rate = rate;
-  a.frames = u32(frames);
-  for (const ModelPartSource& part : model.parts) {
-    AnimTrackSource t;
-    t.part = part.name;
-    t.base = part.vertices;
-    t.shift_translation = 8;
-    for (int k = 0; k < frames; ++k) {
-      const f32 z = part.name == "BODY" ? 0.0f : lift * f32(std::sin(6.283185307179586 * k / frames));
-      t.matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, z});
-    }
-    a.tracks.push_back(std::move(t));
-  }
-  return a;
+  return posed_anim(model, frames, rate, [frames, lift](const std::string& part, int k) -> Matrix12 {
+    const f32 z = part == "BODY" ? 0.0f : lift * f32(std::sin(6.283185307179586 * k / frames));
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, z};
+  });
 }
 
 }  // namespace
