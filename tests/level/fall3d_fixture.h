@@ -12,11 +12,11 @@
 #include "level/fall3d.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
+#include "level_play_fixture.h"
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_fall.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/writers.h"
-#include "platform/sound_layer_fixture.h"
 #include "render/colour_tree.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
@@ -32,21 +32,10 @@ namespace fall_test {
 inline int presents = 0;
 inline std::vector<u8> last_palette;
 
-class FallTest : public SoundLayerTest {
+class FallTest : public LevelPlayTest {
  protected:
   void SetUp() override {
-    SoundLayerTest::SetUp();
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 8192;
-    pool_init();
-    screen_buffer_init();
-    clear_screen();
-    colour_tree_init();
-    SelectSpanFillers(0);
-    config.hduse = 1;
-    std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
-    std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
+    level_play_setup(8192);
     shell.level_number = 0;
     font_table = FontTableState{};
     mkdata::PropFont font{};
@@ -91,14 +80,7 @@ class FallTest : public SoundLayerTest {
   void TearDown() override {
     if (shell.GameMode == MODE_FREE_FALL && fall.blend) fall3d_shutdown();
     fall_services_reset();
-    palette_services_reset();
-    font_table = FontTableState{};
-    colour_tree_forget();
-    screen_buffer_release();
-    pool_free();
-    mem_heap_forget();
-    frame_clock_state_reset();
-    SoundLayerTest::TearDown();
+    level_play_teardown();
   }
   // Frames of exactly one 1/30-second step.
   static void one_step_frames() {

@@ -11,10 +11,10 @@
 #include "level/hero.h"
 #include "level/stream.h"
 #include "level/stream_level.h"
+#include "level_play_fixture.h"
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/writers.h"
-#include "platform/sound_layer_fixture.h"
 #include "render/colour_tree.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
@@ -29,21 +29,10 @@ namespace stream_test {
 // The palettes sent, in order.
 inline std::vector<std::vector<u8>> palettes;
 
-class StreamTest : public SoundLayerTest {
+class StreamTest : public LevelPlayTest {
  protected:
   void SetUp() override {
-    SoundLayerTest::SetUp();
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 4096;
-    pool_init();
-    screen_buffer_init();
-    clear_screen();
-    colour_tree_init();
-    SelectSpanFillers(0);
-    config.hduse = 1;
-    std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
-    std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
+    level_play_setup(4096);
     config.Skill = 0;
     shell.level_number = 1;
     hero_play.health = 100;
@@ -70,13 +59,7 @@ class StreamTest : public SoundLayerTest {
   }
   void TearDown() override {
     if (shell.GameMode == MODE_STREAM) stream_free();
-    palette_services_reset();
-    colour_tree_forget();
-    screen_buffer_release();
-    pool_free();
-    mem_heap_forget();
-    frame_clock_state_reset();
-    SoundLayerTest::TearDown();
+    level_play_teardown();
   }
   void write_bank(const std::vector<mkdata::NamedItem>& items) {
     ASSERT_TRUE(dir_.write("STREAM/STREAM.BNI", mkdata::length_prefixed(mkdata::bank_payload(items))));

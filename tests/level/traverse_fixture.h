@@ -17,6 +17,7 @@
 #include "level/hero.h"
 #include "level/traverse.h"
 #include "level/traverse_services.h"
+#include "level_play_fixture.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/material_writer.h"
 #include "mkdata/sample_arenas.h"
@@ -25,7 +26,6 @@
 #include "mkdata/sample_levels.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_traverse.h"
-#include "platform/sound_layer_fixture.h"
 #include "render/colour_tree.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
@@ -59,21 +59,10 @@ inline std::vector<mkdata::NamedItem> language_entries() {
   };
 }
 
-class TraverseTest : public SoundLayerTest {
+class TraverseTest : public LevelPlayTest {
  protected:
   void SetUp() override {
-    SoundLayerTest::SetUp();
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 8192;
-    pool_init();
-    screen_buffer_init();
-    clear_screen();
-    colour_tree_init();
-    SelectSpanFillers(0);
-    config.hduse = 1;
-    std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
-    std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
+    level_play_setup(8192);
     std::strcpy(shell.traverse_dir, "TRAVERSE");
     shell.level_number = SAMPLE_LEVEL;
     shell.extra_effects = 1;
@@ -118,14 +107,7 @@ class TraverseTest : public SoundLayerTest {
     if (shell.GameMode == MODE_TRAVERSE && arena_table.arenas) traverse_free();
     traverse_services_reset();
     overlay_services_reset();
-    palette_services_reset();
-    font_table = FontTableState{};
-    colour_tree_forget();
-    screen_buffer_release();
-    pool_free();
-    mem_heap_forget();
-    frame_clock_state_reset();
-    SoundLayerTest::TearDown();
+    level_play_teardown();
   }
   // Frames of exactly one 1/30-second step.
   static void one_step_frames() {
