@@ -107,6 +107,8 @@ void movie_blit_cb16(IDirectDrawSurface* surface, u32, u32, u32 source_x, u32 so
   surface->Unlock(nullptr);
 }
 
+bool movie_file_playing = false;
+
 void PlayMovieFile(const char* name) {
   FILE* file = zulfopen(name, "rb");
   if (!file) {
@@ -124,6 +126,7 @@ void PlayMovieFile(const char* name) {
   SetMovieDirectDraw(display.dd);
   // A failed preparation makes the first step fail.
   PrepMovie(file, -1, -1, 0);
+  movie_file_playing = true;
   // The movie's end is kept here rather than posted as a quit, so a quit
   // that was the game's own is not taken for it.
   MSG msg;
@@ -140,6 +143,7 @@ void PlayMovieFile(const char* name) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  movie_file_playing = false;
   std::fclose(file);
   EndMovie();
   display_clear();

@@ -8,6 +8,8 @@
 // Plays the movie of a data file to its end; a file that cannot be opened
 // is logged and skipped.
 void PlayMovieFile(const char* name);
+// True while PlayMovieFile runs its loop.
+extern bool movie_file_playing;
 
 void* movie_alloc_cb(u32 size);
 void movie_free_cb(void* memory);

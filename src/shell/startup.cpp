@@ -19,6 +19,7 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
+#include "sys/ddraw.h"
 #include "shell/command_line.h"
 #include "shell/config_file.h"
 #include "shell/cpu_identify.h"
@@ -38,6 +39,7 @@
 #include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/state_trace.h"
 #include "shell/stats_screens.h"
 
 StartupProgress startup_progress{};
@@ -137,6 +139,7 @@ void load_system_palette() {
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show) {
   step("MemInit");
   MemInit(0xFFFFFFFFu);
+  ddraw_state.present_listener = trace_frame_presented;
   run("shell_state_clear", shell_state_clear);
   key_flags = KeyFlags{};
   pointer_state = PointerState{};

@@ -55,6 +55,7 @@ HostFrame host_frame_of(IDirectDrawSurface* primary, u8* rgb) {
 void present(IDirectDrawSurface* primary) {
   u8 rgb[768];
   host().show_frame(host_frame_of(primary, rgb));
+  if (ddraw_state.present_listener) ddraw_state.present_listener(ddraw_state.frames_presented);
   ++ddraw_state.frames_presented;
   if (host_frame_fault_fires(SysFrameFault::surface_lost, ddraw_state.frames_presented)) {
     primary->lost = true;

@@ -343,6 +343,9 @@ struct DirectDrawState {
   int live_objects;             // display objects, surfaces, palettes, clippers, 3D objects
   u64 flips_to_gdi;
   DWORD texture_memory_used;
+  // Told of every frame that reaches the screen, with its number (0 for
+  // the first), before the count moves on.
+  void (*present_listener)(u64 frame);
 };
 extern DirectDrawState ddraw_state;
 
