@@ -366,7 +366,14 @@ void d3d_state_reset() {
 
 u32 d3d_options_get() { return direct3d.D3DOptions; }
 
+// The word read from the configuration: the render states the device
+// started with are sent again under it, so a saved filter is in force from
+// the start.
 void d3d_options_set(u32 word) {
   direct3d.D3DOptions = word;
   d3d_textures.MaxTextureSide = 64 << ((word >> D3DOPT_TEXTURE_SIZE_SHIFT) & 3);
+  if (!direct3d.device || main_batch.locked) return;
+  begin_scene();
+  d3d_render_states(main_batch);
+  end_scene();
 }

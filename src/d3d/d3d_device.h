@@ -76,5 +76,6 @@ void d3d_state_reset();
 
 // Handing the option word to and from the configuration record.
 u32 d3d_options_get();
-// Takes the word and sets the largest texture side from its bits 30-31.
+// Takes the word, sets the largest texture side from its bits 30-31 and
+// sends the render states again to a device that is running.
 void d3d_options_set(u32 word);

@@ -9,8 +9,7 @@
 #include "shell/error_log.h"
 
 void explosion_textures_init() {
-  TextureState& s = d3d_textures;
-  s.explosion_count = 0;
+  d3d_textures.explosion_count = 0;
   Material* explode = nullptr;
   for (Material& m : material_list_get())
     if (std::string_view(m.name) == "EXPLODE") explode = &m;
@@ -18,6 +17,14 @@ void explosion_textures_init() {
     error_log("D3D :- Explosion texture not found");
     return;
   }
+  explosion_frames_make(*explode);
+}
+
+void explosion_frames_make(Material& first) {
+  TextureState& s = d3d_textures;
+  s.explosion_count = 0;
+  if (!first.pixels) return;
+  Material* const explode = &first;
   // The frames follow one another in the image; only those it holds whole
   // are made, and no more than the table has room for.
   const u64 frame_bytes = u64(explode->width > 0 ? explode->width : 0) * u64(explode->height > 0 ? explode->height : 0);
@@ -39,6 +46,12 @@ void explosion_textures_init() {
     s.explosion_frames[i] = &copy;
   }
   s.explosion_count = i32(n);
+}
+
+Material* explosion_frame(Material* first, i32 frame) {
+  const TextureState& s = d3d_textures;
+  if (frame > 0 && frame < s.explosion_count && first == s.explosion_frames[0]) return s.explosion_frames[frame];
+  return first;
 }
 
 void explosion_textures_free() {

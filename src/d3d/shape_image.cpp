@@ -110,11 +110,7 @@ void draw_image_d3d(int x, int y, const RleShape* shape, const RleShape* second,
   t->pixels = s.staging;
   t->inv_width = 1.0f / f32(t->width);
   t->inv_height = 1.0f / f32(t->height);
-  i32 tw, th;
-  texture_size_fit(t->width, t->height, tw, th);
-  t->desc.dwWidth = DWORD(tw);
-  t->desc.dwHeight = DWORD(th);
-  if (!texture_create(t)) return;
+  if (!texture_create(t)) return;  // its surface fitted to the new size
 
   Material* table[1] = {&s.material};
   MaterialState& m = materials;

@@ -141,6 +141,22 @@ HRESULT upload(Texture* t, IDirect3DTexture* staging) {
   return t->texture->GetHandle(direct3d.device, &t->handle);
 }
 
+// The surface description under the options and the largest side in force
+// now; false when the device offers no format for it.
+bool texture_surface_desc(Texture* t) {
+  t->kind = texture_format_choose(t->flags);
+  if (t->kind < 0) return false;
+  i32 w, h;
+  texture_size_fit(t->width, t->height, w, h);
+  t->desc = DDSURFACEDESC{};
+  t->desc.dwSize = sizeof t->desc;
+  t->desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+  t->desc.dwWidth = DWORD(w);
+  t->desc.dwHeight = DWORD(h);
+  t->desc.ddpfPixelFormat = d3d_textures.formats[t->kind];
+  return true;
+}
+
 }  // namespace
 
 const char* texture_format_name(int kind) { return kind >= 0 && kind < TF_COUNT ? kFormatNames[kind] : "none"; }
@@ -195,6 +211,19 @@ void texture_palette_set(const u8* colours, int stride) {
   }
 }
 
+bool textures_follow_palette() {
+  u8 rgb[768];
+  for (int i = 0; i < 256; ++i) {
+    rgb[3 * i] = RgbxPalette[i][2];
+    rgb[3 * i + 1] = RgbxPalette[i][1];
+    rgb[3 * i + 2] = RgbxPalette[i][0];
+  }
+  if (std::memcmp(rgb, d3d_textures.palette, sizeof rgb) == 0) return false;
+  texture_palette_set(rgb, 3);
+  textures_flush();
+  return true;
+}
+
 void textures_enable(u32 flags) {
   d3d_textures.TextureEnable = flags & 1;
   if (!(flags & 2)) return;
@@ -227,20 +256,10 @@ Texture* texture_new(const u8* pixels, i32 width, i32 height, u32 flags, const u
   t->palette = palette;
   t->inv_width = 1.0f / f32(width);
   t->inv_height = 1.0f / f32(height);
-  // The surface description.
-  t->kind = texture_format_choose(flags);
-  if (t->kind < 0) {
+  if (!texture_surface_desc(t)) {
     texture_free(t);
     return nullptr;
   }
-  i32 w, h;
-  texture_size_fit(width, height, w, h);
-  t->desc = DDSURFACEDESC{};
-  t->desc.dwSize = sizeof t->desc;
-  t->desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-  t->desc.dwWidth = DWORD(w);
-  t->desc.dwHeight = DWORD(h);
-  t->desc.ddpfPixelFormat = d3d_textures.formats[t->kind];
   return t;
 }
 
@@ -348,7 +367,10 @@ void texture_palette16(int kind, bool masked_by_alpha, u16* out) {
 }
 
 int texture_create(Texture* t) {
-  if (!t || !back_surface.dd2 || !direct3d.device || t->kind < 0) return 0;
+  if (!t || !back_surface.dd2 || !direct3d.device) return 0;
+  // The format and size follow the options as they are now: a flush after
+  // an option change makes every texture again in its new form.
+  if (!texture_surface_desc(t)) return 0;
   // The staging surface in system memory, with the converted texels.
   IDirectDrawSurface* staging = nullptr;
   IDirect3DTexture* staging_texture = nullptr;

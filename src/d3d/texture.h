@@ -66,6 +66,10 @@ void texture_size_default();
 // their first and third bytes exchanged.
 void texture_palette_set(const u8* colours, int stride);
 void textures_enable(u32 flags);
+// Takes the palette as it is set now (RgbxPalette) for the texture palette;
+// when that changes it, every texture is flushed, to be made again in the
+// new colours on its next use. True when it changed.
+bool textures_follow_palette();
 void texture_acquire(Material& material);
 void texture_release(Material& material);
 Texture* texture_new(const u8* pixels, i32 width, i32 height, u32 flags, const u8* palette);
@@ -86,7 +90,15 @@ void texture_size_fit(i32 width, i32 height, i32& out_width, i32& out_height);
 // The 256 texels of each colour index in a 16-bit format (with brightness).
 void texture_palette16(int kind, bool masked_by_alpha, u16* out);
 
+// The level's "EXPLODE" material and its frames.
 void explosion_textures_init();
+// The frames of an animated material whose frames follow one another in its
+// image (their count in the top 16 bits of its flags), frame 0 the material
+// itself: the explosion frames from now on.
+void explosion_frames_make(Material& first);
+// The material of frame `frame` of the explosion frames when `first` is
+// their frame 0 and the frame is one of them; else `first`.
+Material* explosion_frame(Material* first, i32 frame);
 void explosion_textures_free();
 void backdrop_texture_init();
 void backdrop_texture_free();

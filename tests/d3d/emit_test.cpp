@@ -5,6 +5,7 @@
 #include "d3d/emit.h"
 #include "d3d_fixture.h"
 #include "render/backdrop.h"
+#include "render/polygon.h"
 
 namespace {
 
@@ -253,4 +254,67 @@ TEST_F(Emit, AnExecutedBatchDrawsIntoTheBackSurface) {
   EXPECT_EQ(back_pixel(20 + 11, 60 + 11), pack_rgb565(9, 246, 4));
   EXPECT_EQ(back_pixel(20 + 25, 60 + 11), 0);
   exec_lock(main_batch);
+}
+
+TEST_F(Emit, MaskedTexturesAndTheSmoothStreamChooseTheirStatesInOrder) {
+  std::array<u8, 64> mask_pixels{};
+  Material masked{};
+  material_init_texture(masked, "M", mask_pixels.data(), 8, 8, 1, mask_pixels);
+  texture_acquire(masked);
+  Material* masked_table[1] = {&masked};
+  materials.current_table = masked_table;
+  using S = std::pair<DWORD, DWORD>;
+  struct Case {
+    const char* name;
+    bool textured;  // a texture place given, code 0 of the masked material; else tint 0 untextured
+    u32 options, available, shade_mode;
+    u32 word;
+    std::vector<S> states;  // after the texture handle when textured
+  } cases[] = {
+      {"masked, chroma key", true, 0, 0, 0, 0x03, {{D3DRENDERSTATE_BLENDENABLE, 1}}},
+      {"masked, texture alpha", true, D3DOPT_TEXTURE_ALPHA, 0, 0, 0x13,
+       {{D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA}, {D3DRENDERSTATE_BLENDENABLE, 1}}},
+      {"masked, texture alpha, Gouraud blending only", true, D3DOPT_TEXTURE_ALPHA, 0, 8, 0x1B,
+       {{D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA},
+        {D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRENDERSTATE_BLENDENABLE, 1}}},
+      {"smooth stream", false, D3DOPT_SMOOTH_STREAM, D3DOPT_SMOOTH_STREAM, 0, 0x0A,
+       {{D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRENDERSTATE_BLENDENABLE, 1}}},
+      {"smooth stream not available", false, D3DOPT_SMOOTH_STREAM, 0, 0, 0x02, {{D3DRENDERSTATE_BLENDENABLE, 1}}},
+  };
+  const u32 keep_options = direct3d.D3DOptions, keep_available = direct3d.D3DAvailable;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec_flush(main_batch);
+    d3d_render_states(main_batch);
+    exec_lock(main_batch);
+    direct3d.D3DOptions = (keep_options & ~u32(D3DOPT_TEXTURE_ALPHA | D3DOPT_SMOOTH_STREAM | D3DOPT_STIPPLE)) |
+                          u32(D3DOPT_ALPHA_BLEND) | c.options;
+    direct3d.D3DAvailable = (keep_available & ~u32(D3DOPT_SMOOTH_STREAM)) | c.available;
+    direct3d.BlendShadeMode = c.shade_mode;
+    textures_flush();  // made again under the options of the case
+    Texture* t = nullptr;
+    u32 colour = 0;
+    EXPECT_EQ(texture_state(c.textured ? 0 : CODE_TINT_BASE, c.textured ? &t : nullptr, &colour, 0), c.word);
+    const auto ins = instructions();
+    ASSERT_EQ(ins.size(), 1u);
+    ASSERT_EQ(ins[0].opcode, D3DOP_STATERENDER);
+    std::vector<S> got;
+    for (int k = 0; k < ins[0].count; ++k) got.push_back({state_at(ins[0], k).dwState, state_at(ins[0], k).dwArg});
+    std::vector<S> want = c.states;
+    if (c.textured) {
+      ASSERT_NE(t, nullptr);
+      want.insert(want.begin(), S{D3DRENDERSTATE_TEXTUREHANDLE, t->handle});
+      EXPECT_EQ(colour, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(got, want);
+  }
+  direct3d.D3DOptions = keep_options;
+  direct3d.D3DAvailable = keep_available;
+  direct3d.BlendShadeMode = 0;
+  exec_flush(main_batch);
+  d3d_render_states(main_batch);
+  exec_lock(main_batch);
+  materials.current_table = table;
+  texture_release(masked);
 }

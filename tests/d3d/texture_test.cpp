@@ -204,3 +204,34 @@ TEST_F(Textures, ExplosionFramesAreCopiesMovedOnAFrameEach) {
   explosion_textures_init();
   EXPECT_EQ(log_text(), "D3D :- Explosion texture not found\n");
 }
+
+TEST_F(Textures, TexturesTakeTheColoursOfThePaletteAsItIsSet) {
+  ramp_palette();
+  TestMaterial t(4, 4);
+  ASSERT_TRUE(use(t.m));
+  // The first use after the palette was set: the texture palette takes it
+  // and the texture is made again in its colours; texel (1, 0) is index 1.
+  EXPECT_TRUE(textures_follow_palette());
+  EXPECT_EQ(t.m.texture->surface, nullptr);
+  ASSERT_TRUE(use(t.m));
+  EXPECT_EQ(t.m.texture->texture->argb[1] & 0xFFFFFF, 0x01FE00u);
+  // Unchanged, nothing is made again.
+  EXPECT_FALSE(textures_follow_palette());
+  EXPECT_NE(t.m.texture->surface, nullptr);
+  texture_release(t.m);
+}
+
+TEST_F(Textures, AnAnimatedMaterialsFramesServeItsExplosionDrawing) {
+  std::vector<u8> image(3 * 16, 1);
+  Material anim{}, other{};
+  material_init_texture(anim, "FALLBANG", image.data(), 4, 4, 3u << 16, image);
+  material_init_texture(other, "OTHER", image.data(), 4, 4, 0, image);
+  explosion_frames_make(anim);
+  ASSERT_EQ(d3d_textures.explosion_count, 3);
+  EXPECT_EQ(explosion_frame(&anim, 0), &anim);
+  EXPECT_EQ(explosion_frame(&anim, 2)->pixels, image.data() + 32);
+  EXPECT_EQ(explosion_frame(&anim, 3), &anim) << "a frame it does not hold";
+  EXPECT_EQ(explosion_frame(&other, 1), &other) << "not the animated material";
+  explosion_textures_free();
+  EXPECT_EQ(explosion_frame(&anim, 1), &anim);
+}
