@@ -26,6 +26,39 @@ u8* view_address() {
 
 }  // namespace
 
+void tint_set(int k, u8 red, u8 green, u8 blue, u8 level) {
+  u8* t = TintTable[k & 3];
+  t[0] = blue;
+  t[1] = green;
+  t[2] = red;
+  t[3] = level;
+}
+
+u8 nearest_colour_index(u16 pixel) {
+  // Channels of the display's format, each in its own bits.
+  const bool is555 = back_surface.green_mask == 0x03E0;
+  auto channels = [is555](u16 p, int c[3]) {
+    c[0] = is555 ? (p >> 10) & 31 : (p >> 11) & 31;
+    c[1] = is555 ? (p >> 5) & 31 : (p >> 5) & 63;
+    c[2] = p & 31;
+  };
+  int want[3];
+  channels(pixel, want);
+  int best = 0, best_distance = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    int c[3];
+    channels(ColourLookup16[i], c);
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d += (c[k] - want[k]) * (c[k] - want[k]);
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+      if (d == 0) break;
+    }
+  }
+  return u8(best);
+}
+
 u16 pack_rgb565(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
 u16 pack_rgb555(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3)); }
 

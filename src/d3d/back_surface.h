@@ -21,6 +21,8 @@ u16 pack_rgb555(u8 red, u8 green, u8 blue);
 // Four translucent tints {blue, green, red, level}, set at level start; the
 // level byte is the tint's alpha.
 extern u8 TintTable[4][4];
+// Tint k & 3 from a colour given as red, green, blue and its level.
+void tint_set(int k, u8 red, u8 green, u8 blue, u8 level);
 
 constexpr int VIEW16_W = 600;
 constexpr int VIEW16_H = 360;
@@ -65,6 +67,10 @@ void pack_palette565(int n, const u8* rgb, u16* out);
 void pack_palette555(int n, const u8* rgb, u16* out);
 void pack_palette4444(int n, const u8* rgb, u16* out);  // alpha nibble 0
 u32 rgb_bright(u8 red, u8 green, u8 blue);              // 0x00RRGGBB
+
+// The colour index whose ColourLookup16 pixel lies nearest a pixel, channel
+// by channel (the lowest index on a tie).
+u8 nearest_colour_index(u16 pixel);
 
 // Converts n colour indices into n pixels.
 void convert_row16(u16* out, const u8* in, int n);

@@ -1,5 +1,6 @@
 #include "level/traverse_d3d.h"
 
+#include "d3d/back_surface.h"
 #include "d3d/backdrop_surfaces.h"
 #include "d3d/chunk_atlas.h"
 #include "d3d/d3d_device.h"
@@ -7,6 +8,7 @@
 #include "d3d/shape_image.h"
 #include "d3d/texture.h"
 #include "d3d/view16.h"
+#include "level/level_data.h"
 #include "render/material.h"
 #include "render/palette_fx.h"
 #include "shell/program.h"
@@ -22,9 +24,14 @@ void release_list(Material* list, i32 count) {
 }  // namespace
 
 // With the materials' textures come the hero's shape image, the chunk
-// atlases, the explosion frames, the sky's texture and its backdrop surfaces.
+// atlases, the explosion frames, the sky's texture and its backdrop surfaces;
+// the device's translucent tints are the level's four blend colours.
 void traverse_textures_make() {
   if (!is_d3dgame()) return;
+  for (int k = 0; k < LEVEL_BLEND_COLOURS; ++k) {
+    const BlendColour& c = level_data.start.blend[k];
+    tint_set(k, c.red, c.green, c.blue, c.weight);
+  }
   texture_palette_set(system_palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
   shape_image_init();
