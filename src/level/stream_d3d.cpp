@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "d3d/back_surface.h"
 #include "d3d/bg_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/emit.h"
@@ -36,6 +37,18 @@ void sprite_material_make(Material& m, std::string_view name, const BankImage& i
   texture_acquire(m);
 }
 
+// The tube's colour ramp, red, green and blue.
+const std::array<std::array<u8, 3>, STREAM_COLOUR_RAMP>& colour_ramp() {
+  static const auto ramp = [] {
+    std::array<std::array<u8, 3>, STREAM_COLOUR_RAMP> out{};
+    u8 r[STREAM_COLOUR_RAMP][3];
+    stream_colour_ramp(r);
+    for (int i = 0; i < STREAM_COLOUR_RAMP; ++i) out[size_t(i)] = {r[i][0], r[i][1], r[i][2]};
+    return out;
+  }();
+  return ramp;
+}
+
 Material* sprite_material(const BankImage& image) {
   if (image.pixels && image.pixels == sprites.light.pixels) return &sprites.light;
   if (image.pixels && image.pixels == sprites.planet.pixels) return &sprites.planet;
@@ -44,8 +57,14 @@ Material* sprite_material(const BankImage& image) {
 
 }  // namespace
 
+// The level's translucent faces fill through the first four colour tables:
+// the ramp's first four colours at the nearest group's weight.
 void stream_textures_make() {
   if (!is_d3dgame()) return;
+  for (int k = 0; k < 4; ++k) {
+    const auto& c = colour_ramp()[size_t(k)];
+    tint_set(k, c[0], c[1], c[2], u8(STREAM_GROUP_WEIGHTS[0]));
+  }
   texture_palette_set(stream.palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
   sprite_material_make(sprites.light, "LIGHT", stream.light_image);
@@ -63,8 +82,11 @@ void stream_textures_free() {
   for (Material& m : material_list_get()) texture_release(m);
 }
 
+// The fades change the palette: the textures and the background surface
+// take its colours as the 8-bit picture does.
 void stream_scene_begin() {
   if (!is_d3dgame()) return;
+  if (textures_follow_palette()) make_bg_surface(stream.backdrop.pixels);
   bg_surface_blit(i32(stream.backdrop_x), i32(stream.backdrop_y));
   begin_scene();
   exec_lock(main_batch);
@@ -77,15 +99,12 @@ void stream_scene_end() {
 }
 
 u32 stream_wall_colour(i32 table) {
-  static const auto ramp = [] {
-    std::array<std::array<u8, 3>, STREAM_COLOUR_RAMP> out{};
-    u8 r[STREAM_COLOUR_RAMP][3];
-    stream_colour_ramp(r);
-    for (int i = 0; i < STREAM_COLOUR_RAMP; ++i) out[size_t(i)] = {r[i][0], r[i][1], r[i][2]};
-    return out;
-  }();
+  const auto& ramp = colour_ramp();
   const i32 group = std::clamp(table / STREAM_COLOUR_RAMP, 0, STREAM_COLOUR_GROUPS - 1);
-  const auto& c = ramp[size_t(table & (STREAM_COLOUR_RAMP - 1))];
+  std::array<u8, 3> c = ramp[size_t(table & (STREAM_COLOUR_RAMP - 1))];
+  // While the screen fades, the ramp colour fades as the palette does.
+  if (stream.end_flag || stream.fade < 1.0f)
+    for (int k = 0; k < 3; ++k) c[size_t(k)] = stream_fade_channel(c[size_t(k)], k, stream.fade);
   // The table's weight of the ramp colour becomes the colour's opacity.
   const u32 alpha = u32(std::min(STREAM_GROUP_WEIGHTS[size_t(group)], 255));
   return alpha << 24 | u32(c[0]) << 16 | u32(c[1]) << 8 | u32(c[2]);

@@ -42,21 +42,8 @@ u8 clamp_byte(f32 v) { return u8(std::clamp(i32(v), 0, 255)); }
 // The palette part-way through a fade.
 void send_faded(f32 fade) {
   u8 rgb[768];
-  const bool dead = hero_play.health <= 0;
   for (int i = 0; i < 768; i += 3)
-    for (int c = 0; c < 3; ++c) {
-      const f32 v = stream.palette[i + c];
-      f32 out;
-      if (dead) {
-        if (fade > 1.0f) out = c == 0 ? std::min(255.0f, f32(i32(v + (2.0f - fade) * 255.0f))) : v;
-        else out = c == 0 ? f32(i32(fade * 256.0f)) : f32(i32(v * fade));
-      } else if (!stream.last_stream) {
-        out = f32(i32(v * fade + (1.0f - fade) * 255.0f));
-      } else {
-        out = f32(i32(v * fade));
-      }
-      rgb[i + c] = clamp_byte(out);
-    }
+    for (int c = 0; c < 3; ++c) rgb[i + c] = stream_fade_channel(stream.palette[i + c], c, fade);
   send_palette(rgb);
 }
 
@@ -164,6 +151,20 @@ void camera_follow_hero() {
 }
 
 }  // namespace
+
+u8 stream_fade_channel(u8 value, int channel, f32 fade) {
+  const f32 v = value;
+  f32 out;
+  if (hero_play.health <= 0) {
+    if (fade > 1.0f) out = channel == 0 ? std::min(255.0f, f32(i32(v + (2.0f - fade) * 255.0f))) : v;
+    else out = channel == 0 ? f32(i32(fade * 256.0f)) : f32(i32(v * fade));
+  } else if (!stream.last_stream) {
+    out = f32(i32(v * fade + (1.0f - fade) * 255.0f));
+  } else {
+    out = f32(i32(v * fade));
+  }
+  return clamp_byte(out);
+}
 
 int stream_run() {
   ++stream.frame_counter;

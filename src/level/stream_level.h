@@ -131,6 +131,10 @@ void stream_tube_start();
 void stream_colour_tables_build(const u8* palette, u8* block);
 // The 64 colours of the tube's ramp (red, green, blue).
 void stream_colour_ramp(u8 (&ramp)[STREAM_COLOUR_RAMP][3]);
+// Channel `channel` (0 red, 1 green, 2 blue) of a colour as the palette is
+// sent part-way through the fade `fade`: from and to white or black, or the
+// dead hero's red.
+u8 stream_fade_channel(u8 value, int channel, f32 fade);
 
 void stream_axis_point(f32 s, f32 out[3]);
 // A frame whose second axis runs from the axis point at s0 to the one at

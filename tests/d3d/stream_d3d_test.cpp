@@ -7,7 +7,9 @@
 #include "d3d/bg_surface.h"
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
+#include "level/hero.h"
 #include "level/stream_level.h"
+#include "platform/palette.h"
 #include "render/projection.h"
 #include "shell/frame_clock.h"
 
@@ -23,6 +25,8 @@ class StreamD3D : public D3DTest {
     DrawFrameFlag = 1;
     set_projector(0);
     stream = StreamState{};
+    stream.fade = 1.0f;  // the level shown, no fade under way
+    hero_play.health = 100;
     for (int i = 0; i < 768; ++i) stream.palette[i] = u8(i / 3);
     light_.assign(16 * 8, 5);
     backdrop_.assign(600 * 360, 9);
@@ -77,12 +81,49 @@ TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndBlitsTheBackdropFromItsSurface)
   ASSERT_NE(bg_surface.surface, nullptr);
   view_origin_set(VIEW16_X, VIEW16_Y);
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), ColourLookup16[16]);
+  palette_set(0, 256, stream.palette);
   stream_scene_begin();
   stream_scene_end();
-  // Index 9 of the texture palette: (9, 9, 9).
+  // Index 9 of the palette: (9, 9, 9).
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(9, 9, 9));
   stream_textures_free();
   EXPECT_EQ(bg_surface.surface, nullptr);
+}
+
+TEST_F(StreamD3D, TheFadesReachTheBackdropAndTheWalls) {
+  stream_textures_make();
+  view_origin_set(VIEW16_X, VIEW16_Y);
+  const u32 shown = stream_wall_colour(0);
+  struct Case {
+    const char* name;
+    bool last;
+    f32 fade;
+    u8 grey;    // index 9, (9, 9, 9), as the palette fades
+    u32 wall;   // ramp colour 0, (90, 206, 222) at weight 90, as it fades
+  } cases[] = {
+      {"half from white", false, 0.5f, 132, 0x5AACE6EEu},
+      {"half to black", true, 0.5f, 4, 0x5A2D676Fu},
+      {"shown", false, 1.0f, 9, shown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stream.last_stream = c.last ? 1 : 0;
+    stream.fade = c.fade;
+    u8 rgb[768];
+    for (int i = 0; i < 768; ++i) rgb[i] = c.fade < 1.0f ? stream_fade_channel(stream.palette[i], i % 3, c.fade) : stream.palette[i];
+    palette_set(0, 256, rgb);
+    stream_scene_begin();
+    stream_scene_end();
+    EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(c.grey, c.grey, c.grey));
+    EXPECT_EQ(stream_wall_colour(0), c.wall);
+  }
+  // The dead hero's fade turns the walls red.
+  hero_play.health = 0;
+  stream.end_flag = 1;
+  stream.fade = 1.5f;
+  EXPECT_EQ(stream_wall_colour(0) & 0xFFFFFF, 0xD9CEDEu);
+  stream.fade = 0.5f;
+  EXPECT_EQ(stream_wall_colour(0) & 0xFFFFFF, 0x80676Fu);
 }
 
 TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {
@@ -110,4 +151,22 @@ TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {
   EXPECT_EQ(main_batch.vertex_count, 6u);
   exec_flush(main_batch);
   end_scene();
+}
+
+TEST_F(StreamD3D, TranslucentFacesTakeTheFirstFourColourTables) {
+  std::memset(TintTable, 0x11, sizeof TintTable);  // what a level before left
+  stream_textures_make();
+  // Tables 0 to 3: ramp colours 0 to 3 at the nearest group's weight 90;
+  // colour 0 is (90, 206, 222), the ramp's first leg runs to (33, 123, 140).
+  const u8 first[4] = {222, 206, 90, 90};
+  EXPECT_EQ(std::memcmp(TintTable[0], first, 4), 0);
+  u8 ramp[STREAM_COLOUR_RAMP][3];
+  stream_colour_ramp(ramp);
+  for (int k = 1; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(TintTable[k][0], ramp[k][2]);
+    EXPECT_EQ(TintTable[k][1], ramp[k][1]);
+    EXPECT_EQ(TintTable[k][2], ramp[k][0]);
+    EXPECT_EQ(TintTable[k][3], 90);
+  }
 }
