@@ -1,7 +1,9 @@
 #include "level/fall3d_d3d.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "alien/alien_type.h"
 #include "d3d/back_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/exec_batch.h"
@@ -21,33 +23,86 @@ constexpr u32 TEXTURES_ON_AND_MADE = 3;  // textures_enable: on, and every mater
 // The launcher's faces fill through the green blends of the colour tables
 // (weights 48, 64, 80, 96 and 128 of green); the device draws them in the
 // four translucent tints, the fifth table sharing the first tint.
-constexpr u8 LAUNCHER_TINTS[4][4] = {{0, 255, 0, 48}, {0, 255, 0, 64}, {0, 255, 0, 80}, {0, 255, 0, 96}};
+constexpr u8 LAUNCHER_LEVELS[4] = {48, 64, 80, 96};
+
+// The box of view pixels a scaled sprite can touch, generously: its scaled
+// size round its centre, a pixel more on each side, cut to the view.
+struct ViewBox {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+ViewBox sprite_box(const SpriteDraw& s) {
+  const i64 half_w = (i64(std::max(s.width, 0)) * std::max(s.scale_x, 0) >> 9) + 2;
+  const i64 half_h = (i64(std::max(s.height, 0)) * std::max(s.scale_y, 0) >> 9) + 2;
+  return ViewBox{int(std::clamp<i64>(s.centre_x - half_w, 0, SCREEN_W)),
+                 int(std::clamp<i64>(s.centre_y - half_h, 0, SCREEN_H)),
+                 int(std::clamp<i64>(s.centre_x + half_w + 1, 0, SCREEN_W)),
+                 int(std::clamp<i64>(s.centre_y + half_h + 1, 0, SCREEN_H))};
+}
 
 }  // namespace
 
+// The explosion model's first material plays its frames from textures of
+// their own, made with the rest.
 void fall3d_textures_make() {
   if (!is_d3dgame()) return;
   texture_palette_set(fall.fall_palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
-  std::memcpy(TintTable, LAUNCHER_TINTS, sizeof TintTable);
+  const AlienType& bang = enemy_table.entries[FALL_TYPE_EXPLODE];
+  if (bang.materials && bang.material_count > 0 && bang.materials[0]) explosion_frames_make(*bang.materials[0]);
+  for (int k = 0; k < 4; ++k) tint_set(k, 0, 255, 0, LAUNCHER_LEVELS[k]);
 }
 
 void fall3d_textures_free() {
   if (!is_d3dgame()) return;
+  explosion_textures_free();
   for (Material& m : material_list_get()) texture_release(m);
 }
 
+// The palette flickers, whitens and dims through the fall: the models'
+// textures take its colours as the 8-bit picture does. The picture drawn so
+// far goes into the view before the models, so that whatever the scene
+// draws in software between them (the flares) lies among the models.
 void fall3d_scene_begin() {
   if (!is_d3dgame()) return;
+  textures_follow_palette();
+  view16_present(ScreenBuffer);
   begin_scene();
   exec_lock(main_batch);
 }
 
 void fall3d_scene_end() {
   if (!is_d3dgame()) return;
-  view16_present(ScreenBuffer);
   exec_flush(main_batch);
   end_scene();
+}
+
+Material* fall3d_frame_material(Material* first, i32 frame) { return explosion_frame(first, frame); }
+
+// The models drawn so far reach the view; the flare's pixels are drawn into
+// the free 8-bit picture (its contents are in the view already) and each
+// blends the view's colour through its table as the 8-bit view does.
+void fall3d_flare_draw16(const SpriteDraw& sprite) {
+  if (!ScreenBuffer || !sprite.blend_table) return;
+  const ViewBox box = sprite_box(sprite);
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  for (int y = box.top; y < box.bottom; ++y)
+    std::memset(ScreenBuffer + y * SCREEN_PITCH + box.left, 0, size_t(box.right - box.left));
+  SpriteDraw mask = sprite;
+  mask.span = blit_span_masked;
+  draw_sprite_scaled(mask);
+  scene_suspend();
+  {
+    const ViewTarget view;
+    if (view.base && view.wide)
+      for (int y = box.top; y < box.bottom; ++y) {
+        u16* out = reinterpret_cast<u16*>(view.base + i64(y) * view.pitch);
+        const u8* s = ScreenBuffer + y * SCREEN_PITCH;
+        for (int x = box.left; x < box.right; ++x)
+          if (s[x]) out[x] = ColourLookup16[sprite.blend_table[s[x] * 256 + nearest_colour_index(out[x])]];
+      }
+  }
+  scene_resume();
 }
 
 // The skull is drawn into the cleared ScreenBuffer (the picture there has

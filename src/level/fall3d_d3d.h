@@ -2,19 +2,30 @@
 // level's materials, made at load and given back at the end; the sky, the
 // ground and the flat sprites drawn as 8-bit pictures and written into the
 // 16-bit view through the colour lookup, the actors' models through the
-// execute buffer over them, and the dying hero's skull into the view.
+// execute buffer over them with the missiles' flares among them, and the
+// dying hero's skull into the view.
 // Each routine does nothing in swgame.
 #pragma once
 
+#include "render/material.h"
+#include "render/sprite_scaled.h"
 #include "shell/types.h"
 
 // After the fall's palette is installed.
 void fall3d_textures_make();
 void fall3d_textures_free();
-// Around the actors: the scene opens, then the 8-bit picture drawn so far
-// is written into the view and the scene's models are drawn over it.
+// Around the actors: the textures take the palette's colours, the 8-bit
+// picture drawn so far is written into the view and the scene opens; the
+// scene's models are drawn over the picture.
 void fall3d_scene_begin();
 void fall3d_scene_end();
+// The material that draws frame `frame` of the explosion model whose first
+// material is `first`: the frame's own texture.
+Material* fall3d_frame_material(Material* first, i32 frame);
+// A sprite blended through its table (blit_span_blend) into the 16-bit view
+// at this point of the scene: over the models drawn before it, under those
+// drawn after.
+void fall3d_flare_draw16(const SpriteDraw& sprite);
 // The SKULL picture scaled to size x size, centred on the view, into the
 // 16-bit view.
 void fall3d_skull_draw16(i32 size);

@@ -63,11 +63,19 @@ void draw_model(Alien& a) {
 }
 
 // The explosion: its first material shows frame `anim_frame` of the
-// frames that follow its picture, when they lie inside the loaded image.
-// Its plain model item draws it once more, at its first frame.
+// frames that follow its picture, when they lie inside the loaded image
+// (in d3dgame, the frame's own texture). Its plain model item draws it once
+// more, at its first frame.
 void draw_textured_model(Alien& a) {
   AlienType* t = a.type;
   if (!t || !t->materials || t->material_count < 1 || !t->materials[0]) return;
+  if (is_d3dgame()) {
+    Material* const first = t->materials[0];
+    t->materials[0] = fall3d_frame_material(first, a.anim_frame);
+    draw_model(a);
+    t->materials[0] = first;
+    return;
+  }
   Material& m = *t->materials[0];
   const u64 frame_bytes = u64(std::max<i32>(m.width, 0)) * u64(std::max<i32>(m.height, 0));
   const u64 frame = u64(std::max<i16>(a.anim_frame, 0));
@@ -88,7 +96,8 @@ void draw_flare(const Alien& a, u8 count) {
   SpriteDraw s = sprite_of(flare, i32(std::trunc(v.sx)), i32(std::trunc(v.sy)), 128, 128);
   s.span = blit_span_blend;
   s.blend_table = fall.blend + size_t(FLARE_TABLE + count) * 256;
-  draw_sprite_scaled(s);
+  if (is_d3dgame()) fall3d_flare_draw16(s);
+  else draw_sprite_scaled(s);
 }
 
 void draw_item(const FallDrawItem& item) {

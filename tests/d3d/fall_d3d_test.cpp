@@ -1,0 +1,81 @@
+// The free fall's d3dgame drawing that lies between the scene's models: a
+// flare blends into the 16-bit view at its place in the scene.
+#include "level/fall3d_d3d.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "d3d/emit.h"
+#include "d3d_fixture.h"
+#include "level/camera.h"
+#include "platform/palette.h"
+#include "render/polygon.h"
+#include "render/screen_buffer.h"
+#include "shell/mem_heap.h"
+#include "shell/mem_pool.h"
+
+namespace {
+
+class FallD3D : public D3DTest {
+ protected:
+  void SetUp() override {
+    D3DTest::SetUp();
+    ASSERT_EQ(start(), 1);
+    mem_heap_forget();
+    MemInit(0xFFFFFFFF);
+    shell.pool_size_kb = 2048;
+    pool_init();
+    screen_buffer_init();
+    camera_block.viewport_origin_x = camera_block.viewport_origin_y = 0;
+    camera_block.viewport_width = 600, camera_block.viewport_height = 360;
+  }
+  void TearDown() override {
+    screen_buffer_release();
+    pool_free();
+    mem_heap_forget();
+    D3DTest::TearDown();
+  }
+  // A flat square of palette entry `colour` over the view's pixels x0..x1, y0..y1.
+  static void square(f32 x0, f32 y0, f32 x1, f32 y1, u8 colour) {
+    const Vertex a{0, 0, 1, x0, y0, 0}, b{0, 0, 1, x1, y0, 0}, c{0, 0, 1, x1, y1, 0}, d{0, 0, 1, x0, y1, 0};
+    const TexCoord uv{0, 0};
+    emit_triangle(a, b, c, uv, uv, uv, -i32(colour));
+    emit_triangle(a, c, d, uv, uv, uv, -i32(colour));
+  }
+  static u16 view_pixel(int x, int y) { return back_pixel(VIEW16_X + x, VIEW16_Y + y); }
+};
+
+}  // namespace
+
+TEST_F(FallD3D, AFlareBlendsOverTheModelsBeforeItAndUnderThoseAfter) {
+  // Entries 3 (the model under the flare), 5 (the one over it) and 7 (what
+  // the flare's table makes of any colour) are unlike each other.
+  u8 rgb[768] = {};
+  rgb[3 * 3] = 200;
+  rgb[3 * 5 + 1] = 200;
+  rgb[3 * 7 + 2] = 200;
+  palette_set(0, 256, rgb);
+  std::vector<u8> table(2 * 256, 0);
+  for (int d = 0; d < 256; ++d) table[256 + size_t(d)] = 7;  // source pixel 1 over anything: colour 7
+  const std::vector<u8> picture(8 * 8, 1);
+  SpriteDraw flare{};
+  flare.centre_x = 100, flare.centre_y = 100;
+  flare.scale_x = flare.scale_y = 256;
+  flare.width = flare.height = 8;
+  flare.pixels = picture.data();
+  flare.span = blit_span_blend;
+  flare.blend_table = table.data();
+
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  fall3d_scene_begin();
+  square(80, 80, 120, 120, 3);
+  fall3d_flare_draw16(flare);
+  square(100, 80, 120, 120, 5);  // covers the flare's right half
+  fall3d_scene_end();
+
+  EXPECT_EQ(view_pixel(97, 100), ColourLookup16[7]) << "the flare over the first model";
+  EXPECT_EQ(view_pixel(102, 100), ColourLookup16[5]) << "the second model over the flare";
+  EXPECT_EQ(view_pixel(85, 100), ColourLookup16[3]) << "the first model beside the flare";
+  EXPECT_EQ(view_pixel(50, 50), ColourLookup16[0]) << "the 8-bit picture under the scene";
+}
