@@ -90,6 +90,29 @@ void decode_texture(IDirect3DTexture& t, bool with_key) {
       if (key && raw == s.colour_key) t.keyed[i] = 1;
     }
   }
+  // What the rasteriser's quick loops read.
+  t.packed565.resize(n);
+  t.packed555.resize(n);
+  t.binary_alpha = true;
+  bool any_clear = false;
+  for (size_t i = 0; i < n; ++i) {
+    const u32 c = t.argb[i];
+    const u32 r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF, a = c >> 24;
+    t.packed565[i] = u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+    t.packed555[i] = u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+    t.binary_alpha = t.binary_alpha && (a == 0 || a == 255);
+    any_clear = any_clear || a == 0;
+  }
+  t.clear.clear();
+  t.keyed_or_clear.clear();
+  if (any_clear) {
+    t.clear.resize(n);
+    for (size_t i = 0; i < n; ++i) t.clear[i] = (t.argb[i] >> 24) == 0 ? 1 : 0;
+  }
+  if (key) {
+    t.keyed_or_clear = t.keyed;
+    for (size_t i = 0; any_clear && i < n; ++i) t.keyed_or_clear[i] |= t.clear[i];
+  }
 }
 
 void count_new() { ++ddraw_state.live_objects; }
@@ -360,8 +383,16 @@ HRESULT IDirect3DDevice::Execute(IDirect3DExecuteBuffer* buffer, IDirect3DViewpo
     const DWORD h = states.value[D3DRENDERSTATE_TEXTUREHANDLE];
     const IDirect3DTexture* tex = (h >= 1 && h <= textures.size()) ? textures[h - 1] : nullptr;
     if (!tex || !tex->loaded) return raster_mode_of(states, nullptr);
-    texture = RasterTexture{tex->argb.data(), colour_keys && !tex->keyed.empty() ? tex->keyed.data() : nullptr,
-                            tex->surface->width, tex->surface->height};
+    auto data = [](const std::vector<u8>& v) { return v.empty() ? nullptr : v.data(); };
+    texture = RasterTexture{tex->argb.data(),
+                            colour_keys ? data(tex->keyed) : nullptr,
+                            tex->surface->width,
+                            tex->surface->height,
+                            tex->packed565.data(),
+                            tex->packed555.data(),
+                            data(tex->clear),
+                            data(tex->keyed_or_clear),
+                            tex->binary_alpha};
     return raster_mode_of(states, &texture);
   };
 
@@ -533,6 +564,10 @@ HRESULT IDirect3DTexture::Unload() {
   loaded = false;
   argb.clear();
   keyed.clear();
+  packed565.clear();
+  packed555.clear();
+  clear.clear();
+  keyed_or_clear.clear();
   return D3D_OK;
 }
 

@@ -293,6 +293,11 @@ struct IDirect3DTexture {
   bool loaded;
   std::vector<u32> argb;  // width x height texels
   std::vector<u8> keyed;  // 1 for a texel of the colour key; empty without a key
+  // The same texels ready for drawing into either 16-bit format, and which
+  // have alpha 0 (alone, or with those of the key); empty when none has.
+  std::vector<u16> packed565, packed555;
+  std::vector<u8> clear, keyed_or_clear;
+  bool binary_alpha;  // every texel's alpha is 0 or 255
 
   HRESULT GetHandle(IDirect3DDevice* device, D3DTEXTUREHANDLE* handle);
   HRESULT Load(IDirect3DTexture* source);

@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
 
-// Attributes carried across a primitive.
+// Attributes carried across a primitive: rhw (1 without perspective), the
+// texture position in texels (times rhw with perspective) and the colour.
 enum Attr { kW, kU, kV, kR, kG, kB, kA, kAttrs };
 
 struct Colour {
   int r, g, b, a;
 };
 
+// Translucency of a span loop: alpha blending, stippling, or both.
+enum : int { kOpaque = 0, kBlend = 1, kStipple = 2 };
+
 // Stippling thresholds: a pixel is drawn when its alpha is above the
 // threshold of its place in the 4 x 4 pattern.
-constexpr u8 kStipple[4][4] = {
+constexpr u8 kStipplePattern[4][4] = {
     {8, 136, 40, 168},
     {200, 72, 232, 104},
     {56, 184, 24, 152},
@@ -32,14 +37,14 @@ int to_byte(f64 v) {
   return int(v + 0.5);
 }
 
-u16 pack(const RasterTarget& t, int r, int g, int b) {
-  if (t.rgb555) return u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+u16 pack(bool rgb555, int r, int g, int b) {
+  if (rgb555) return u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
   return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
 
-Colour unpack(const RasterTarget& t, u16 p) {
+Colour unpack(bool rgb555, u16 p) {
   int r, g, b = p & 31;
-  if (t.rgb555) {
+  if (rgb555) {
     r = (p >> 10) & 31;
     g = (p >> 5) & 31;
     g = (g << 3) | (g >> 2);
@@ -51,81 +56,301 @@ Colour unpack(const RasterTarget& t, u16 p) {
   return Colour{(r << 3) | (r >> 2), g, (b << 3) | (b >> 2), 255};
 }
 
-// The whole texel index of a texture position along a side of n texels.
-int wrap(f64 texel, int n) {
-  if (!(std::fabs(texel) < 1e9)) texel = 0.0;
-  i64 i = i64(std::floor(texel)) % n;
-  return int(i < 0 ? i + n : i);
+int modulate(int a, int b) { return (a * b + 255) >> 8; }
+
+// The whole part (rounded down) of a texel position; a broken or huge one
+// counts as 0.
+inline int whole(f32 t) {
+  if (!(std::fabs(t) < 1e9f)) return 0;
+  const int i = int(t);
+  return i - (t < f32(i) ? 1 : 0);
 }
 
-u32 texel(const RasterTexture& t, int x, int y) { return t.argb[size_t(y) * size_t(t.width) + size_t(x)]; }
+// A whole texel position wrapped onto a side of n texels.
+template <bool Pow2>
+inline int wrap(int i, int n) {
+  if constexpr (Pow2) {
+    return i & (n - 1);
+  } else {
+    i %= n;
+    return i < 0 ? i + n : i;
+  }
+}
 
-// The texture's colour at (u, v); false when the texel is the colour key.
-bool sample(const RasterTexture& t, bool linear, f64 u, f64 v, Colour& out) {
-  const f64 fu = u * t.width, fv = v * t.height;
-  if (t.keyed) {
-    const int x = wrap(fu, t.width), y = wrap(fv, t.height);
-    if (t.keyed[size_t(y) * size_t(t.width) + size_t(x)]) return false;
+inline u32 texel(const RasterTexture& t, int x, int y) { return t.argb[size_t(y) * size_t(t.width) + size_t(x)]; }
+
+// The texture's colour at texel position (u, v); false when the texel is
+// the colour key.
+template <bool Linear>
+bool sample(const RasterTexture& t, f32 u, f32 v, Colour& out) {
+  const int x = wrap<false>(whole(u), t.width), y = wrap<false>(whole(v), t.height);
+  if (t.keyed && t.keyed[size_t(y) * size_t(t.width) + size_t(x)]) return false;
+  if constexpr (!Linear) {
+    out = colour_of(texel(t, x, y));
+  } else {
+    const f32 su = std::fabs(u) < 1e9f ? u - 0.5f : 0.0f, sv = std::fabs(v) < 1e9f ? v - 0.5f : 0.0f;
+    const int iu = whole(su), iv = whole(sv);
+    const int x0 = wrap<false>(iu, t.width), y0 = wrap<false>(iv, t.height);
+    const int x1 = (x0 + 1) % t.width, y1 = (y0 + 1) % t.height;
+    const f64 ku = f64(su) - f64(iu), kv = f64(sv) - f64(iv);
+    const u32 c00 = texel(t, x0, y0), c10 = texel(t, x1, y0), c01 = texel(t, x0, y1), c11 = texel(t, x1, y1);
+    auto mix = [&](int shift) {
+      auto ch = [shift](u32 c) { return f64((c >> shift) & 0xFF); };
+      const f64 top = ch(c00) + (ch(c10) - ch(c00)) * ku;
+      const f64 bottom = ch(c01) + (ch(c11) - ch(c01)) * ku;
+      return to_byte(top + (bottom - top) * kv);
+    };
+    out = Colour{mix(16), mix(8), mix(0), mix(24)};
   }
-  if (!linear) {
-    out = colour_of(texel(t, wrap(fu, t.width), wrap(fv, t.height)));
-    return true;
-  }
-  const f64 su = std::fabs(fu) < 1e9 ? fu - 0.5 : 0.0, sv = std::fabs(fv) < 1e9 ? fv - 0.5 : 0.0;
-  const f64 bu = std::floor(su), bv = std::floor(sv);
-  const int x0 = wrap(bu, t.width), y0 = wrap(bv, t.height);
-  const int x1 = (x0 + 1) % t.width, y1 = (y0 + 1) % t.height;
-  const f64 ku = su - bu, kv = sv - bv;
-  const u32 c00 = texel(t, x0, y0), c10 = texel(t, x1, y0), c01 = texel(t, x0, y1), c11 = texel(t, x1, y1);
-  auto mix = [&](int shift) {
-    auto ch = [shift](u32 c) { return f64((c >> shift) & 0xFF); };
-    const f64 top = ch(c00) + (ch(c10) - ch(c00)) * ku;
-    const f64 bottom = ch(c01) + (ch(c11) - ch(c01)) * ku;
-    return to_byte(top + (bottom - top) * kv);
-  };
-  out = Colour{mix(16), mix(8), mix(0), mix(24)};
   return true;
 }
 
-int modulate(int a, int b) { return (a * b + 255) >> 8; }
+// What every row of one primitive shares.
+struct Span {
+  bool rgb555;
+  const RasterTexture* texture;
+  bool modulate_alpha;
+  Colour flat;      // the first vertex's colour
+  u16 flat_pixel;   // and packed
+  const u16* packed;  // texels in the target's format (the quick textured loop)
+  const u8* skip;     // texels that loop leaves out; null: none
+  f64 dx[kAttrs];     // the attributes' step from one pixel to the next
+};
 
-// Shades and writes one pixel from the attributes at its centre.
-void plot(const RasterTarget& t, const RasterMode& m, int x, int y, const f64* at, const Colour& flat) {
-  Colour c = m.gouraud ? Colour{to_byte(at[kR]), to_byte(at[kG]), to_byte(at[kB]), to_byte(at[kA])} : flat;
-  if (m.texture) {
-    f64 u = at[kU], v = at[kV];
-    if (m.perspective) {
-      const f64 w = at[kW];
-      if (!(w > 0.0)) return;
-      u /= w;
-      v /= w;
+// Draws pixels x .. x + n - 1 of a row, with the attributes `at` at the
+// first of them.
+using SpanLoop = void (*)(const Span& s, u16* row, int x, int y, int n, const f64* at);
+
+// Writes a colour with the translucency of the loop; false when it leaves
+// the pixel as it is.
+template <int Trans>
+inline void put(const Span& s, u16* p, int x, int y, Colour c) {
+  if constexpr ((Trans & kStipple) != 0) {
+    if (c.a <= kStipplePattern[y & 3][x & 3]) return;
+  }
+  if constexpr ((Trans & kBlend) != 0) {
+    if (c.a < 255) {
+      if (c.a == 0) return;
+      const Colour d = unpack(s.rgb555, *p);
+      c.r = (c.r * c.a + d.r * (255 - c.a) + 127) / 255;
+      c.g = (c.g * c.a + d.g * (255 - c.a) + 127) / 255;
+      c.b = (c.b * c.a + d.b * (255 - c.a) + 127) / 255;
     }
-    Colour tc;
-    if (!sample(*m.texture, m.linear, u, v, tc)) return;
-    c.r = modulate(tc.r, c.r);
-    c.g = modulate(tc.g, c.g);
-    c.b = modulate(tc.b, c.b);
-    c.a = m.modulate_alpha ? modulate(tc.a, c.a) : tc.a;
   }
-  if (m.stipple && c.a <= kStipple[y & 3][x & 3]) return;
-  u16* p = reinterpret_cast<u16*>(t.pixels + size_t(y) * size_t(t.pitch)) + x;
-  if (m.blend && c.a < 255) {
-    if (c.a == 0) return;
-    const Colour d = unpack(t, *p);
-    c.r = (c.r * c.a + d.r * (255 - c.a) + 127) / 255;
-    c.g = (c.g * c.a + d.g * (255 - c.a) + 127) / 255;
-    c.b = (c.b * c.a + d.b * (255 - c.a) + 127) / 255;
-  }
-  *p = pack(t, c.r, c.g, c.b);
+  *p = pack(s.rgb555, c.r, c.g, c.b);
 }
 
-// The attributes of a vertex; texture positions times rhw with perspective.
+// Attribute k at pixel i of a span: evaluated at each pixel, not summed
+// along the span, so that any pixel can be worked out on its own and every
+// loop gets the same values. Colours in double precision; the texture
+// position and rhw in single precision, as a device works them out.
+inline f64 at_pixel(const Span& s, const f64* start, int k, int i) { return start[k] + s.dx[k] * f64(i); }
+inline f32 at_pixel32(const Span& s, const f64* start, int k, int i) { return f32(start[k]) + f32(s.dx[k]) * f32(i); }
+
+// The texel position at pixel i of a span; false where rhw is not positive.
+template <bool Perspective>
+inline bool texel_position(const Span& s, const f64* start, int i, f32& u, f32& v) {
+  u = at_pixel32(s, start, kU, i);
+  v = at_pixel32(s, start, kV, i);
+  if constexpr (Perspective) {
+    const f32 w = at_pixel32(s, start, kW, i);
+    if (!(w > 0.0f)) return false;
+    const f32 iw = 1.0f / w;
+    u *= iw;
+    v *= iw;
+  }
+  return true;
+}
+
+// The general loop: any texture, filter, translucency and shading.
+template <bool Textured, bool Perspective, bool Linear, int Trans, bool Gouraud>
+void span_general(const Span& s, u16* row, int x, int y, int n, const f64* start) {
+  for (int i = 0; i < n; ++i) {
+    Colour c = s.flat;
+    if constexpr (Gouraud)
+      c = Colour{to_byte(at_pixel(s, start, kR, i)), to_byte(at_pixel(s, start, kG, i)),
+                 to_byte(at_pixel(s, start, kB, i)), to_byte(at_pixel(s, start, kA, i))};
+    bool drawn = true;
+    if constexpr (Textured) {
+      f32 u, v;
+      drawn = texel_position<Perspective>(s, start, i, u, v);
+      Colour tc;
+      if (drawn && sample<Linear>(*s.texture, u, v, tc)) {
+        c.r = modulate(tc.r, c.r);
+        c.g = modulate(tc.g, c.g);
+        c.b = modulate(tc.b, c.b);
+        c.a = s.modulate_alpha ? modulate(tc.a, c.a) : tc.a;
+      } else {
+        drawn = false;
+      }
+    }
+    if (drawn) put<Trans>(s, row + x + i, x + i, y, c);
+  }
+}
+
+// Four pixels at a time: lanes of floats and of whole numbers (masks are
+// whole numbers of all bits set or none).
+using Quad = f32 __attribute__((vector_size(16)));
+using QuadInt = i32 __attribute__((vector_size(16)));
+
+Quad quad(f32 v) { return Quad{v, v, v, v}; }
+
+// whole() of four lanes.
+inline QuadInt whole(Quad t) {
+  const QuadInt magnitude = QuadInt(t) & 0x7FFFFFFF;
+  t = Quad(QuadInt(t) & (Quad(magnitude) < quad(1e9f)));  // broken or huge: 0
+  const QuadInt i = __builtin_convertvector(t, QuadInt);
+  return i + (t < __builtin_convertvector(i, Quad));
+}
+
+int log2_of(int n) {
+  int k = 0;
+  while ((1 << k) < n) ++k;
+  return k;
+}
+
+// A texture at the nearest texel, unshaded and in white: the packed texel
+// as it is, or nothing where the texture's key or alpha leaves it out.
+// Pixels go four at a time, each lane worked out as the general loop works
+// out its pixel.
+template <bool Perspective, bool Pow2, bool Skip>
+void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
+  (void)y;
+  const RasterTexture& t = *s.texture;
+  const int tw = t.width, th = t.height, shift = Pow2 ? log2_of(tw) : 0;
+  const u16* const texels = s.packed;
+  const u8* const skip = s.skip;
+  u16* out = row + x;
+  const Quad w0 = quad(f32(at[kW])), u0 = quad(f32(at[kU])), v0 = quad(f32(at[kV]));
+  const Quad dw = quad(f32(s.dx[kW])), du = quad(f32(s.dx[kU])), dv = quad(f32(s.dx[kV]));
+  const Quad end = quad(f32(n));
+  Quad k{0.0f, 1.0f, 2.0f, 3.0f};  // the lanes' pixels: whole numbers, exact
+  int i = 0;
+  // rhw goes linearly (and, rounded, monotonically) along the span: positive
+  // at both ends, it is positive all along, and whole groups of four of a
+  // texture of whole powers of two go in one write.
+  const bool positive_all_along =
+      !Perspective || (n > 0 && at_pixel32(s, at, kW, 0) > 0.0f && at_pixel32(s, at, kW, n - 1) > 0.0f);
+  if (Pow2 && !Skip && positive_all_along) {
+    for (; i + 4 <= n; i += 4, k += quad(4.0f)) {
+      Quad u = u0 + du * k, v = v0 + dv * k;
+      if constexpr (Perspective) {
+        const Quad iw = quad(1.0f) / (w0 + dw * k);
+        u *= iw;
+        v *= iw;
+      }
+      const QuadInt index = ((whole(v) & (th - 1)) << shift) | (whole(u) & (tw - 1));
+      const u64 four = u64(texels[index[0]]) | u64(texels[index[1]]) << 16 | u64(texels[index[2]]) << 32 |
+                       u64(texels[index[3]]) << 48;
+      std::memcpy(out + i, &four, sizeof four);
+    }
+  }
+  for (; i < n; i += 4, k += quad(4.0f)) {
+    Quad u = u0 + du * k, v = v0 + dv * k;
+    QuadInt drawn = k < end;
+    if constexpr (Perspective) {
+      const Quad w = w0 + dw * k;
+      const QuadInt positive = w > quad(0.0f);
+      drawn &= positive;
+      const Quad iw = quad(1.0f) / Quad((QuadInt(w) & positive) | (QuadInt(quad(1.0f)) & ~positive));
+      u *= iw;
+      v *= iw;
+    }
+    const QuadInt iu = whole(u), iv = whole(v);
+    QuadInt index{};
+    if constexpr (Pow2) index = ((iv & (th - 1)) << shift) | (iu & (tw - 1));
+    for (int l = 0; l < 4; ++l) {
+      if (!drawn[l]) continue;
+      const size_t texel = Pow2 ? size_t(index[l]) : size_t(wrap<false>(iv[l], th)) * size_t(tw) + size_t(wrap<false>(iu[l], tw));
+      if constexpr (Skip) {
+        if (skip[texel]) continue;
+      }
+      out[i + l] = texels[texel];
+    }
+  }
+}
+
+// One colour over the whole span.
+template <int Trans>
+void span_flat(const Span& s, u16* row, int x, int y, int n, const f64*) {
+  if constexpr (Trans == kOpaque) {
+    std::fill_n(row + x, n, s.flat_pixel);
+  } else {
+    for (int i = 0; i < n; ++i) put<Trans>(s, row + x + i, x + i, y, s.flat);
+  }
+}
+
+// The general loops by texture, perspective, filter, translucency and shading.
+template <bool Textured, bool Perspective, bool Linear, bool Gouraud>
+SpanLoop general_by_trans(int trans) {
+  switch (trans) {
+    case kOpaque: return span_general<Textured, Perspective, Linear, kOpaque, Gouraud>;
+    case kBlend: return span_general<Textured, Perspective, Linear, kBlend, Gouraud>;
+    case kStipple: return span_general<Textured, Perspective, Linear, kStipple, Gouraud>;
+    default: return span_general<Textured, Perspective, Linear, kBlend | kStipple, Gouraud>;
+  }
+}
+
+template <bool Textured, bool Perspective>
+SpanLoop general_loop(bool linear, int trans, bool gouraud) {
+  if (linear)
+    return gouraud ? general_by_trans<Textured, Perspective, true, true>(trans)
+                   : general_by_trans<Textured, Perspective, true, false>(trans);
+  return gouraud ? general_by_trans<Textured, Perspective, false, true>(trans)
+                 : general_by_trans<Textured, Perspective, false, false>(trans);
+}
+
+template <bool Perspective>
+SpanLoop texture_loop(bool pow2, bool skip) {
+  if (pow2) return skip ? span_texture<Perspective, true, true> : span_texture<Perspective, true, false>;
+  return skip ? span_texture<Perspective, false, true> : span_texture<Perspective, false, false>;
+}
+
+bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+int translucency(const RasterMode& m) { return (m.blend ? kBlend : 0) | (m.stipple ? kStipple : 0); }
+
+// The loop for a primitive in mode m whose colour is s.flat all over
+// (unless shaded); fills in what the loop reads besides the attributes.
+SpanLoop choose_loop(const RasterMode& m, bool shaded, Span& s) {
+  const int trans = translucency(m);
+  if (!m.texture) {
+    if (shaded) return general_loop<false, false>(false, trans, true);
+    switch (trans) {
+      case kOpaque: return span_flat<kOpaque>;
+      case kBlend: return span_flat<kBlend>;
+      case kStipple: return span_flat<kStipple>;
+      default: return span_flat<kBlend | kStipple>;
+    }
+  }
+  const RasterTexture& t = *m.texture;
+  // The quick loop: nearest texels modulated by white (which leaves them
+  // as they are) and either opaque, or translucent with an alpha of 0 or 255
+  // that it takes from the texture alone (0 leaves the pixel, 255 writes it).
+  const u16* packed = s.rgb555 ? t.packed555 : t.packed565;
+  const bool white = !shaded && s.flat.r == 255 && s.flat.g == 255 && s.flat.b == 255;
+  const bool alpha_from_texture = trans == kOpaque || (t.binary_alpha && (!m.modulate_alpha || s.flat.a == 255));
+  // Texels of the key, and under translucency those of alpha 0, are left out.
+  const u8* skip = trans == kOpaque ? t.keyed : t.keyed ? t.keyed_or_clear : t.clear;
+  const bool skip_known = trans == kOpaque || !t.keyed || t.keyed_or_clear;
+  if (packed && !m.linear && white && alpha_from_texture && skip_known) {
+    s.packed = packed;
+    s.skip = skip;
+    const bool pow2 = power_of_two(t.width) && power_of_two(t.height);
+    return m.perspective ? texture_loop<true>(pow2, s.skip != nullptr) : texture_loop<false>(pow2, s.skip != nullptr);
+  }
+  return m.perspective ? general_loop<true, true>(m.linear, trans, shaded)
+                       : general_loop<true, false>(m.linear, trans, shaded);
+}
+
+// The attributes of a vertex in mode m.
 void attributes(const RasterMode& m, const D3DTLVERTEX& v, f64* out) {
   const Colour c = colour_of(v.color);
   const f64 w = m.perspective ? f64(v.rhw) : 1.0;
+  const f64 tw = m.texture ? f64(m.texture->width) : 0.0, th = m.texture ? f64(m.texture->height) : 0.0;
   out[kW] = w;
-  out[kU] = f64(v.tu) * w;
-  out[kV] = f64(v.tv) * w;
+  out[kU] = f64(v.tu) * tw * w;
+  out[kV] = f64(v.tv) * th * w;
   out[kR] = c.r;
   out[kG] = c.g;
   out[kB] = c.b;
@@ -138,13 +363,30 @@ bool finite_vertex(const D3DTLVERTEX& v) {
 }
 
 // Perspective needs a positive rhw at every corner; otherwise the primitive
-// is drawn without it.
+// is drawn without it. A texture is drawn without it too when every corner's
+// rhw is 1, where dividing by it changes nothing.
 RasterMode checked_mode(RasterMode m, std::initializer_list<const D3DTLVERTEX*> vs) {
   if (!m.perspective) return m;
-  for (const D3DTLVERTEX* v : vs)
+  bool all_one = true;
+  for (const D3DTLVERTEX* v : vs) {
     if (!(v->rhw > 0.0f) || !std::isfinite(v->rhw)) m.perspective = false;
+    all_one = all_one && v->rhw == 1.0f;
+  }
+  if (all_one) m.perspective = false;
   return m;
 }
+
+Span span_of(const RasterTarget& t, const RasterMode& m, D3DCOLOR first) {
+  Span s{};
+  s.rgb555 = t.rgb555;
+  s.texture = m.texture;
+  s.modulate_alpha = m.modulate_alpha;
+  s.flat = colour_of(first);
+  s.flat_pixel = pack(t.rgb555, s.flat.r, s.flat.g, s.flat.b);
+  return s;
+}
+
+u16* row_of(const RasterTarget& t, int y) { return reinterpret_cast<u16*>(t.pixels + size_t(y) * size_t(t.pitch)); }
 
 }  // namespace
 
@@ -165,17 +407,22 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
                      const D3DTLVERTEX& c) {
   if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return;
   const RasterMode m = checked_mode(given, {&a, &b, &c});
-  const Colour flat = colour_of(a.color);
-  // Plane equations of the attributes over the screen.
+  // Shading with one colour at every corner gives that colour everywhere.
+  const bool shaded = m.gouraud && !(a.color == b.color && a.color == c.color);
+  Span s = span_of(t, m, a.color);
+  if (!m.texture && !shaded && translucency(m) != kOpaque && s.flat.a == 0) return;  // nothing shows
+  const SpanLoop loop = choose_loop(m, shaded, s);
+  // Plane equations of the attributes over the screen, for those the loop reads.
   const f64 xa = a.sx, ya = a.sy, xb = b.sx, yb = b.sy, xc = c.sx, yc = c.sy;
   const f64 area = (xb - xa) * (yc - ya) - (xc - xa) * (yb - ya);
   if (area == 0.0) return;
-  f64 fa[kAttrs], fb[kAttrs], fc[kAttrs], ddx[kAttrs], ddy[kAttrs];
+  const int first_attr = m.texture ? kW : kR, end_attr = shaded ? kAttrs : kR;
+  f64 fa[kAttrs], fb[kAttrs], fc[kAttrs], ddy[kAttrs]{};
   attributes(m, a, fa);
   attributes(m, b, fb);
   attributes(m, c, fc);
-  for (int k = 0; k < kAttrs; ++k) {
-    ddx[k] = ((fb[k] - fa[k]) * (yc - ya) - (fc[k] - fa[k]) * (yb - ya)) / area;
+  for (int k = first_attr; k < end_attr; ++k) {
+    s.dx[k] = ((fb[k] - fa[k]) * (yc - ya) - (fc[k] - fa[k]) * (yb - ya)) / area;
     ddy[k] = ((fc[k] - fa[k]) * (xb - xa) - (fb[k] - fa[k]) * (xc - xa)) / area;
   }
   // Corners by y.
@@ -188,7 +435,7 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
   const int row_first = std::max(t.clip_y0, int(std::ceil(y0)));
   const int row_end = std::min(t.clip_y1, int(std::ceil(y2)));
   auto edge_x = [](f64 xs, f64 ys, f64 xe, f64 ye, f64 y) { return xs + (xe - xs) * (y - ys) / (ye - ys); };
-  f64 at[kAttrs];
+  f64 at[kAttrs]{};
   for (int y = row_first; y < row_end; ++y) {
     const f64 fy = y;
     const f64 xl_long = edge_x(x0, y0, x2, y2, fy);
@@ -197,18 +444,17 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
     const int col_first = int(std::max<f64>(t.clip_x0, std::ceil(left)));
     const int col_end = int(std::min<f64>(t.clip_x1, std::ceil(right)));
     if (col_first >= col_end) continue;
-    for (int k = 0; k < kAttrs; ++k) at[k] = fa[k] + ddx[k] * (col_first - xa) + ddy[k] * (fy - ya);
-    for (int x = col_first; x < col_end; ++x) {
-      plot(t, m, x, y, at, flat);
-      for (int k = 0; k < kAttrs; ++k) at[k] += ddx[k];
-    }
+    for (int k = first_attr; k < end_attr; ++k) at[k] = fa[k] + s.dx[k] * (col_first - xa) + ddy[k] * (fy - ya);
+    loop(s, row_of(t, y), col_first, y, col_end - col_first, at);
   }
 }
 
 void raster_line(const RasterTarget& t, const RasterMode& given, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
   if (!finite_vertex(a) || !finite_vertex(b)) return;
   const RasterMode m = checked_mode(given, {&a, &b});
-  const Colour flat = colour_of(a.color);
+  const bool shaded = m.gouraud && a.color != b.color;
+  Span s = span_of(t, m, a.color);
+  const SpanLoop loop = choose_loop(m, shaded, s);
   const i64 x0 = i64(std::floor(f64(a.sx) + 0.5)), y0 = i64(std::floor(f64(a.sy) + 0.5));
   const i64 x1 = i64(std::floor(f64(b.sx) + 0.5)), y1 = i64(std::floor(f64(b.sy) + 0.5));
   const i64 steps = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
@@ -240,6 +486,6 @@ void raster_line(const RasterTarget& t, const RasterMode& given, const D3DTLVERT
     const i64 y = y0 + i64(std::floor(f64(y1 - y0) * k + 0.5));
     if (x < t.clip_x0 || x >= t.clip_x1 || y < t.clip_y0 || y >= t.clip_y1) continue;
     for (int j = 0; j < kAttrs; ++j) at[j] = fa[j] + (fb[j] - fa[j]) * k;
-    plot(t, m, int(x), int(y), at, flat);
+    loop(s, row_of(t, int(y)), int(x), int(y), 1, at);
   }
 }

@@ -9,6 +9,11 @@
 // and divided by the interpolated rhw at each pixel; colours always go
 // linearly across the screen. A line covers the pixels of its longer axis
 // from the first end to the second, both included. Depth is not tested.
+//
+// Each triangle's rows are drawn by one span loop chosen for what it needs
+// (a flat fill, a translucent or stippled colour, shading, a texture with or
+// without perspective, filtering or skipped texels); every loop gives the
+// pixels the general one gives.
 #pragma once
 
 #include "sys/d3d.h"
@@ -27,6 +32,13 @@ struct RasterTexture {
   const u32* argb;  // 0xAARRGGBB texels, row by row
   const u8* keyed;  // 1 for a texel of the colour key; null without a key
   int width, height;
+  // What the texture's loader may add so that common modes draw quickly;
+  // without them every texture still draws, through the general loop.
+  const u16* packed565 = nullptr;  // the texels packed as 5-6-5 pixels
+  const u16* packed555 = nullptr;  // and as 5-5-5 pixels
+  const u8* clear = nullptr;       // 1 for a texel of alpha 0; null when there is none
+  const u8* keyed_or_clear = nullptr;
+  bool binary_alpha = false;       // every texel's alpha is 0 or 255
 };
 
 // How the current render states say to draw.

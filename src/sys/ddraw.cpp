@@ -362,14 +362,16 @@ HRESULT IDirectDrawSurface::Blt(RECT* dest, IDirectDrawSurface* source, RECT* so
   int bpp = bits / 8;
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
+    const u8 low = u8(fx->dwFillColor), high = u8(fx->dwFillColor >> 8);
     for (int y = d.y0; y < d.y1; ++y) {
       u8* row = pixels.data() + size_t(y) * size_t(pitch);
+      if (bpp == 1 || low == high) {
+        std::memset(row + size_t(d.x0) * size_t(bpp), low, size_t(d.x1 - d.x0) * size_t(bpp));
+        continue;
+      }
       for (int x = d.x0; x < d.x1; ++x) {
-        if (bpp == 1) row[x] = u8(fx->dwFillColor);
-        else {
-          row[2 * x] = u8(fx->dwFillColor);
-          row[2 * x + 1] = u8(fx->dwFillColor >> 8);
-        }
+        row[2 * x] = low;
+        row[2 * x + 1] = high;
       }
     }
     shown_if_single(this);
@@ -389,6 +391,10 @@ HRESULT IDirectDrawSurface::Blt(RECT* dest, IDirectDrawSurface* source, RECT* so
     int sy = s.y0 + int(i64(y - dy0) * sh / dh);
     const u8* src_row = source->pixels.data() + size_t(sy) * size_t(source->pitch);
     u8* dst_row = pixels.data() + size_t(y) * size_t(pitch);
+    if (sw == dw) {  // unscaled: the row's pixels in one copy
+      std::memmove(dst_row + d.x0 * bpp, src_row + (s.x0 + d.x0 - dx0) * bpp, size_t(d.x1 - d.x0) * size_t(bpp));
+      continue;
+    }
     for (int x = d.x0; x < d.x1; ++x) {
       int sx = s.x0 + int(i64(x - dx0) * sw / dw);
       std::memcpy(dst_row + x * bpp, src_row + sx * bpp, size_t(bpp));

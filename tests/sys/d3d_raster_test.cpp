@@ -158,3 +158,75 @@ TEST(D3DRaster, BrokenVerticesDrawNothingAndHugeOnesStayInside) {
   raster_triangle(t, flat(), vertex(-1e6f, -1e6f), vertex(1e6f, -1e6f), vertex(0, 1e6f));
   for (u16 p : s.pixels) EXPECT_EQ(p, 0xFFFF);
 }
+
+TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
+  // Textures whose texels vary, some of the key and some of alpha 0, drawn
+  // once with their packed forms (the quick loop) and once without (the
+  // general loop) by many triangles: the two must give the same pixels.
+  struct Texture {
+    int w, h;
+    std::vector<u32> argb;
+    std::vector<u8> keyed, clear, either;
+    std::vector<u16> p565, p555;
+  };
+  auto make = [](int w, int h) {
+    Texture t{w, h, {}, {}, {}, {}, {}, {}};
+    for (int i = 0; i < w * h; ++i) {
+      const u32 c = u32(i) * 2654435761u;
+      const bool transparent = i % 7 == 3;
+      t.argb.push_back((transparent ? 0u : 0xFF000000u) | (c & 0xFFFFFF));
+      t.keyed.push_back(i % 5 == 1);
+      t.clear.push_back(transparent);
+      t.either.push_back(t.keyed.back() | t.clear.back());
+      const u32 r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      t.p565.push_back(u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
+      t.p555.push_back(u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3)));
+    }
+    return t;
+  };
+  const Texture square = make(16, 8), odd = make(12, 10);
+  u32 seed = 12345;
+  auto next = [&seed](f32 lo, f32 hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * f32((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  struct Case {
+    const char* name;
+    const Texture* tex;
+    bool keyed, blend, stipple, perspective, rgb555;
+  } cases[] = {
+      {"opaque", &square, false, false, false, true, false},
+      {"opaque, not whole powers of two", &odd, false, false, false, true, false},
+      {"keyed", &square, true, false, false, true, true},
+      {"keyed and blended", &odd, true, true, false, true, false},
+      {"blended", &square, false, true, false, true, false},
+      {"stippled", &square, false, false, true, true, false},
+      {"without perspective", &square, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Texture& t = *c.tex;
+    const RasterTexture general{t.argb.data(), c.keyed ? t.keyed.data() : nullptr, t.w, t.h};
+    const RasterTexture quick{t.argb.data(),  c.keyed ? t.keyed.data() : nullptr, t.w,  t.h,
+                              t.p565.data(),  t.p555.data(),  t.clear.data(),  t.either.data(), true};
+    std::vector<u16> a(64 * 48, 0x1234), b(64 * 48, 0x1234);
+    const RasterTarget ta{reinterpret_cast<u8*>(a.data()), 128, 64, 48, c.rgb555, 0, 0, 64, 48};
+    const RasterTarget tb{reinterpret_cast<u8*>(b.data()), 128, 64, 48, c.rgb555, 0, 0, 64, 48};
+    RasterMode m{};
+    m.blend = c.blend;
+    m.stipple = c.stipple;
+    m.perspective = c.perspective;
+    for (int n = 0; n < 200; ++n) {
+      D3DTLVERTEX v[3];
+      for (D3DTLVERTEX& p : v)
+        p = D3DTLVERTEX{next(-8, 72), next(-8, 56), 0.5f, next(0.05f, 2.0f), 0xFFFFFFFF, 0, next(-3, 3), next(-3, 3)};
+      m.texture = &general;
+      raster_triangle(ta, m, v[0], v[1], v[2]);
+      m.texture = &quick;
+      raster_triangle(tb, m, v[0], v[1], v[2]);
+    }
+    int differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    EXPECT_EQ(differ, 0);
+  }
+}
