@@ -2,15 +2,30 @@
 // then the walk with its objects (crates through the depth sort list, a
 // beam), clipping and filling. The same frames without filling (the span
 // fillers do nothing) and without drawing (the clipper rejects everything)
-// tell where the time goes: walk, set-up, fill.
+// tell where the time goes: walk, set-up, fill. The same views drawn by
+// both programs' paths side by side: swgame's software renderer into the
+// 8-bit view, and d3dgame's execute buffers through the stand-in device into
+// its 16-bit back surface.
 #include <benchmark/benchmark.h>
 
 #include <array>
 
+#include "d3d/d3d_device.h"
+#include "platform/palette.h"
+#include "platform/window.h"
 #include "render/backdrop.h"
+#include "render/material.h"
 #include "render/span_fill.h"
 #include "render_demo/arena_scene.h"
+#include "shell/config_record.h"
 #include "shell/frame_clock.h"
+#include "shell/program.h"
+#include "sys/ddraw.h"
+#include "sys/dinput.h"
+#include "sys/dsound.h"
+#include "sys/host.h"
+#include "sys/host_headless.h"
+#include "sys/win32_state.h"
 #include "view_setup.h"
 
 namespace {
@@ -63,6 +78,55 @@ void BM_Backdrop(benchmark::State& state) {
   backdrop = Backdrop{};
 }
 
+// d3dgame's platform on the headless host, started once with the scene's
+// palette and textures; false when it cannot start.
+bool d3d_ready() {
+  static int ready = -1;
+  if (ready >= 0) return ready == 1;
+  render_demo::ArenaScene* scene = arena_scene();
+  host_use(headless_host);
+  headless_setup({});
+  win32_reset();
+  ddraw_reset();
+  dsound_reset();
+  dinput_reset();
+  host_input_reset();
+  host_faults_clear();
+  config = config_defaults;
+  running_program = Program::d3dgame;
+  d3d_state_reset();
+  ready = platform_init(nullptr, nullptr, "", 1) ? 1 : 0;
+  if (ready) {
+    palette_set(0, 256, scene->palette.data());
+    render_demo::arena_scene_d3d_make(scene);
+  }
+  running_program = Program::swgame;
+  return ready == 1;
+}
+
+// Argument 0: 0 swgame's path, 1 d3dgame's; argument 1: the view.
+void BM_ArenaFramePaths(benchmark::State& state) {
+  render_demo::ArenaScene* scene = arena_scene();
+  const bool d3d = state.range(0) != 0;
+  if (d3d && !d3d_ready()) {
+    state.SkipWithError("d3dgame's platform did not start");
+    return;
+  }
+  SelectSpanFillers(0);
+  DrawFrameFlag = 1;
+  running_program = d3d ? Program::d3dgame : Program::swgame;
+  const render_demo::ArenaView& view = render_demo::ARENA_GOLDEN_VIEWS[size_t(state.range(1))];
+  for (auto _ : state) {
+    render_demo::arena_scene_draw(scene, view);
+    benchmark::ClobberMemory();
+  }
+  running_program = Program::swgame;
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ArenaFramePaths)
+    ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, int(render_demo::ARENA_GOLDEN_VIEWS.size()) - 1, 1)})
+    ->ArgNames({"d3d", "view"});
 BENCHMARK(BM_ArenaFrame)->DenseRange(0, int(render_demo::ARENA_GOLDEN_VIEWS.size()) - 1)->ArgName("view");
 BENCHMARK(BM_ArenaFrameWithoutFill)->DenseRange(0, int(render_demo::ARENA_GOLDEN_VIEWS.size()) - 1)->ArgName("view");
 BENCHMARK(BM_ArenaWalkOnly)->DenseRange(0, int(render_demo::ARENA_GOLDEN_VIEWS.size()) - 1)->ArgName("view");

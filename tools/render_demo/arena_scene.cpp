@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "d3d/back_surface.h"
+#include "d3d/backdrop_surfaces.h"
+#include "d3d/d3d_device.h"
+#include "d3d/exec_batch.h"
+#include "d3d/texture.h"
 #include "level/camera.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_materials.h"
@@ -17,6 +22,7 @@
 #include "render/vertex_stack.h"
 #include "render_demo/demo_scene.h"
 #include "shell/mem_heap.h"
+#include "shell/program.h"
 #include "shell/vec_maths.h"
 
 namespace render_demo {
@@ -106,6 +112,27 @@ f32 camera_depth(const Matrix34& camera, const f32 p[3]) {
 
 u32 fill_word(u8 colour) { return colour * 0x01010101u; }
 
+// The scene's sky as the level's backdrop.
+void sky_set(const ArenaScene* s) {
+  backdrop = Backdrop{};
+  backdrop.picture = s->sky.data();
+  backdrop.picture_bytes = s->sky.size();
+  backdrop.W = SKY_W;
+  backdrop.H = SKY_H;
+  backdrop.picture_size = (SKY_W + 4) * SKY_H;
+  backdrop.fill_above = fill_word(mkdata::RAMP_WATER.base + 1);
+  backdrop.fill_below = fill_word(mkdata::RAMP_SLIME.base + 2);
+  backdrop.vertical_offset = SKY_VERTICAL_OFFSET;
+}
+
+// Every material of the scene, the level's and the arenas' own.
+template <class Fn>
+void each_material(ArenaScene* s, Fn fn) {
+  for (i32 i = 0; i < s->level_count; ++i) fn(s->level_list[i]);
+  for (DemoArena& d : s->arenas)
+    for (i32 i = 0; i < d.own_count; ++i) fn(d.own_list[i]);
+}
+
 Material* find_in_list(Material* list, i32 count, const char* name) {
   for (i32 i = 0; i < count; ++i)
     if (std::strcmp(list[i].name, name) == 0) return &list[i];
@@ -183,6 +210,24 @@ void arena_scene_destroy(ArenaScene* s) {
   delete s;
 }
 
+void arena_scene_d3d_make(ArenaScene* s) {
+  texture_palette_set(s->palette.data(), 3);
+  each_material(s, [](Material& m) { texture_acquire(m); });
+  // The blend table's darker shades: black a third of the way.
+  for (int k = 0; k < 4; ++k) tint_set(k, 0, 0, 0, 85);
+  const Backdrop saved = backdrop;
+  sky_set(s);
+  backdrop_texture_init();
+  backdrop_surfaces_make();
+  backdrop = saved;
+}
+
+void arena_scene_d3d_free(ArenaScene* s) {
+  backdrop_surfaces_free();
+  backdrop_texture_free();
+  each_material(s, [](Material& m) { texture_release(m); });
+}
+
 const DemoArena* arena_find(const ArenaScene* s, const std::string& name) {
   for (const DemoArena& d : s->arenas)
     if (d.name == name) return &d;
@@ -245,28 +290,33 @@ void arena_scene_draw(ArenaScene* s, const ArenaView& view, std::span<const Scen
   camera_block.backdrop_heading = 90.0f - view.heading;
   camera_block.view_pitch_sine = sin_deg(-view.pitch);  // the game's view pitch is positive looking down
   camera_block.zoom = camera_block.second_zoom = 2.4f;
-  backdrop = Backdrop{};
-  backdrop.picture = s->sky.data();
-  backdrop.picture_bytes = s->sky.size();
-  backdrop.W = SKY_W;
-  backdrop.H = SKY_H;
-  backdrop.picture_size = (SKY_W + 4) * SKY_H;
-  backdrop.fill_above = fill_word(mkdata::RAMP_WATER.base + 1);
-  backdrop.fill_below = fill_word(mkdata::RAMP_SLIME.base + 2);
-  backdrop.vertical_offset = SKY_VERTICAL_OFFSET;
+  sky_set(s);
   BlendTables = s->blend.data();
   BlendTableCount = 1;
   set_projector(0);
   DetailFlag = 1;
   AltSpanGroupFlag = {1, 0};
 
+  // d3dgame blits the sky's surfaces and draws the scene through its
+  // execute buffer.
   const i32 view_size[2] = {SCREEN_W, SCREEN_H};
-  draw_backdrop(nullptr, view_size);
+  const bool d3d = is_d3dgame();
+  if (d3d) {
+    backdrop_blit(nullptr, view_size);
+    begin_scene();
+    exec_lock(main_batch);
+  } else {
+    draw_backdrop(nullptr, view_size);
+  }
   SceneObject objects[SCENE_OBJECTS_MAX];
   i32 n = arena_objects(view, camera, objects);
   for (const SceneObject& o : extra)
     if (n < SCENE_OBJECTS_MAX / 2) objects[n++] = o;
   arena_draw(*arena, camera, view.eye, objects, n);
+  if (d3d) {
+    exec_flush(main_batch);
+    end_scene();
+  }
 
   camera_block = saved_camera;
   backdrop = saved_backdrop;

@@ -63,8 +63,13 @@ ArenaScene* arena_scene_create();
 void arena_scene_destroy(ArenaScene* scene);
 const DemoArena* arena_find(const ArenaScene* scene, const std::string& name);
 
+// d3dgame's textures of the scene's materials and its sky, made on a
+// started device from the scene's palette, and given back.
+void arena_scene_d3d_make(ArenaScene* scene);
+void arena_scene_d3d_free(ArenaScene* scene);
+
 // Draws the view: the sky, then the arena with its objects and the extra
-// objects given.
+// objects given; in d3dgame through its device into the back surface.
 void arena_scene_draw(ArenaScene* scene, const ArenaView& view, std::span<const SceneObject> extra = {});
 // Draws only the arena's geometry (and the objects given) for the camera,
 // under its material table.
