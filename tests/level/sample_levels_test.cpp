@@ -13,6 +13,7 @@
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_play.h"
 
 namespace {
 
@@ -57,7 +58,12 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
         ++placed;
         EXPECT_TRUE(floor_under(arena_table.arenas[i].block, h.box)) << arena_table.arenas[i].name << " " << k;
       }
-    EXPECT_EQ(placed, 4);
+    // The patrols' four, and what the level holds for play.
+    i32 play = 0;
+    for (const mkdata::SampleArena& s : mkdata::sample_arenas(level))
+      for (const mkdata::LevelHotSpot& h : mkdata::sample_play_spots(level, s.name))
+        play += h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK;
+    EXPECT_EQ(placed, 4 + play);
 
     i32 connections = 0;
     for (i32 i = 0; i < arena_table.count; ++i) {

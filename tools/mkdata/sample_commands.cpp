@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mkdata/sample_level_sounds.h"
+#include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 
@@ -142,18 +143,21 @@ CommandFileSource sample_command_source(int level_dir) {
                    {"CRATE", model_data(crate)}};
   for (CmiEnemyType& t : sample_strike_types()) s.enemy_types.push_back(std::move(t));
   for (CmiEnemyType& t : sample_special_types()) s.enemy_types.push_back(std::move(t));
+  for (CmiEnemyType& t : sample_play_types()) s.enemy_types.push_back(std::move(t));
   s.main_scripts = {{"ROOM1$XG_0", "xg_patrol"},
                     {"ROOM1$XG_1", "xg_patrol"},
                     {"HALL1$XF_0", "xf_sentry"},
                     {"HALL1$CRATE", "crate"}};
   s.init_scripts = {{"ROOM1$XG", "xg_init"}, {"HALL1$XF", "xf_init"}};
+  for (const CmiEntry& e : sample_play_main_scripts()) s.main_scripts.push_back(e);
+  for (const CmiEntry& e : sample_play_init_scripts()) s.init_scripts.push_back(e);
   // The main arenas stream their own ambient pairs from the level's bank;
   // the corridor plays the level's default ("C").
   s.records = {{"ROOM1", ROOM_AMBIENT[0], ROOM_AMBIENT[1], "room_arena"},
                {"HALL1", HALL_AMBIENT[0], HALL_AMBIENT[1], "hall_arena"},
                {"c1", "", "", "link_arena"},
                {"C", DEFAULT_AMBIENT, "", ""}};
-  s.script = LEVEL_SCRIPT;
+  s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
   return s;
 }
 

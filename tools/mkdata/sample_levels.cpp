@@ -3,6 +3,7 @@
 #include "level/level_data.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_play.h"
 
 namespace mkdata {
 
@@ -57,10 +58,13 @@ LevelFile sample_level(int level_dir) {
       placed(HOT_SPOT_GEN, 0, 140, 64, 0, "XF"),  // the sentry at the far end
       placed(HOT_SPOT_PICK, 0, 120, 24, 0, "CRATE"),
   };
+  for (LevelArena& a : f.arenas)
+    for (LevelHotSpot& spot : sample_play_spots(level_dir, a.name)) a.hot_spots.push_back(std::move(spot));
   f.start_arena = room;
   f.start_pos = {8, 20, 0};
   f.start_heading = 0;
   f.warps = {{1, room, {8, 20, 0}, 0}, {2, corridor, {74, 20, 0}, 0}, {3, hall, {136, 60, 0}, 270}};
+  for (const LevelWarp& w : sample_play_warps(level_dir, room, hall)) f.warps.push_back(w);
 
   f.sky_fill1 = RAMP_WATER.base + 1;
   f.sky_fill2 = RAMP_SLIME.base + 2;

@@ -1,0 +1,56 @@
+// What the sample levels hold for play besides their arenas and patrols:
+// pickups of every special weapon, item and health kind, the three rides,
+// a gunner that shoots at the hero, a mine, a practice target and the exit
+// pad whose touch ends the level.
+//
+// Every level's command file holds all of their types and scripts; each
+// level places its own share of them (`sample_play_spots`). The hero starts
+// in ROOM1 at (8, 20) facing east, and what a level offers lies on that
+// line, so that walking ahead meets it:
+//   LEVEL3..8    the exit pad at (130, 66) at the end of HALL1's long arm;
+//                a band across ROOM1 (x 22..26) that hides the corridor
+//                again behind a hero walking back west;
+//   LEVEL6       the health pickups SW_H25, SW_H50, SW_H100, SW_H01 and
+//                the lightning SW_LTN (which drops a cow on the alien
+//                ahead) at x 12..28, the XD craft at x 40 (it runs for six
+//                seconds, then throws the hero off), a gunner XGUN guarding
+//                the doorway at x 58, a mine behind the start at x 3, and
+//                the runaway SW_H150 in HALL1;
+//   LEVEL7       the special weapons' pickups SW_HOME, SW_SGREN, SW_HGREN,
+//                SW_LGREN, SW_BONES at x 12..28, a snowboard at x 36 facing
+//                west (it runs its course back west and drops the hero at
+//                x 10), a practice target at x 44, and in HALL1 the items
+//                SW_GATT, SW_KEY, SW_SEAL, SW_SBONE and the bone flake
+//                BONEFLC at x 86..98;
+//   LEVEL8       the items SW_DUMMY, SW_INTER, SW_TWIST, SW_THUMP, SW_HBOMB
+//                at x 12..28 and the strike craft at x 40 (it flies the
+//                hero round the courtyard for five seconds).
+// LEVEL3 (the title menu's key 4), LEVEL4 and LEVEL5 hold only the pad and
+// the band. LEVEL1 and LEVEL2, which the game never plays, have none of it.
+//
+// Warp points of LEVEL3 to LEVEL8 (typed "t" and the digit with the debug
+// keys T): 4 at the foot of ROOM1's ramp facing up it, 5 a few steps before
+// the exit pad facing it, 6 east of ROOM1's block facing it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mkdata/command_file_writer.h"
+#include "mkdata/level_writer.h"
+
+namespace mkdata {
+
+// The enemy types of the pickups, rides, gunner, mine, target and exit.
+std::vector<CmiEnemyType> sample_play_types();
+// Their scripts, in the assembler's form.
+std::string sample_play_script();
+// Command-file table entries: main scripts by placement and init scripts.
+std::vector<CmiEntry> sample_play_main_scripts();
+std::vector<CmiEntry> sample_play_init_scripts();
+// The warp points, given the indices of ROOM1 and HALL1 in the arena table.
+std::vector<LevelWarp> sample_play_warps(int level_dir, i32 room, i32 hall);
+// The hot spots that level `level_dir` adds to the named arena.
+std::vector<LevelHotSpot> sample_play_spots(int level_dir, const std::string& arena);
+
+}  // namespace mkdata
