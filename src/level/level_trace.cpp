@@ -1,6 +1,9 @@
 #include "level/level_trace.h"
 
+#include <cstdio>
+
 #include "alien/alien.h"
+#include "alien/alien_type.h"
 #include "level/arena.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
@@ -25,6 +28,32 @@ void put_position(TraceLine& line, const f32* p) {
   trace_put_float(line, "z", p[2]);
 }
 
+// Numbers joined by commas ("-" for none), e.g. the five ammunition counts.
+void put_list(TraceLine& line, const char* key, const i32* values, int count) {
+  char text[128];
+  int n = 0;
+  text[0] = 0;
+  for (int i = 0; i < count && n < int(sizeof text) - 16; ++i)
+    n += std::snprintf(text + n, sizeof text - size_t(n), i ? ",%d" : "%d", values[i]);
+  trace_put_text(line, key, text);
+}
+
+// What the hero plays with: his state, the special weapon and its
+// ammunition, the carried items and what he rides.
+void put_play(TraceLine& line) {
+  const HeroDamp& d = hero_damp;
+  const HeroPlay& p = hero_play;
+  trace_put_int(line, "state", d.state);
+  trace_put_int(line, "weapon", p.weapon_kind);
+  put_list(line, "ammo", p.ammo, HERO_AMMO_KINDS);
+  i32 codes[HERO_ITEM_SLOTS];
+  const int count = p.item_count < 0 ? 0 : p.item_count > HERO_ITEM_SLOTS ? HERO_ITEM_SLOTS : p.item_count;
+  for (int i = 0; i < count; ++i) codes[i] = p.items[i].code;
+  put_list(line, "items", codes, count);
+  const Alien* ridden = d.control_alien;
+  trace_put_text(line, "ride", ridden && ridden->type ? ridden->type->name : "");
+}
+
 }  // namespace
 
 void traverse_trace_keys(TraceLine& line) {
@@ -42,6 +71,9 @@ void traverse_trace_keys(TraceLine& line) {
   trace_put_int(line, "hits", i64(d.hits) + d.sniper_hits);
   trace_put_int(line, "aliens", aliens_alive(d.current_arena));
   trace_put_int(line, "flash", d.flash_red);
+  const Arena* shown = d.neighbour_visible ? d.neighbour_arena : nullptr;
+  trace_put_text(line, "neighbour", shown ? shown->name : "");
+  put_play(line);
 }
 
 void fall_trace_keys(TraceLine& line) {

@@ -5,7 +5,7 @@
 struct TraceLine;
 
 // level, arena, x y z, heading, health, air, sniper, item, shots, hits,
-// aliens, flash.
+// aliens, flash, neighbour, state, weapon, ammo, items, ride.
 void traverse_trace_keys(TraceLine& line);
 // x y z health.
 void fall_trace_keys(TraceLine& line);
