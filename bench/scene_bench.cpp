@@ -20,12 +20,7 @@
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
-#include "sys/ddraw.h"
-#include "sys/dinput.h"
-#include "sys/dsound.h"
-#include "sys/host.h"
-#include "sys/host_headless.h"
-#include "sys/win32_state.h"
+#include "support/headless_fixture.h"
 #include "view_setup.h"
 
 namespace {
@@ -84,14 +79,7 @@ bool d3d_ready() {
   static int ready = -1;
   if (ready >= 0) return ready == 1;
   render_demo::ArenaScene* scene = arena_scene();
-  host_use(headless_host);
-  headless_setup({});
-  win32_reset();
-  ddraw_reset();
-  dsound_reset();
-  dinput_reset();
-  host_input_reset();
-  host_faults_clear();
+  reset_headless();
   config = config_defaults;
   running_program = Program::d3dgame;
   d3d_state_reset();

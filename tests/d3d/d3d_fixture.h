@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include "render/material.h"
 #include "shell/config_record.h"
 #include "shell/error_log.h"
+#include "shell/mem_heap.h"
+#include "shell/mem_pool.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 #include "support/headless_fixture.h"
@@ -68,6 +71,18 @@ class D3DTest : public ::testing::Test {
     d3d_state_reset();
     error_log_reset();
   }
+  // The game's memory and a pool of pool_kb, for tests that draw or load
+  // through them; and their end.
+  static void memory_start(int pool_kb) {
+    mem_heap_forget();
+    MemInit(0xFFFFFFFF);
+    shell.pool_size_kb = pool_kb;
+    pool_init();
+  }
+  static void memory_stop() {
+    pool_free();
+    mem_heap_forget();
+  }
   static std::string log_text() {
     std::ifstream f("debug.err");
     std::stringstream s;
@@ -92,6 +107,17 @@ class D3DTest : public ::testing::Test {
     palette_set(0, 256, rgb);
   }
   std::filesystem::path dir_, old_;
+};
+
+// A material of w x h pixels, index (x + y) % 4, owned by the test.
+struct TestMaterial {
+  std::vector<u8> pixels;
+  Material m{};
+  TestMaterial(int w, int h, u32 flags = 0, std::string_view name = "TEST") : pixels(size_t(w) * size_t(h)) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = u8((x + y) % 4);
+    material_init_texture(m, name, pixels.data(), w, h, flags, pixels);
+  }
 };
 
 // One instruction of a batch: where it lies and what it holds.

@@ -12,8 +12,6 @@
 #include "platform/palette.h"
 #include "render/polygon.h"
 #include "render/screen_buffer.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
 
 namespace {
 
@@ -22,18 +20,14 @@ class FallD3D : public D3DTest {
   void SetUp() override {
     D3DTest::SetUp();
     ASSERT_EQ(start(), 1);
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 2048;
-    pool_init();
+    memory_start(2048);
     screen_buffer_init();
     camera_block.viewport_origin_x = camera_block.viewport_origin_y = 0;
     camera_block.viewport_width = 600, camera_block.viewport_height = 360;
   }
   void TearDown() override {
     screen_buffer_release();
-    pool_free();
-    mem_heap_forget();
+    memory_stop();
     D3DTest::TearDown();
   }
   // A flat square of palette entry `colour` over the view's pixels x0..x1, y0..y1.

@@ -23,10 +23,7 @@ class Finish16Test : public D3DTest {
   void SetUp() override {
     D3DTest::SetUp();
     ASSERT_EQ(start(), 1);
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 2048;
-    pool_init();
+    memory_start(2048);
     screen_buffer_init();
     config.hduse = 1;
     std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.c_str());
@@ -50,8 +47,7 @@ class Finish16Test : public D3DTest {
   void TearDown() override {
     finish_services_reset();
     screen_buffer_release();
-    pool_free();
-    mem_heap_forget();
+    memory_stop();
     D3DTest::TearDown();
   }
 };

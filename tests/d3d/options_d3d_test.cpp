@@ -16,8 +16,6 @@
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
 #include "shell/menu.h"
 #include "shell/pointer.h"
 
@@ -33,10 +31,7 @@ class D3DOptions : public D3DTest {
     ASSERT_EQ(start(), 1);
     SndSetup(0);  // the menu's click, silent
     // The sample language file: fonts, the pointer and the texts.
-    mem_heap_forget();
-    MemInit(0xFFFFFFFF);
-    shell.pool_size_kb = 4096;
-    pool_init();
+    memory_start(4096);
     std::string error;
     const auto language = mkdata::sample_language_file(error);
     ASSERT_TRUE(error.empty()) << error;
@@ -60,8 +55,7 @@ class D3DOptions : public D3DTest {
     key_flags = KeyFlags{};
     frame_clock_state_reset();
     font_table = FontTableState{};
-    pool_free();
-    mem_heap_forget();
+    memory_stop();
     D3DTest::TearDown();
   }
   // One frame of the open screen.
@@ -160,9 +154,8 @@ TEST_F(D3DOptions, SelectingARowChangesItsOptionAtOnce) {
 }
 
 TEST_F(D3DOptions, MaskedTexturesChangeOnlyWhenAvailableOrSetAndTexturesAreMadeAgain) {
-  std::vector<u8> pixels(16 * 16, 0);
-  Material m{};
-  material_init_texture(m, "GRATE", pixels.data(), 16, 16, 1, pixels);
+  TestMaterial grate(16, 16, 1);  // texel (0, 0) is colour 0
+  Material& m = grate.m;
   texture_acquire(m);
   ASSERT_NE(m.texture, nullptr);
   auto made = [&] { return texture_create(m.texture) == 1; };
@@ -192,9 +185,8 @@ TEST_F(D3DOptions, MaskedTexturesChangeOnlyWhenAvailableOrSetAndTexturesAreMadeA
 }
 
 TEST_F(D3DOptions, TheLargestTextureSideCyclesAndTexturesAreMadeAgainAtTheNewSize) {
-  std::vector<u8> pixels(512 * 512, 3);
-  Material m{};
-  material_init_texture(m, "BIG", pixels.data(), 512, 512, 0, pixels);
+  TestMaterial big(512, 512);
+  Material& m = big.m;
   texture_acquire(m);
   ASSERT_NE(m.texture, nullptr);
   const u32 start_size = direct3d.D3DOptions >> D3DOPT_TEXTURE_SIZE_SHIFT;

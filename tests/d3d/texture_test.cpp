@@ -9,17 +9,6 @@
 
 namespace {
 
-// A material of w x h pixels, index (x + y) % 4, owned by the test.
-struct TestMaterial {
-  std::vector<u8> pixels;
-  Material m{};
-  TestMaterial(int w, int h, u32 flags = 0, std::string_view name = "TEST") : pixels(size_t(w) * size_t(h)) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = u8((x + y) % 4);
-    material_init_texture(m, name, pixels.data(), w, h, flags, pixels);
-  }
-};
-
 class Textures : public D3DTest {
  protected:
   void SetUp() override {
