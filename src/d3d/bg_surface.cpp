@@ -31,6 +31,7 @@ void make_bg_surface(const u8* picture) {
   free_bg_surface();
   IDirectDraw2* dd = back_surface.dd2;
   if (!dd || !picture) return;
+  // With the brightness setting, as every other colour of the view has it.
   if (back_surface.green_mask == GREEN_MASK_555) pack_palette555(256, d3d_textures.palette, s.palette16);
   else pack_palette565(256, d3d_textures.palette, s.palette16);
   DDSURFACEDESC desc{};
@@ -51,7 +52,7 @@ void make_bg_surface(const u8* picture) {
   if (r != DD_OK || !locked.lpSurface || locked.ddpfPixelFormat.dwRGBBitCount != 16 ||
       locked.lPitch < 2 * BG_SURFACE_W) {
     if (r == DD_OK) surface->Unlock(nullptr);
-    d3d_log_failure("Error locking bg surface", r);
+    error_log(d3d_error_name(r));  // a failed lock logs the result's name alone
     surface->Release();
     return;
   }

@@ -1,6 +1,7 @@
 // The stream level's background in d3dgame: its 600 x 360 picture held as
-// one 16-bit system-memory surface, converted once through the texture
-// palette, and blitted into the view each frame with wrap-around.
+// one 16-bit system-memory surface, converted through the texture palette
+// (made again when the palette changes), and blitted into the view each
+// frame with wrap-around.
 #pragma once
 
 #include "shell/types.h"

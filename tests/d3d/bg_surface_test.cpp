@@ -80,7 +80,14 @@ TEST_F(BgSurfaceTest, FailuresAreLoggedAndLeaveNoSurface) {
   const size_t at = log.find("Error blitting backdrop");
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_NE(log.find("DDERR_SURFACELOST", at), std::string::npos) << log;
+  // A failed lock logs the result's name alone and leaves no surface.
+  error_log_reset();
+  host_frame_fault_arm(SysFrameFault::lock_fails, i64(ddraw_state.frames_presented));
+  make_bg_surface(picture_.data());
+  EXPECT_EQ(bg_surface.surface, nullptr);
+  EXPECT_EQ(log_text(), "DDERR_GENERIC\n");
   // Made twice, released once: the teardown's object count shows no leak.
+  make_bg_surface(picture_.data());
   make_bg_surface(picture_.data());
   free_bg_surface();
   EXPECT_EQ(bg_surface.surface, nullptr);
