@@ -77,28 +77,38 @@ inline int wrap(int i, int n) {
   }
 }
 
+// A whole texel position wrapped onto a side of n texels, a whole power of
+// two or not.
+inline int wrap_any(int i, int n) { return (n & (n - 1)) == 0 ? wrap<true>(i, n) : wrap<false>(i, n); }
+
 inline u32 texel(const RasterTexture& t, int x, int y) { return t.argb[size_t(y) * size_t(t.width) + size_t(x)]; }
 
 // The texture's colour at texel position (u, v); false when the texel is
 // the colour key.
 template <bool Linear>
 bool sample(const RasterTexture& t, f32 u, f32 v, Colour& out) {
-  const int x = wrap<false>(whole(u), t.width), y = wrap<false>(whole(v), t.height);
-  if (t.keyed && t.keyed[size_t(y) * size_t(t.width) + size_t(x)]) return false;
-  if constexpr (!Linear) {
-    out = colour_of(texel(t, x, y));
-  } else {
+  if (!Linear || t.keyed) {
+    const int x = wrap_any(whole(u), t.width), y = wrap_any(whole(v), t.height);
+    if (t.keyed && t.keyed[size_t(y) * size_t(t.width) + size_t(x)]) return false;
+    if constexpr (!Linear) {
+      out = colour_of(texel(t, x, y));
+      return true;
+    }
+  }
+  if constexpr (Linear) {
     const f32 su = std::fabs(u) < 1e9f ? u - 0.5f : 0.0f, sv = std::fabs(v) < 1e9f ? v - 0.5f : 0.0f;
     const int iu = whole(su), iv = whole(sv);
-    const int x0 = wrap<false>(iu, t.width), y0 = wrap<false>(iv, t.height);
-    const int x1 = (x0 + 1) % t.width, y1 = (y0 + 1) % t.height;
-    const f64 ku = f64(su) - f64(iu), kv = f64(sv) - f64(iv);
+    const int x0 = wrap_any(iu, t.width), y0 = wrap_any(iv, t.height);
+    const int x1 = x0 + 1 == t.width ? 0 : x0 + 1, y1 = y0 + 1 == t.height ? 0 : y0 + 1;
+    // The four texels weighed in 256ths of a texel, as filtering hardware
+    // does: across, then down, rounded once.
+    const int ku = int((su - f32(iu)) * 256.0f), kv = int((sv - f32(iv)) * 256.0f);
     const u32 c00 = texel(t, x0, y0), c10 = texel(t, x1, y0), c01 = texel(t, x0, y1), c11 = texel(t, x1, y1);
     auto mix = [&](int shift) {
-      auto ch = [shift](u32 c) { return f64((c >> shift) & 0xFF); };
-      const f64 top = ch(c00) + (ch(c10) - ch(c00)) * ku;
-      const f64 bottom = ch(c01) + (ch(c11) - ch(c01)) * ku;
-      return to_byte(top + (bottom - top) * kv);
+      auto ch = [shift](u32 c) { return int((c >> shift) & 0xFF); };
+      const int top = ch(c00) * (256 - ku) + ch(c10) * ku;
+      const int bottom = ch(c01) * (256 - ku) + ch(c11) * ku;
+      return (top * (256 - kv) + bottom * kv + 32768) >> 16;
     };
     out = Colour{mix(16), mix(8), mix(0), mix(24)};
   }
@@ -270,6 +280,61 @@ void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
   }
 }
 
+// A texture filtered between its four nearest texels, unshaded, in white
+// and opaque (the texture's alpha is 255 throughout, or not read): the
+// filtered colour as it is, or nothing where the nearest texel is the key.
+// The same integer weighing as sample() does, two channels at once, 32 bits
+// apart so that neither runs into the other. The texture positions go four
+// pixels at a time, each lane worked out as the general loop works it out.
+template <bool Perspective, bool Pow2, bool Keyed>
+void span_filtered(const Span& s, u16* row, int x, int y, int n, const f64* at) {
+  (void)y;
+  const RasterTexture& t = *s.texture;
+  const int tw = t.width, th = t.height;
+  auto spread = [](u32 c) { return u64(c & 0xFF) | (u64((c >> 16) & 0xFF) << 32); };  // blue, red
+  // One pixel from its texel position (u, v), its corner texel (iu, iv)
+  // half a texel back and its weights in 256ths.
+  auto put_pixel = [&](int i, int ku_near, int kv_near, int iu, int iv, u32 ku, u32 kv) {
+    if constexpr (Keyed) {
+      if (t.keyed[size_t(wrap<Pow2>(kv_near, th)) * size_t(tw) + size_t(wrap<Pow2>(ku_near, tw))]) return;
+    }
+    const int x0 = wrap<Pow2>(iu, tw), y0 = wrap<Pow2>(iv, th);
+    const int x1 = x0 + 1 == tw ? 0 : x0 + 1, y1 = y0 + 1 == th ? 0 : y0 + 1;
+    const u32 c00 = texel(t, x0, y0), c10 = texel(t, x1, y0), c01 = texel(t, x0, y1), c11 = texel(t, x1, y1);
+    const u64 rb_top = spread(c00) * (256 - ku) + spread(c10) * ku;
+    const u64 rb_bottom = spread(c01) * (256 - ku) + spread(c11) * ku;
+    const u64 rb = rb_top * (256 - kv) + rb_bottom * kv + ((u64(1) << 47) | (u64(1) << 15));
+    const u32 g_top = ((c00 >> 8) & 0xFF) * (256 - ku) + ((c10 >> 8) & 0xFF) * ku;
+    const u32 g_bottom = ((c01 >> 8) & 0xFF) * (256 - ku) + ((c11 >> 8) & 0xFF) * ku;
+    const int g = int((g_top * (256 - kv) + g_bottom * kv + 32768) >> 16);
+    row[x + i] = pack(s.rgb555, int(rb >> 48), g, int((rb & 0xFFFFFFFF) >> 16));
+  };
+  const Quad w0 = quad(f32(at[kW])), u0 = quad(f32(at[kU])), v0 = quad(f32(at[kV]));
+  const Quad dw = quad(f32(s.dx[kW])), du = quad(f32(s.dx[kU])), dv = quad(f32(s.dx[kV]));
+  const Quad end = quad(f32(n)), limit = quad(1e9f), half = quad(0.5f);
+  Quad k{0.0f, 1.0f, 2.0f, 3.0f};
+  for (int i = 0; i < n; i += 4, k += quad(4.0f)) {
+    Quad u = u0 + du * k, v = v0 + dv * k;
+    QuadInt drawn = k < end;
+    if constexpr (Perspective) {
+      const Quad w = w0 + dw * k;
+      const QuadInt positive = w > quad(0.0f);
+      drawn &= positive;
+      const Quad iw = quad(1.0f) / Quad((QuadInt(w) & positive) | (QuadInt(quad(1.0f)) & ~positive));
+      u *= iw;
+      v *= iw;
+    }
+    const QuadInt near_u = whole(u), near_v = whole(v);
+    const QuadInt u_ok = Quad(QuadInt(u) & 0x7FFFFFFF) < limit, v_ok = Quad(QuadInt(v) & 0x7FFFFFFF) < limit;
+    const Quad su = Quad(QuadInt(u - half) & u_ok), sv = Quad(QuadInt(v - half) & v_ok);
+    const QuadInt iu = whole(su), iv = whole(sv);
+    const QuadInt ku = __builtin_convertvector((su - __builtin_convertvector(iu, Quad)) * quad(256.0f), QuadInt);
+    const QuadInt kv = __builtin_convertvector((sv - __builtin_convertvector(iv, Quad)) * quad(256.0f), QuadInt);
+    for (int l = 0; l < 4; ++l)
+      if (drawn[l]) put_pixel(i + l, near_u[l], near_v[l], iu[l], iv[l], u32(ku[l]), u32(kv[l]));
+  }
+}
+
 // One colour over the whole span.
 template <int Trans>
 void span_flat(const Span& s, u16* row, int x, int y, int n, const f64*) {
@@ -298,6 +363,12 @@ SpanLoop general_loop(bool linear, int trans, bool gouraud) {
                    : general_by_trans<Textured, Perspective, true, false>(trans);
   return gouraud ? general_by_trans<Textured, Perspective, false, true>(trans)
                  : general_by_trans<Textured, Perspective, false, false>(trans);
+}
+
+template <bool Perspective>
+SpanLoop filtered_loop(bool pow2, bool keyed) {
+  if (pow2) return keyed ? span_filtered<Perspective, true, true> : span_filtered<Perspective, true, false>;
+  return keyed ? span_filtered<Perspective, false, true> : span_filtered<Perspective, false, false>;
 }
 
 template <bool Perspective>
@@ -333,11 +404,18 @@ SpanLoop choose_loop(const RasterMode& m, bool shaded, Span& s) {
   // Texels of the key, and under translucency those of alpha 0, are left out.
   const u8* skip = trans == kOpaque ? t.keyed : t.keyed ? t.keyed_or_clear : t.clear;
   const bool skip_known = trans == kOpaque || !t.keyed || t.keyed_or_clear;
+  const bool pow2 = power_of_two(t.width) && power_of_two(t.height);
   if (packed && !m.linear && white && alpha_from_texture && skip_known) {
     s.packed = packed;
     s.skip = skip;
-    const bool pow2 = power_of_two(t.width) && power_of_two(t.height);
     return m.perspective ? texture_loop<true>(pow2, s.skip != nullptr) : texture_loop<false>(pow2, s.skip != nullptr);
+  }
+  // The quick filtered loop: white and opaque, the texture's alpha not read
+  // or 255 throughout (so filtered it stays 255).
+  const bool opaque = trans == kOpaque || (t.binary_alpha && !t.clear && (!m.modulate_alpha || s.flat.a == 255));
+  if (packed && m.linear && white && opaque) {
+    const bool keyed = t.keyed != nullptr;
+    return m.perspective ? filtered_loop<true>(pow2, keyed) : filtered_loop<false>(pow2, keyed);
   }
   return m.perspective ? general_loop<true, true>(m.linear, trans, shaded)
                        : general_loop<true, false>(m.linear, trans, shaded);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -94,6 +95,23 @@ TEST(D3DRaster, TexturesAreSampledWithPerspective) {
   }
 }
 
+TEST(D3DRaster, FilteringWeighsTheFourNearestTexelsAndWrapsAtTheEdge) {
+  // Texels black and white; the 4-pixel span runs over the texture once, so
+  // pixel x samples texel position x / 2: half a texel back from each
+  // texel's centre at even pixels (the first between the last texel and the
+  // first), on a texel's centre at odd ones.
+  const u32 texels[2] = {0xFF000000u, 0xFFFFFFFFu};
+  RasterTexture tex{texels, nullptr, 2, 1};
+  RasterMode m = flat();
+  m.texture = &tex;
+  m.linear = true;
+  Surface s;
+  auto t = s.target();
+  raster_triangle(t, m, vertex(0, 0, 0xFFFFFFFF, 0, 0), vertex(4, 0, 0xFFFFFFFF, 1, 0), vertex(0, 2, 0xFFFFFFFF, 0, 1));
+  const int want[4] = {128, 0, 128, 255};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(s.at(x, 0), rgb565(want[x], want[x], want[x])) << x;
+}
+
 TEST(D3DRaster, KeyedTexelsAreNotDrawnAndAlphaBlendsOverThePixelBelow) {
   const u32 texels[4] = {0xFFFF0000u, 0x00FFFFFFu, 0xFF00FF00u, 0x80FFFFFFu};
   const u8 keyed[4] = {1, 0, 0, 0};
@@ -169,11 +187,11 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
     std::vector<u8> keyed, clear, either;
     std::vector<u16> p565, p555;
   };
-  auto make = [](int w, int h) {
+  auto make = [](int w, int h, bool with_clear = true) {
     Texture t{w, h, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < w * h; ++i) {
       const u32 c = u32(i) * 2654435761u;
-      const bool transparent = i % 7 == 3;
+      const bool transparent = with_clear && i % 7 == 3;
       t.argb.push_back((transparent ? 0u : 0xFF000000u) | (c & 0xFFFFFF));
       t.keyed.push_back(i % 5 == 1);
       t.clear.push_back(transparent);
@@ -184,7 +202,7 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
     }
     return t;
   };
-  const Texture square = make(16, 8), odd = make(12, 10);
+  const Texture square = make(16, 8), odd = make(12, 10), solid = make(8, 16, false);
   u32 seed = 12345;
   auto next = [&seed](f32 lo, f32 hi) {
     seed = seed * 1103515245u + 12345u;
@@ -193,7 +211,7 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
   struct Case {
     const char* name;
     const Texture* tex;
-    bool keyed, blend, stipple, perspective, rgb555;
+    bool keyed, blend, stipple, perspective, rgb555, linear = false;
   } cases[] = {
       {"opaque", &square, false, false, false, true, false},
       {"opaque, not whole powers of two", &odd, false, false, false, true, false},
@@ -202,13 +220,25 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
       {"blended", &square, false, true, false, true, false},
       {"stippled", &square, false, false, true, true, false},
       {"without perspective", &square, true, false, false, false, false},
+      {"filtered", &square, false, false, false, true, false, true},
+      {"filtered, keyed, not whole powers of two", &odd, true, false, false, true, true, true},
+      {"filtered, blended, alpha 255 throughout", &solid, true, true, false, true, false, true},
+      {"filtered without perspective", &solid, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Texture& t = *c.tex;
     const RasterTexture general{t.argb.data(), c.keyed ? t.keyed.data() : nullptr, t.w, t.h};
-    const RasterTexture quick{t.argb.data(),  c.keyed ? t.keyed.data() : nullptr, t.w,  t.h,
-                              t.p565.data(),  t.p555.data(),  t.clear.data(),  t.either.data(), true};
+    const bool any_clear = std::find(t.clear.begin(), t.clear.end(), 1) != t.clear.end();
+    const RasterTexture quick{t.argb.data(),
+                              c.keyed ? t.keyed.data() : nullptr,
+                              t.w,
+                              t.h,
+                              t.p565.data(),
+                              t.p555.data(),
+                              any_clear ? t.clear.data() : nullptr,
+                              t.either.data(),
+                              true};
     std::vector<u16> a(64 * 48, 0x1234), b(64 * 48, 0x1234);
     const RasterTarget ta{reinterpret_cast<u8*>(a.data()), 128, 64, 48, c.rgb555, 0, 0, 64, 48};
     const RasterTarget tb{reinterpret_cast<u8*>(b.data()), 128, 64, 48, c.rgb555, 0, 0, 64, 48};
@@ -216,6 +246,7 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
     m.blend = c.blend;
     m.stipple = c.stipple;
     m.perspective = c.perspective;
+    m.linear = c.linear;
     for (int n = 0; n < 200; ++n) {
       D3DTLVERTEX v[3];
       for (D3DTLVERTEX& p : v)
