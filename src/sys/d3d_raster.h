@@ -7,8 +7,10 @@
 // wrap; texel (i, j) spans u from i / width to (i + 1) / width. With
 // perspective on, texture positions are interpolated as u x rhw and v x rhw
 // and divided by the interpolated rhw at each pixel; colours always go
-// linearly across the screen. A line covers the pixels of its longer axis
-// from the first end to the second, both included. Depth is not tested.
+// linearly across the screen. Filtering weighs the four texels round a
+// texture position in 256ths of a texel. A line covers the pixels of its
+// longer axis from the first end to the second, both included. Depth is not
+// tested.
 //
 // Each triangle's rows are drawn by one span loop chosen for what it needs
 // (a flat fill, a translucent or stippled colour, shading, a texture with or
