@@ -43,8 +43,8 @@ struct ChunkSprite {
 struct ChunkShape {
   i32 face_count;
   i32 corner_count;
-  u8 colour_base;   // flat colour a + trunc(b x shade) of faces lit toward the viewer
-  u8 colour_range;
+  u8 colour_base;     // flat colour a + trunc(b x shade) of faces lit toward the viewer
+  i32 colour_range;   // b: negative darkens the faces turned toward the viewer
   std::array<Face, CHUNK_FACES_MAX> faces;
   f32 normals[CHUNK_FACES_MAX][3];  // unit face normals, chunk space
   f32 corners[CHUNK_CORNERS_MAX][3];

@@ -116,7 +116,7 @@ void chunk_init_shard(Chunk& c, const f32 pos[3], f32 size, i32 colour_a, i32 co
   set_face(s, 2, 0, 1, 3);
   set_face(s, 3, 1, 2, 3);
   s.colour_base = u8(colour_a);
-  s.colour_range = u8(colour_b);
+  s.colour_range = colour_b;
   for (int i = 0; i < 3; ++i) c.box[i] = -0.5f * k, c.box[i + 3] = 0.5f * k;
   const f32 at[3] = {pos[0] + r() * 0.000061f, pos[1] + r() * 0.000061f, pos[2] + r() * 0.0000305f};
   place(c, at);

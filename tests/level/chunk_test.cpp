@@ -330,6 +330,29 @@ TEST_F(ChunkTest, ShardsAreDrawnInShadesOfTheirColourTurnedTowardTheViewer) {
   EXPECT_EQ(vertex_stack.used, 0);
 }
 
+TEST_F(ChunkTest, AShardWithANegativeRangeDarkensTowardTheViewer) {
+  // A spark off a wall: colour 37 down to 21.
+  Chunk* c = make(A, 1);
+  const f32 at[3] = {0, 0, 10};
+  chunk_init_shard(*c, at, 6.0f, 37, -16);
+  SceneObject o{};
+  o.model = c;
+  chunk_draw_faces(o);
+  int drawn = 0;
+  u8 darkest = 255;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x) {
+      const u8 p = pixel(x, y);
+      if (!p) continue;
+      ++drawn;
+      ASSERT_GE(p, 21);
+      ASSERT_LE(p, 37);
+      darkest = std::min(darkest, p);
+    }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_LT(darkest, 29);
+}
+
 TEST_F(ChunkTest, ASplashTakesAsManyFramesAsTheTrailPictureHolds) {
   Sprite trail(32, 32, 12);  // 12288 bytes: three 64 x 64 frames
   chunk_state.sprites.trail = trail.s;
