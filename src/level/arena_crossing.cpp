@@ -118,6 +118,10 @@ void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading) {
   hero_damp.prev_pos = hero_damp.pos;
   hero_damp.heading = heading;
   hero_damp.current_arena = arena;
+  // The face he stood on may belong to geometry the loading below frees:
+  // the next fall finds the one under him.
+  hero_damp.floor_face = nullptr;
+  hero_damp.surface = hero_default_surface;
   const bool link = !(arena->flags & ARENA_MAIN);
   if (link && !arena->block.vertices) {
     // The main arena that joins it brings it in with its overlay entry.
@@ -133,6 +137,8 @@ void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading) {
       arena_load_data(&m);
       break;
     }
+    // No main arena joins it, so no block step would bring its geometry in.
+    if (!arena->block.vertices) arena_link_block_load(*arena);
   } else if (!link) {
     arena_hide_neighbour();
     traverse_services.display_clear();

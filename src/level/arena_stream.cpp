@@ -41,15 +41,7 @@ bool connects_to(const Arena& a, i32 index) {
 
 bool is_live(const Arena* a) { return a == hero_damp.current_arena || a == hero_damp.neighbour_arena; }
 
-// A link arena's geometry block from the level's geometry bank, parsed into
-// records of its own (so the bank's corridor is given back at once).
-void link_block_load(Arena& a) {
-  u32 size = 0;
-  u8* block = soundbank_load(a.name, size);
-  arena_block_parse({block, size}, a.name, a.block);
-  soundbank_free_sound(block);
-  arena_compute_bounds(a);
-}
+void link_block_load(Arena& a) { arena_link_block_load(a); }
 
 void link_block_free(Arena& a) {
   arena_block_free(a.block);
@@ -66,9 +58,11 @@ void meat_block_step() {
     link_block_free(a);
     return;
   }
+  // Only a link arena the MEAT arena joins is loaded: any other would be
+  // given back by the next step and loaded again, for ever.
   for (i32 i = 0; i < arena_table.count; ++i) {
     Arena& a = arena_table.arenas[i];
-    if (is_main(a) || a.block.vertices || a.name[6] != wanted) continue;
+    if (is_main(a) || a.block.vertices || a.name[6] != wanted || !connects_to(o, i)) continue;
     link_block_load(a);
     return;
   }
@@ -187,6 +181,16 @@ void load_data_start(Arena& arena) {
 }
 
 }  // namespace
+
+// The block is parsed into records of its own, so the bank's corridor is
+// given back at once.
+void arena_link_block_load(Arena& a) {
+  u32 size = 0;
+  u8* block = soundbank_load(a.name, size);
+  arena_block_parse({block, size}, a.name, a.block);
+  soundbank_free_sound(block);
+  arena_compute_bounds(a);
+}
 
 char meat_wanted_digit(char c, f32 y) {
   switch (c) {

@@ -48,6 +48,8 @@ Arena* arena_crossing(Arena* arena, const f32 prev[3], const f32 pos[3]);
 void arena_switch(Arena* arena);
 // Starts loading an arena's data.
 void arena_load_data(Arena* arena);
+// A link arena's geometry block from the level's geometry bank.
+void arena_link_block_load(Arena& arena);
 // The digit (seventh name character) of the link arenas a MEAT arena
 // wants loaded, from the sixth character of its name and the hero's y.
 char meat_wanted_digit(char c, f32 y);

@@ -3,6 +3,9 @@
 // blocks, then the geometry; arena switching and crossing; unloading.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "level/hero_vertical.h"
 #include "render/overlay.h"
 #include "traverse_fixture.h"
 
@@ -24,6 +27,14 @@ class ArenaStream : public TraverseTest {
       if (++n > 1000) break;
     }
     return n;
+  }
+  // The connections of an arena switched off (its joins cut) or on again.
+  static void joins(Arena& a, bool on) {
+    for (i32 k = 0; k < a.hot_spot_count; ++k) {
+      HotSpot& h = a.hot_spots[k];
+      if (h.type == (on ? HOT_SPOT_DISABLED : HOT_SPOT_CONNECT) && h.id >= 0 && h.id < arena_table.count)
+        h.type = on ? HOT_SPOT_CONNECT : HOT_SPOT_DISABLED;
+    }
   }
 };
 
@@ -170,6 +181,62 @@ TEST_F(ArenaStream, ATeleportIntoALinkArenaBringsItsMainArenaAsHiddenNeighbour) 
   EXPECT_EQ(hero_damp.current_arena, &corridor);
   EXPECT_NE(corridor.block.vertices, nullptr);
   EXPECT_EQ(steps_to_idle(), 0);
+}
+
+TEST_F(ArenaStream, ATeleportLeavesNoFaceOfFreedGeometryUnderTheHero) {
+  // Standing in the courtyard, then sent to the hall, whose entry replaces
+  // the courtyard's geometry.
+  hero_gravity();
+  ASSERT_NE(hero_damp.floor_face, nullptr);
+  hero_teleport(&arena_named("HALL1"), 136.0f, 60.0f, 0.0f, 270.0f);
+  EXPECT_EQ(arena_named("ROOM1").block.vertices, nullptr);
+  EXPECT_EQ(hero_damp.floor_face, nullptr);
+  EXPECT_EQ(hero_damp.surface, hero_default_surface);
+  hero_gravity();
+  EXPECT_NE(hero_damp.floor_face, nullptr) << "the hall's floor";
+}
+
+TEST_F(ArenaStream, ATeleportIntoALinkArenaNoMainArenaJoinsBringsItsGeometry) {
+  Arena& room = arena_named("ROOM1");
+  Arena& corridor = arena_named("c1");
+  joins(room, false);
+  joins(arena_named("HALL1"), false);
+  arena_stream.block_pending = 1;
+  steps_to_idle();
+  ASSERT_EQ(corridor.block.vertices, nullptr);
+  hero_teleport(&corridor, 74.0f, 20.0f, 0.0f, 0.0f);
+  EXPECT_EQ(hero_damp.current_arena, &corridor);
+  EXPECT_NE(corridor.block.vertices, nullptr);
+  EXPECT_EQ(steps_to_idle(), 0);
+  arena_stream.block_pending = 1;
+  steps_to_idle();
+  EXPECT_NE(corridor.block.vertices, nullptr) << "the hero's arena is kept";
+}
+
+TEST_F(ArenaStream, AMeatArenaLoadsOnlyTheLinkArenasItJoins) {
+  // The courtyard as a MEAT arena: below y 4000 it wants the link arenas
+  // whose seventh name character is 1. The corridor bears that digit.
+  Arena& room = arena_named("ROOM1");
+  Arena& corridor = arena_named("c1");
+  ASSERT_EQ(arena_stream.overlay_arena, &room);
+  std::strcpy(room.name, "MEAT_3");
+  corridor.name[6] = '1';
+  // Not joined: it is given back and not loaded again, and the work ends.
+  joins(room, false);
+  arena_stream.block_pending = 1;
+  EXPECT_LT(steps_to_idle(), 10);
+  EXPECT_EQ(arena_stream.block_pending, 0);
+  EXPECT_EQ(corridor.block.vertices, nullptr);
+  // Joined, it is loaded and kept.
+  joins(room, true);
+  arena_stream.block_pending = 1;
+  EXPECT_LT(steps_to_idle(), 10);
+  EXPECT_NE(corridor.block.vertices, nullptr);
+  // Past y 4000 the digit 3 is wanted: the corridor goes.
+  hero_damp.pos.y = 4001.0f;
+  arena_stream.block_pending = 1;
+  EXPECT_LT(steps_to_idle(), 10);
+  EXPECT_EQ(corridor.block.vertices, nullptr);
 }
 
 }  // namespace
