@@ -47,7 +47,8 @@ void request(i32 state, i32 prio) {
   hero_request.req_prio = prio;
 }
 
-// The camera leans into a turn taken while moving.
+// The camera leans into a turn taken while moving; running straight, hero
+// control pulls it back.
 void lean_camera(f32 turn_axis, f32 forward_axis) {
   const f32 product = turn_axis * forward_axis;
   const f32 factor = main_clock.smoothed;
@@ -60,6 +61,8 @@ void lean_camera(f32 turn_axis, f32 forward_axis) {
     lean += LEAN_STEP * factor;
     if (lean < 0.0f) lean += LEAN_RETURN * factor;
     lean = std::min(lean, LEAN_MAX);
+  } else {
+    return;
   }
   hero_request.camera_held = 1;
 }

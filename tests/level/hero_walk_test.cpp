@@ -154,6 +154,24 @@ TEST_F(HeroWalkTest, TurningWrapsTheHeadingAndKeysTurnAtOnce) {
   EXPECT_FLOAT_EQ(hero_damp.speed_turn, 1.8f);
 }
 
+TEST_F(HeroWalkTest, TheCameraLeansIntoARunningTurnAndComesBackRunningStraight) {
+  auto run = [](f32 turn) {
+    control_record = ControlRecord{};
+    control_record.advance_a = 2.0f / 45.0f;
+    control_record.advance_b = 2.0f / 3.0f;
+    control_record.turn_a = turn;
+    control_record.turn_b = turn * 4.0f;
+    hero_control();
+  };
+  for (int k = 0; k < 5; ++k) run(0.5f);
+  const f32 leaned = camera_block.roll;
+  EXPECT_FLOAT_EQ(leaned, 5 * 0.25f);
+  run(0.0f);
+  EXPECT_LT(camera_block.roll, leaned) << "running straight, the lean returns";
+  for (int k = 0; k < 30; ++k) run(0.0f);
+  EXPECT_EQ(camera_block.roll, 0.0f);
+}
+
 TEST_F(HeroWalkTest, TurnLockHoldsOnlyWhileTheAxisStaysThatWay) {
   control_record.turn_a = -0.9f;
   control_record.turn_b = -4.0f;
