@@ -358,15 +358,15 @@ void hero_ride_board() {
 
   // A board not ridden in the level frame before starts a new ride: it
   // keeps its heading until its path moves on.
-  const i32 frame = traverse.frame_counter;
+  const i32 frame = i32(hero_damp.frame_count);
   if (ride_state.board != &board || u32(frame - ride_state.board_frame) > 1) {
     ride_state.board = &board;
     ride_state.board_path_heading = d.ride_heading;
   }
   ride_state.board_frame = frame;
 
-  // 1. Set-up.
-  if (board.health == 0 && !shell.nodie) alien_set_flags_word(board, alien_flags_word(board) & ~BOARD_CONTROLLABLE);
+  // 1. Set-up. A dead hero lets go of the board, so that he falls over.
+  if (hero_play.health <= 0 && !shell.nodie) alien_set_flags_word(board, alien_flags_word(board) & ~BOARD_CONTROLLABLE);
   const BoardSounds sounds{SndFind("SKI"), SndFind("SKILAND"), SndFind("SKITURN")};
   hero_request.req_state = DAMP_SURF;
   hero_request.req_prio = PRIO_LAND;

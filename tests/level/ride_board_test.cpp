@@ -405,8 +405,13 @@ TEST_F(RideBoardTest, NoPathNoHealthAndTheCameraFollowTheBoard) {
   frames(1);
   EXPECT_FLOAT_EQ(camera_block.roll, 1.5f);
 
-  // A wrecked board lets the hero off, unless he cannot die.
+  // A wrecked board carries on; a dead hero lets go of it, unless he
+  // cannot die.
   board_.health = 0;
+  frames(1);
+  EXPECT_TRUE(alien_flags_word(board_) & 0x2000000);
+  board_.health = 100;
+  hero_play.health = 0;
   shell.nodie = 1;
   frames(1);
   EXPECT_TRUE(alien_flags_word(board_) & 0x2000000);
