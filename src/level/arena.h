@@ -39,8 +39,7 @@ struct Arena {
   FaceGroups groups;
   f32 bounds[6];  // minimum x, y, z, maximum x, y, z of the vertices
   Fan* fans;
-  f32 rest_pitch;  // of the camera in this arena, degrees
-  f32 camera_height;  // the camera height value of the arena: it bounds looking up and down
+  f32 rest_pitch;  // of the camera in this arena, degrees: the camera height value that also bounds looking up and down
   Alien* alien_chain;  // first Alien of the arena, newest first
   f32 vars[4];         // script variables of the arena
   u32 flag_word;       // script flags word of the arena

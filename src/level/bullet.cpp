@@ -48,7 +48,7 @@ constexpr f32 AIM_REACH = 10000.0f;
 constexpr f32 SPIN_RATE = 720.0f;
 constexpr i32 STRIKE_LAST_LEVEL = 4;  // from this level on the air strike works once
 
-// The frame each entry last stepped: the aliens of the current arena and of
+// The level frame each entry last stepped: the aliens of the current arena and of
 // the shown neighbour are updated in two passes, each of which offers the
 // shots a step; a shot moves once a frame.
 std::array<u32, BULLET_COUNT> stepped_frame{};
@@ -332,9 +332,9 @@ void bullet_fire() {
 void bullet_update(Bullet& b) {
   const size_t index = size_t(&b - bullets.data());
   if (index < bullets.size()) {
-    if (stepped_once[index] && stepped_frame[index] == shell.frame_count) return;
+    if (stepped_once[index] && stepped_frame[index] == hero_damp.frame_count) return;
     stepped_once[index] = true;
-    stepped_frame[index] = shell.frame_count;
+    stepped_frame[index] = hero_damp.frame_count;
   }
   const i32 step = main_clock.steps;
   if (b.state > BULLET_FLYING) {

@@ -16,6 +16,7 @@
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/shape_sequence.h"
+#include "level/traverse.h"
 #include "render/backdrop.h"
 #include "render/material.h"
 #include "render/matrix.h"
@@ -122,7 +123,8 @@ void inset_noise(Bullet& b, int i) {
   RleShape frame;
   if (shape_sequence_frame(bullet_insets.noise, b.static_frame / 2, frame))
     draw_shape_at(INSET_X[i] + INSET_W / 2 - 1, INSET_Y[i] + INSET_H / 2 - 1, &frame);
-  if (bullet_insets.second_eye) return;
+  // In the stereo view the noise advances on the first eye only.
+  if (traverse.second_eye) return;
   b.static_frame = std::min(b.static_frame + std::min(main_clock.steps, 2), std::max(2 * count - 1, 0));
 }
 

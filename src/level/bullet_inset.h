@@ -16,8 +16,6 @@ struct BulletInsets {
   // Draws an arena through the current camera and projector (the level's
   // arena drawing; nothing until the level sets it).
   void (*draw_arena)(Arena& arena);
-  // The second eye pass of the stereo view: the noise does not advance.
-  i32 second_eye;
 };
 
 extern BulletInsets bullet_insets;

@@ -67,7 +67,7 @@ void camera_collide() {
   const Arena* arena = hero_damp.current_arena;
   if (!arena || !arena->block.vertices) return;
   CameraBlock& c = camera_block;
-  const f32 head[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + camera_follow.height};
+  const f32 head[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + hero_damp.cam_height};
   f32 hit[3];
   if (!ray_query(head, c.position, arena->block, hit)) return;
   f32 way[3], to_hit[3];
@@ -116,41 +116,58 @@ void view_setup() {
 void camera_update() {
   CameraBlock& c = camera_block;
   CameraFollow& f = camera_follow;
+  HeroDamp& d = hero_damp;
   if (debug_switches.camera_freeze && !SniperView) {
     view_setup();
-    hero_damp.prev_pos = hero_damp.pos;
+    d.prev_pos = d.pos;
     return;
   }
-  const Arena* arena = hero_damp.current_arena;
+  // In the sniper view the eye sits at the hero's head and the pitch is the
+  // one he aims: no easing, no tilt, no look, no pull toward the walls.
+  const bool scope = f.sniper_projector;
+  const Arena* arena = d.current_arena;
   const f32 rest = arena ? arena->rest_pitch : 0.0f;
   // 1. The pitch eases toward the arena's rest pitch.
   if (c.jump_flag) c.jump_flag = 0;
-  else if (c.pitch != rest) c.pitch = rest * REST_EASE + c.pitch * (1.0f - REST_EASE);
+  else if (!scope && c.pitch != rest) c.pitch = rest * REST_EASE + c.pitch * (1.0f - REST_EASE);
   // 2. The vertical tilt follows the hero's climb and fall.
-  const f32 dz = std::clamp(hero_damp.pos.z - hero_damp.prev_pos.z, -TILT_LIMIT, TILT_LIMIT);
-  f.tilt = f.tilt * TILT_KEEP + dz * TILT_TAKE;
-  f.tilt = toward(f.tilt, dz, TILT_STEP * main_clock.smoothed);
-  // 3. The pitch speed keeps the pitch within its limits.
-  if (f.pitch_speed != 0.0f) f.pitch_speed = std::clamp(c.pitch + f.pitch_speed, PITCH_LOW - rest, PITCH_HIGH - rest) - c.pitch;
-  // 4. Heading and view pitch.
-  c.backdrop_heading = 90.0f - hero_damp.heading;
+  const f32 dz = std::clamp(d.pos.z - d.prev_pos.z, -TILT_LIMIT, TILT_LIMIT);
+  d.prev_pos = d.pos;
+  if (!scope) {
+    f.tilt = f.tilt * TILT_KEEP + dz * TILT_TAKE;
+    f.tilt = toward(f.tilt, dz, TILT_STEP * main_clock.smoothed);
+  }
+  // 3. The hero's pitch speed, kept so that the pitch stays within its
+  // limits.
+  const f32 pitch_speed =
+      scope || d.speed_pitch == 0.0f
+          ? 0.0f
+          : std::clamp(c.pitch + d.speed_pitch, PITCH_LOW - rest, PITCH_HIGH - rest) - c.pitch;
+  // 4. Heading and view pitch, with the hero's look as a transient.
+  c.backdrop_heading = 90.0f - d.heading;
   f32 fx, fy;
   sin_cos(c.backdrop_heading, fx, fy);
-  if (f.look != 0.0f) f.look_transient = std::min(f.look * LOOK_FACTOR, LOOK_LIMIT);
-  else f.look_transient = toward(f.look_transient, 0.0f, main_clock.frame_time * LOOK_DECAY);
-  c.view_pitch = c.pitch + f.pitch_speed - f.tilt * TILT_PITCH + f.look_transient;
+  if (scope) {
+    c.view_pitch = c.pitch;
+  } else {
+    if (d.look_pitch != 0.0f) f.look_transient = std::min(d.look_pitch * LOOK_FACTOR, LOOK_LIMIT);
+    else f.look_transient = toward(f.look_transient, 0.0f, main_clock.frame_time * LOOK_DECAY);
+    c.view_pitch = c.pitch + pitch_speed - f.tilt * TILT_PITCH + f.look_transient;
+  }
   f32 s, co;
   sin_cos(c.view_pitch, s, co);
   c.view_pitch_sine = s, c.view_pitch_cosine = co;
-  // 5. The eye behind and above the hero.
+  // 5. The eye behind and above the hero, at his camera distance and height.
   const f32 back[3] = {-fx * co, -fy * co, s};  // from the hero toward the eye
-  const f32 h = f.height - c.third_view_word;
-  f32 d = f.distance, k = 0.0f;
-  if (c.view_pitch > 0.0f) k = (1.0f - co) * RISE_FACTOR;
-  else if (c.view_pitch < STEEP_PITCH) d = (c.view_pitch + 100.0f) * d * 0.0125f;
-  c.position[0] = hero_damp.pos.x - fx * d * co + k * fx + f.shake_dx * SHAKE_EYE;
-  c.position[1] = hero_damp.pos.y - fy * d * co + k * fy + f.shake_dy * SHAKE_EYE;
-  c.position[2] = hero_damp.pos.z + h + d * s;
+  const f32 h = d.cam_height - c.third_view_word;
+  f32 dist = d.cam_dist, k = 0.0f;
+  if (!scope) {
+    if (c.view_pitch > 0.0f) k = (1.0f - co) * RISE_FACTOR;
+    else if (c.view_pitch < STEEP_PITCH) dist = (c.view_pitch + 100.0f) * dist * 0.0125f;
+  }
+  c.position[0] = d.pos.x - fx * dist * co + k * fx + d.shake_dx * SHAKE_EYE;
+  c.position[1] = d.pos.y - fy * dist * co + k * fy + d.shake_dy * SHAKE_EYE;
+  c.position[2] = d.pos.z + h + dist * s;
   // 6. Roll: the side and down axes around the viewing direction.
   f32 sr, cr;
   sin_cos(c.roll + c.roll_offset, sr, cr);
@@ -161,7 +178,7 @@ void camera_update() {
   const f32 forward[3] = {-back[0], -back[1], -back[2]};
   for (int i = 0; i < 3; ++i) c.forward[i] = forward[i], c.up[i] = -down[i];
   // 7. The eye stays on the hero's side of the arena's walls.
-  if (f.collide && f.pitch_speed == 0.0f) camera_collide();
+  if (!scope && f.collide && pitch_speed == 0.0f) camera_collide();
   // 8. The matrices.
   camera_projection_factors(-1.0f);
   set_row(c.camera_matrix, 0, side, c.projection_factor[0], c.position);

@@ -29,17 +29,14 @@ struct CameraBlock {
 
 extern CameraBlock camera_block;
 
-// The follow camera's working state (the hero's camera rates, the vertical
-// tilt and look transients, the stereo eye) and the spare camera record.
+// The follow camera's own working state (the vertical tilt and the look
+// transient, the camera mode, the stereo eye) and the spare camera record.
+// What it follows of the hero (his look, pitch speed, camera distance and
+// height, the shake offsets) it reads from the hero's record.
 struct CameraFollow {
-  f32 distance;     // behind the hero (8.0 at level start)
-  f32 height;       // above the hero's feet (4.5 at level start)
-  f32 pitch_speed;  // the hero's pitch change, degrees
-  f32 look;         // the hero's look value; non-zero while he looks up or down
-  f32 tilt;         // eased vertical movement of the hero
+  f32 tilt;  // eased vertical movement of the hero
   f32 look_transient;
-  i32 sniper_projector;  // the sniper view's projection constants
-  f32 shake_dx, shake_dy;  // screen-shake offsets of the eye
+  i32 sniper_projector;  // the camera mode: the sniper view's eye and projection constants
   f32 eye_spacing;
   i32 eye_screen_shift;
   i32 collide;  // the eye is kept out of the arena's walls
@@ -51,8 +48,6 @@ extern CameraFollow camera_follow;
 constexpr f32 EYE_HEIGHT = 50.0f;
 constexpr f32 CAMERA_START_ZOOM = 2.4f;
 constexpr f32 CAMERA_START_PITCH = 4.0f;
-constexpr f32 CAMERA_START_DISTANCE = 8.0f;
-constexpr f32 CAMERA_START_HEIGHT = 4.5f;
 
 void camera_save();
 void camera_restore();
@@ -61,7 +56,9 @@ void camera_restore();
 void camera_projection_factors(f32 z_factor);
 // The camera at the hero's eye, from his heading.
 void view_setup();
-// The follow camera, once a frame after the triggers.
+// The follow camera, once a frame after the triggers: behind the hero, or
+// in the sniper view at his eye with the aimed pitch. The hero's previous
+// position takes the present one here.
 void camera_update();
 // The stereo eye spacing for a view mode (0 normal, 1 steady sniper view).
 f32 view_eye_spacing(int mode);

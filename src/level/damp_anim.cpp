@@ -287,7 +287,7 @@ void state_surf_jump(bool entering) {
 
 void state_look() {
   HeroDamp& h = H();
-  const f32 height = h.current_arena ? h.current_arena->camera_height : 0.0f;
+  const f32 height = h.current_arena ? h.current_arena->rest_pitch : 0.0f;
   if (h.look_pitch == 0.0f) {
     h.anim_frame = 0;
     show(ANIM_LOOKU, 0);
@@ -507,7 +507,8 @@ void hero_screen_position() {
 void damp_animate(SceneObject& object) {
   HeroDamp& h = hero_damp;
   DampAnimState& d = damp_anim;
-  if (!d.second_eye) {
+  // The second eye of the stereo view draws the same frame again.
+  if (!traverse.second_eye) {
     d.has_overlay = false;
     const bool entering = h.anim_state != h.state;
     if (entering) h.anim_frame = 0;

@@ -33,10 +33,9 @@ struct DampAnimState {
   RleShape overlay;
   bool has_overlay;
   i32 overlay_dx, overlay_dy;
-  // Set by the level frame: the hero is not drawn (a ride that hides him),
-  // and this is the second eye pass of the stereo view (nothing advances).
+  // The hero is not drawn: hero control sets it while he flies the strike
+  // craft.
   i32 hero_hidden;
-  i32 second_eye;
 };
 
 extern DampAnimState damp_anim;

@@ -11,6 +11,7 @@
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/collision.h"
+#include "level/damp_anim.h"
 #include "level/end_level.h"
 #include "level/fan.h"
 #include "level/hero_slide.h"
@@ -39,7 +40,6 @@
 #include "shell/shell_state.h"
 
 HeroRequest hero_request{};
-i32 hero_model_hidden = 0;
 
 namespace {
 
@@ -121,7 +121,7 @@ void dismount(Alien& a) {
     }
     case CONTROL_MODE_STRIKE:
       flag_set(a, ALIEN_NOT_TARGET, false);
-      hero_model_hidden = 0;
+      damp_anim.hero_hidden = 0;
       speeds_zero();
       break;
     case CONTROL_MODE_XD:
@@ -205,8 +205,10 @@ void mount(Alien& a) {
     d.control_mode = CONTROL_WORD_STRIKE;
     d.heading = a.heading;
     d.pos = {a.pos[0], a.pos[1], a.pos[2]};
-    hero_model_hidden = 1;
+    damp_anim.hero_hidden = 1;
     d.show_boxes = 0;
+    shell.debug_boxes = 0;
+    ride_strike_start(a);
     request(0, 0);
     speeds_zero();
     d.speed_fwd = STRIKE_SPEED_FWD;
@@ -320,8 +322,11 @@ void knock_down() {
       fade_in_if_pending();
       if (dead) {
         if (demo_state.demo_playing) {
+          // The recording ends here; the next one starts at the top of the
+          // next frame.
           demo_close();
           keys_clear();
+          shell.demo_pending = 1;
         } else {
           request(DAMP_DYING, PRIO_FINAL);
         }

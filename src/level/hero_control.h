@@ -15,8 +15,6 @@ struct HeroRequest {
 };
 
 extern HeroRequest hero_request;
-// The hero's model is not drawn (while he flies the strike craft).
-extern i32 hero_model_hidden;
 
 void hero_control();
 

@@ -52,7 +52,7 @@ constexpr f32 STRIKE_VIEW_FAR = 200.0f;
 // one before (the keys are read before the ride runs).
 bool strike_craft_ridden() {
   const Alien* craft = hero_damp.control_alien;
-  return craft && ride_state.strike_craft == craft && u32(traverse.frame_counter - ride_state.strike_frame) <= 1;
+  return craft && ride_state.strike_craft == craft && hero_damp.frame_count - u32(ride_state.strike_frame) <= 1;
 }
 
 // The backdrop mode cycles picture, fill, nothing.

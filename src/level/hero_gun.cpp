@@ -130,7 +130,7 @@ void hit_target(const Target& t, const f32 aim[3], i32 damage) {
     if (hp <= 0) a.part_blown |= 1u << t.part;
   }
   if (a.full_health <= TARGET_BAR_MAX) {
-    traverse.target_bar_timer = 1.0f;
+    hero_damp.target_time = 1.0f;
     hero_damp.target_alien = &a;
   }
   if (a.health < UNDRAINED_HEALTH) a.health -= damage;
@@ -164,9 +164,16 @@ void aliens_hero_pass() {
       hero_loop_sound(1);
     }
   }
+  // The gun's figures: its damage over the frames it fires, and the part of
+  // it that struck an alien.
+  hero_damp.shots += damage;
   Target t;
   search(t, hero_damp.current_arena, aim);
   if (hero_damp.neighbour_visible) search(t, hero_damp.neighbour_arena, aim);
-  if (t.alien) hit_target(t, aim, damage);
-  else shoot_walls(aim, damage);
+  if (t.alien) {
+    hero_damp.hits += damage;
+    hit_target(t, aim, damage);
+  } else {
+    shoot_walls(aim, damage);
+  }
 }

@@ -55,6 +55,7 @@ void hero_reset() {
   }
   if (d.current_arena) camera_block.pitch = d.current_arena->rest_pitch;
   camera_block.zoom = CAMERA_ZOOM;
+  camera_follow.sniper_projector = 0;
   d.speed_fwd = d.speed_side = d.speed_turn = d.speed_pitch = 0.0f;
   SndSetMode1();
   SndStopSample(level_samples.zoom);

@@ -1,6 +1,6 @@
 // The level HUD: the status panel with the hero's health and the level
 // timer's sweep, and in the sniper view the range bar, the weapon panel and
-// the selected weapon's rounds; while the strike craft is flown, its sight.
+// the selected weapon's rounds.
 #include "level/hud.h"
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 
 #include "level/camera.h"
 #include "level/hero.h"
-#include "level/ride.h"
 #include "level/sniper.h"
+#include "level/traverse.h"
 #include "render/screen_buffer.h"
 #include "render/view_target.h"
 #include "shell/frame_clock.h"
@@ -63,10 +63,10 @@ void timer_wedge(f32 from, f32 to) {
     }
 }
 
-// The wanted height of the range bar: the nearer the zoom to its widest,
-// the fuller the bar.
+// The wanted height of the range bar: the further the scope is zoomed in
+// from its widest (1.0), the fuller the bar.
 i32 range_wanted(i32 bar_height) {
-  const f32 zoom = camera_block.zoom / 2.4f;
+  const f32 zoom = camera_block.zoom;
   const f32 fill = std::clamp((1.0f - zoom) * (1.0f - zoom) * 1.0519f, 0.0f, 1.0f);
   return i32(std::trunc(fill * f32(bar_height)));
 }
@@ -167,10 +167,10 @@ void hud_draw() {
   const BankImage& stat = image(HUD_STAT);
   const i32 px = SCREEN_W - (stat.width + PANEL_RIGHT), py = SCREEN_H - (stat.height + PANEL_BOTTOM);
   hud_draw_sprite(panel_pixels(), stat.width, stat.width, stat.height, px, py, 0);
-  hud.blink = (hud.blink + main_clock.steps) & 31;
+  // The second eye of the stereo view shows the same blink.
+  if (!traverse.second_eye) hud.blink = (hud.blink + main_clock.steps) & 31;
   const bool shown = hud.health_timer <= 0.0f || (hud.display_flags & 1);
   if (shown && (hero_play.health > BLINK_HEALTH || hud.blink < 16))
     hud_draw_number(hero_play.health, px + stat.width / 2, py + (stat.height - image(HUD_DIGITS).height) / 2);
   if (shell.GameMode == MODE_TRAVERSE && SniperView && hero_damp.sniper_state > 1) draw_sniper_panel();
-  if (hero_damp.control_alien && control_mode_of(hero_damp.control_mode) == CONTROL_MODE_STRIKE) hero_strike_hud();
 }

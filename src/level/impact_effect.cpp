@@ -3,6 +3,7 @@
 
 #include "level/arena.h"
 #include "level/chunk.h"
+#include "level/hero.h"
 #include "level/impact_effect.h"
 #include "level/level_samples.h"
 #include "level/traverse.h"
@@ -34,7 +35,7 @@ ShardStyle style_of(int style) {
 
 void impact_effect(ChunkList* owner, const f32 point[3], const char* sound, int count, int style) {
   const bool quiet_list = owner && owner->first;
-  if (!quiet_list || count >= 2 || traverse.frame_counter % 4 == 0) {
+  if (!quiet_list || count >= 2 || hero_damp.frame_count % 4 == 0) {
     SndSample* s = nullptr;
     if (sound && sound[0]) {
       s = SndFind(sound);

@@ -74,6 +74,7 @@ void traverse_trace_keys(TraceLine& line) {
   const Arena* shown = d.neighbour_visible ? d.neighbour_arena : nullptr;
   trace_put_text(line, "neighbour", shown ? shown->name : "");
   put_play(line);
+  trace_put_int(line, "rounds", hero_play.burst_left);
 }
 
 void fall_trace_keys(TraceLine& line) {

@@ -29,6 +29,9 @@ extern RideState ride_state;
 void hero_ride_xd();
 void hero_ride_board();
 void hero_ride_strike();
+// The hero mounts the strike craft: its run starts at the full view
+// distance.
+void ride_strike_start(const Alien& craft);
 
 // The strike craft's sight and bomb count, drawn by the level HUD while the
 // craft is flown.

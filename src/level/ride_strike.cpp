@@ -166,15 +166,19 @@ void craft_damage(Alien& craft) {
 
 }  // namespace
 
+void ride_strike_start(const Alien& craft) {
+  ride_state.strike_craft = &craft;
+  ride_state.strike_view_distance = STRIKE_VIEW_START;
+  ride_state.strike_frame = i32(hero_damp.frame_count);
+}
+
 void hero_ride_strike() {
   HeroDamp& d = hero_damp;
   Alien& craft = *d.control_alien;
-  // A craft not flown in the level frame before starts a new run.
-  const i32 frame = traverse.frame_counter;
-  if (ride_state.strike_craft != &craft || u32(frame - ride_state.strike_frame) > 1) {
-    ride_state.strike_craft = &craft;
-    ride_state.strike_view_distance = STRIKE_VIEW_START;
-  }
+  // A craft not flown in the level frame before starts a new run (a ride
+  // restored from a saved game).
+  const i32 frame = i32(hero_damp.frame_count);
+  if (ride_state.strike_craft != &craft || u32(frame - ride_state.strike_frame) > 1) ride_strike_start(craft);
   ride_state.strike_frame = frame;
   d.heading = craft.heading;
   d.pos = {craft.pos[0], craft.pos[1], craft.pos[2]};

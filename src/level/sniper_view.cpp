@@ -77,11 +77,9 @@ void sniper_view_frame() {
     }
     if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);
     camera_follow.sniper_projector = 1;
-    camera_block.pitch = 0.0f;
-    camera_follow.pitch_speed = 0.0f;
-    camera_follow.look = 0.0f;
     camera_follow.tilt = 0.0f;
     camera_follow.look_transient = 0.0f;
+    camera_block.pitch = 0.0f;
     d.speed_pitch = 0.0f;
     d.speed_fwd = d.speed_side = d.speed_turn = 0.0f;
     SndPlaySingle(level_samples.breath, 0);

@@ -39,21 +39,16 @@ struct TraverseSprites {
   const u8 *h150_i, *h150_r, *sw_thump, *sw_dum_m, *sw_dum_i, *sw_inter, *sw_nuke, *x_strikb;
 };
 
-// The state of the traverse level that lives from frame to frame.
+// The state of the traverse level that lives from frame to frame. What the
+// hero's records hold (the view origin, the flashes, the frame counter, the
+// target bar's time, the frames since the last special shot) lives there.
 struct TraverseState {
   Arena* last_current;  // last frame's current and neighbour arenas (for unloading)
   Arena* last_neighbour;
-  i32 view_x, view_y;      // view origin of this frame
-  i32 view_prev_x, view_prev_y;
-  i32 red_flash;               // red palette flash (the white one is the hero's blast flash)
-  i32 white_sent, red_sent;    // the flash amounts last sent to the palette
-  f32 target_bar_timer;
-  i32 frame_counter;
   i32 stereo_view;  // two eye passes
+  i32 second_eye;   // the second eye pass of the stereo view is being drawn: nothing advances
   i32 draw_order;   // the current arena is drawn first
-  i32 alien_counters[2];
   i32 sniper_target;
-  i32 special_shot_frames;  // frames since the last special-weapon shot, up to 999
   u32* timing[TIMING_SLOTS];
   // The loading picture while the level loads.
   u8* load_picture;

@@ -18,14 +18,18 @@
 #include "level/bullet_inset.h"
 #include "level/camera.h"
 #include "level/chunk.h"
+#include "level/developer_text.h"
 #include "level/end_level.h"
+#include "level/fall3d_d3d.h"
 #include "level/fan.h"
 #include "level/event_view.h"
 #include "level/hero.h"
 #include "level/hud.h"
 #include "level/inventory.h"
 #include "level/level_samples.h"
+#include "level/ride.h"
 #include "level/sniper.h"
+#include "level/special_weapons.h"
 #include "level/traverse.h"
 #include "level/traverse_d3d.h"
 #include "level/traverse_services.h"
@@ -42,8 +46,11 @@
 #include "render/projection.h"
 #include "render/rle_screen.h"
 #include "render/rle_shape.h"
+#include "render/scene_walk.h"
 #include "render/screen_buffer.h"
+#include "render/sprite_scaled.h"
 #include "render/triangle.h"
+#include "shell/bank.h"
 #include "shell/cycle_counters.h"
 #include "shell/demo.h"
 #include "shell/font_table.h"
@@ -64,7 +71,6 @@ constexpr int VIEW_W = 600, VIEW_H = 360;
 constexpr i32 SNIPER_VIEW_ORIGIN[2] = {108, 80};
 constexpr i32 SNIPER_VIEW_SIZE[2] = {384, 280};
 constexpr i32 HERO_DEAD = 1002;
-constexpr i32 SHOT_FRAMES_MAX = 999;
 constexpr f32 HERO_HALF_WIDTH = 1.25f, HERO_HEIGHT = 4.25f;
 constexpr f32 SHAKE_SCALE = 0.0001f;
 constexpr f32 SHAKE_DECAY = 0.25f;
@@ -79,10 +85,14 @@ constexpr u8 TARGET_BAR_FILL = 3, TARGET_BAR_EDGE = 4;
 constexpr int EFFECT_BLEND_FIRST = 4;
 constexpr u8 EFFECT_RED = 200;
 constexpr i32 EFFECT_WEIGHTS[4] = {64, 96, 128, 196};
-constexpr int CROSS_X = 299, CROSS_Y = 219;
 constexpr int CAPTION_Y[2] = {16, 32};
 constexpr int CAPTION_TOP = 4, CAPTION_HEIGHT = 42;
 constexpr int DEBUG_TEXT_COLOUR = 10;
+constexpr int DEBUG_MARK_COLOUR = 1;
+constexpr int RATE_FIGURE_X = 570;
+constexpr u32 FACE_SLIPPERY = 0x04;
+constexpr int SKULL_X = 300, SKULL_Y = 180;
+constexpr i32 SLIDE_CROSSED = -15;  // the slide word counts up from here to its end
 constexpr int STREAM_BAR_LEFT = 200, STREAM_BAR_RIGHT = 580, STREAM_BAR_SPAN = 380;
 constexpr int STREAM_BAR_TOP = 28, STREAM_BAR_BOTTOM = 40;
 constexpr u8 STREAM_BAR_FILL = 1, STREAM_BAR_EDGE = 2;
@@ -117,7 +127,9 @@ void arena_aliens(Arena* arena) {
 void aliens_step() {
   const Stage s;
   if (hero_damp.aliens_on) {
-    traverse.alien_counters[0] = traverse.alien_counters[1] = 0;
+    // What the aliens' behaviours count up within one frame.
+    hero_damp.busy_flag = 0;
+    hero_damp.special_kind5_count = 0;
     arena_aliens(hero_damp.current_arena);
     arena_aliens(neighbour_shown());
   }
@@ -139,6 +151,8 @@ void crossing_step() {
   const f32 pos[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
   Arena* beyond = arena_crossing(hero_damp.current_arena, prev, pos);
   if (!beyond) return;
+  // A slide under way counts down to its end from here.
+  if (hero_damp.slide_on > 0) hero_damp.slide_on = SLIDE_CROSSED;
   hero_damp.neighbour_arena = hero_damp.current_arena;
   hero_damp.neighbour_visible = 1;
   hero_damp.current_arena = beyond;
@@ -146,7 +160,7 @@ void crossing_step() {
 }
 
 void target_bar_step() {
-  f32& t = traverse.target_bar_timer;
+  f32& t = hero_damp.target_time;
   if (t <= 0.0f) return;
   t -= main_clock.frame_time;
   const Alien* a = hero_damp.target_alien;
@@ -155,14 +169,15 @@ void target_bar_step() {
 }
 
 void shake_origin() {
-  const f32 amount = hero_damp.shake;
-  traverse.view_x = VIEW_ORIGIN_X;
-  traverse.view_y = VIEW_ORIGIN_Y;
+  HeroDamp& d = hero_damp;
+  const f32 amount = d.shake;
+  d.view_x = VIEW_ORIGIN_X;
+  d.view_y = VIEW_ORIGIN_Y;
   if (amount <= 1.0f) return;
   const f32 dx = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
   const f32 dy = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
-  traverse.view_x = std::clamp(i32(std::lround(dx + f32(VIEW_ORIGIN_X))), 1, 39);
-  traverse.view_y = std::clamp(i32(std::lround(dy + f32(VIEW_ORIGIN_Y))), 1, 119);
+  d.view_x = std::clamp(i32(std::lround(dx + f32(VIEW_ORIGIN_X))), 1, 39);
+  d.view_y = std::clamp(i32(std::lround(dy + f32(VIEW_ORIGIN_Y))), 1, 119);
 }
 
 void demo_captions() {
@@ -174,29 +189,33 @@ void demo_captions() {
 }
 
 void present_step() {
-  if (hero_damp.shake != 0.0f) {
-    if (!SniperView || hero_damp.sniper_state == 0) {
-      svc.present_frame_at(traverse.view_x, traverse.view_y, traverse.view_prev_x, traverse.view_prev_y);
+  HeroDamp& d = hero_damp;
+  if (d.shake != 0.0f) {
+    if (!SniperView || d.sniper_state == 0) {
+      svc.present_frame_at(d.view_x, d.view_y, d.view_prev_x, d.view_prev_y);
     } else {
-      camera_follow.shake_dx = f32(traverse.view_x - VIEW_ORIGIN_X);
-      camera_follow.shake_dy = f32(traverse.view_y - VIEW_ORIGIN_Y);
+      d.shake_dx = f32(d.view_x - VIEW_ORIGIN_X);
+      d.shake_dy = f32(d.view_y - VIEW_ORIGIN_Y);
       svc.present_frame();
     }
-    hero_damp.shake = std::max(hero_damp.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
-    const bool settled = traverse.view_x == traverse.view_prev_x && traverse.view_y == traverse.view_prev_y &&
-                         traverse.view_x == VIEW_ORIGIN_X && traverse.view_y == VIEW_ORIGIN_Y;
-    if (settled && hero_damp.shake < SHAKE_SETTLED) hero_damp.shake = 0.0f;
-    traverse.view_prev_x = traverse.view_x;
-    traverse.view_prev_y = traverse.view_y;
+    d.shake = std::max(d.shake - main_clock.smoothed * SHAKE_DECAY, SHAKE_FLOOR);
+    const bool settled = d.view_x == d.view_prev_x && d.view_y == d.view_prev_y && d.view_x == VIEW_ORIGIN_X &&
+                         d.view_y == VIEW_ORIGIN_Y;
+    if (settled && d.shake < SHAKE_SETTLED) d.shake = 0.0f;
+    d.view_prev_x = d.view_x;
+    d.view_prev_y = d.view_y;
   } else {
     svc.present_frame();
   }
 }
 
+// The flashes fade, but the red one stays while the hero dies: the dying
+// sequence raises it to its end, and the death timer reaching 1 starts it.
 void flash_decay() {
+  HeroDamp& d = hero_damp;
   const i32 step = FLASH_DECAY * main_clock.steps;
-  hero_damp.flash_blast = std::max(hero_damp.flash_blast - step, 0);
-  if (hero_damp.state != HERO_DEAD) traverse.red_flash = std::max(traverse.red_flash - step, 0);
+  d.flash_blast = std::max(d.flash_blast - step, 0);
+  if (d.state != HERO_DEAD && d.death_timer != 1) d.flash_red = std::max(d.flash_red - step, 0);
 }
 
 void unload_step() {
@@ -218,23 +237,76 @@ void level_end_step() {
   svc.end_level_start(at);
 }
 
-// The development lines over the view: where the hero is (with the debug
-// keys D) and, while arena data streams in, how much of it is left.
+// The development lines over the view: where the hero is, a slippery floor
+// under him, what hero code left to say, and while arena data streams in,
+// how much of it is left; with the second debug group, the frame rate and
+// the floor's group. Outside development mode only the rounded rate.
 void development_text() {
-  if (shell.debug_keys_d && hero_damp.current_arena) {
-    char line[128];
-    std::snprintf(line, sizeof line, "Damp: %s: %4.2f %4.2f %4.2f VPN: %4.2f VPNZ: %4.2f",
-                  hero_damp.current_arena->name, f64(hero_damp.pos.x), f64(hero_damp.pos.y), f64(hero_damp.pos.z),
-                  f64(hero_damp.heading), f64(camera_block.pitch));
+  const HeroDamp& d = hero_damp;
+  const f32 rate = main_clock.smoothed > 0.0f ? 30.0f / main_clock.smoothed : 0.0f;
+  char line[128];
+  if (!shell.development_mode) {
+    if (shell.debug_keys_v && !shell.timing_display) {
+      std::snprintf(line, sizeof line, "%2d", int(std::lround(rate)));
+      draw_debug_text(DEBUG_TEXT_COLOUR, RATE_FIGURE_X, 4, line);
+    }
+    return;
+  }
+  if (shell.debug_keys_d && d.current_arena) {
+    std::snprintf(line, sizeof line, "Damp: %s: %4.2f %4.2f %4.2f VPN: %4.2f VPNZ: %4.2f", d.current_arena->name,
+                  f64(d.pos.x), f64(d.pos.y), f64(d.pos.z), f64(d.heading), f64(camera_block.pitch));
     draw_debug_text(DEBUG_TEXT_COLOUR, 4, 16, line);
   }
+  if (d.floor_face && (d.floor_face->flags & FACE_SLIPPERY)) draw_debug_text(DEBUG_MARK_COLOUR, 0, 200, "SLIPPY");
   const ArenaStreamState& st = arena_stream;
-  if (!st.overlay_pending && !st.block_pending && !st.sounds_pending) return;
-  const u64 total = u64(st.sound_total) + st.overlay_total;
-  const u64 left = u64(sound_stream_position()) + overlay_remaining();
-  const i32 right = total ? i32(std::lround(f64(STREAM_BAR_RIGHT) - f64(left) * STREAM_BAR_SPAN / f64(total))) : 0;
-  if (right >= STREAM_BAR_LEFT) fill_rect(STREAM_BAR_FILL, STREAM_BAR_LEFT, STREAM_BAR_TOP, right, STREAM_BAR_BOTTOM);
-  draw_box(STREAM_BAR_EDGE, STREAM_BAR_LEFT, STREAM_BAR_TOP, STREAM_BAR_RIGHT, STREAM_BAR_BOTTOM);
+  if (st.overlay_pending || st.block_pending || st.sounds_pending) {
+    const u64 total = u64(st.sound_total) + st.overlay_total;
+    const u64 left = u64(sound_stream_position()) + overlay_remaining();
+    const i32 right = total ? i32(std::lround(f64(STREAM_BAR_RIGHT) - f64(left) * STREAM_BAR_SPAN / f64(total))) : 0;
+    if (right >= STREAM_BAR_LEFT) fill_rect(STREAM_BAR_FILL, STREAM_BAR_LEFT, STREAM_BAR_TOP, right, STREAM_BAR_BOTTOM);
+    draw_box(STREAM_BAR_EDGE, STREAM_BAR_LEFT, STREAM_BAR_TOP, STREAM_BAR_RIGHT, STREAM_BAR_BOTTOM);
+  }
+  if (developer_text[0]) draw_debug_text(DEBUG_TEXT_COLOUR, 4, 320, developer_text.data());
+  if (shell.debug_keys_v) {
+    std::snprintf(line, sizeof line, "Rate: %2.2f     turn %u", f64(rate), d.frame_count);
+    draw_debug_text(DEBUG_TEXT_COLOUR, 4, 4, line);
+    if (d.floor_face && d.floor_face != &hero_default_floor) {
+      std::snprintf(line, sizeof line, "last BSP ID = %u", face_group(*d.floor_face));
+      draw_debug_text(DEBUG_MARK_COLOUR, 300, 4, line);
+    }
+  }
+}
+
+// The palette flashes as they changed, and over a demo its two captions.
+void flash_send() {
+  HeroDamp& d = hero_damp;
+  if (d.flash_blast != d.flash_blast_sent || d.flash_red != d.flash_red_sent) {
+    svc.palette_brighten(d.flash_blast, d.flash_red);
+    d.flash_blast_sent = d.flash_blast;
+    d.flash_red_sent = d.flash_red;
+  }
+  if (demo_state.demo_playing) demo_captions();
+  svc.palette_flush();
+}
+
+// The dying hero's skull, as large as the red flash is strong.
+void skull_draw() {
+  const HeroDamp& d = hero_damp;
+  if (d.state != HERO_DEAD || d.flash_red <= 0) return;
+  const i32 size = d.flash_red;
+  if (is_d3dgame()) {
+    fall3d_skull_draw16(size);
+    return;
+  }
+  const BankImage skull = bank_get_image("SKULL");
+  if (!skull.pixels || skull.width <= 0 || skull.height <= 0) return;
+  SpriteDraw s{};
+  s.centre_x = SKULL_X, s.centre_y = SKULL_Y;
+  s.scale_x = size * 256 / skull.width, s.scale_y = size * 256 / skull.height;
+  s.width = skull.width, s.height = skull.height;
+  s.pixels = skull.pixels;
+  s.span = blit_span_masked;
+  draw_sprite_scaled(s);
 }
 
 }  // namespace
@@ -266,9 +338,12 @@ void draw_level_arenas(Arena* first, Arena* second) {
 }
 
 void traverse_draw_hud() {
+  const HeroDamp& d = hero_damp;
+  // The strike craft's sight while the hero flies it.
+  if (d.control_alien && control_mode_of(d.control_mode) == CONTROL_MODE_STRIKE) hero_strike_hud();
   if (DrawFrameFlag) {
-    if (traverse.target_bar_timer > 0.0f && hero_damp.target_alien) {
-      const Alien& a = *hero_damp.target_alien;
+    if (d.target_time > 0.0f && d.target_alien) {
+      const Alien& a = *d.target_alien;
       const int fill = std::clamp(i32(f32(a.health) * TARGET_BAR_SCALE), 0, TARGET_BAR_WIDTH_MAX);
       const int edge = std::clamp(i32(f32(a.full_health) * TARGET_BAR_SCALE), 0, TARGET_BAR_WIDTH_MAX);
       if (fill > 0) fill_rect(TARGET_BAR_FILL, TARGET_BAR_X, TARGET_BAR_Y, TARGET_BAR_X + fill - 1,
@@ -279,6 +354,7 @@ void traverse_draw_hud() {
     svc.hud_draw();
   }
   message_draw(DrawFrameFlag);
+  skull_draw();
 }
 
 void traverse_draw_pass(int side, Arena* first, Arena* second) {
@@ -286,7 +362,9 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
     camera_save();
     camera_eye_offset(side);
   }
+  traverse.second_eye = side > 0;
   const Stage draw;
+  const bool scope = SniperView && hero_damp.sniper_state > SNIPER_STARTING;
   // d3dgame blits the backdrop surfaces where swgame draws the backdrop.
   if (DrawFrameFlag) {
     void (*const backdrop_draw)(const i32*, const i32*) = is_d3dgame() ? backdrop_blit : svc.draw_backdrop;
@@ -300,23 +378,27 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
   traverse_scene_begin();
   draw_level_arenas(first, second);
   traverse_scene_end();
+  // The air strike's aim along the scope's line of sight.
+  if (scope) weapon_marker_pass();
   draw.end(TIMING_DRAW);
   if (side != 0) camera_restore();
   // The shots' inset windows sit around the inventory row: the flights
   // under it, the overlays of finished shots over it.
-  const bool insets = SniperView && (hero_damp.sniper_state == 2 || hero_damp.sniper_state == 3);
-  bullet_insets.second_eye = side > 0;
-  if (insets) bullet_insets_draw(0);
+  if (scope) bullet_insets_draw(0);
   svc.inventory_draw();
-  if (insets) bullet_insets_draw(1);
-  if (SniperView && hero_damp.sniper_state > 1) sniper_overlay_draw();
+  if (scope) {
+    bullet_insets_draw(1);
+    sniper_overlay_draw();
+    special_weapons_frame();
+  }
   if (traverse.stereo_view) view_eye_shift(side);
   traverse_draw_hud();
 }
 
 void traverse_frame() {
+  HeroDamp& d = hero_damp;
   // A scripted scene takes the whole frame while it runs.
-  if (hero_damp.EventViewMode != 0) {
+  if (d.EventViewMode != 0) {
     EventViewFrame();
     return;
   }
@@ -332,6 +414,11 @@ void traverse_frame() {
   // 4. The hero.
   svc.hero_control();
   if (shell.GameMode != MODE_TRAVERSE) return;
+  // Hero control has read what the last drawn frame aimed at; this frame's
+  // drawing finds it anew.
+  d.strike_aim_found = 0;
+  d.aim_found = 0;
+  for (i32& w : d.frame_cleared) w = 0;
 
   hero_box_rebuild();
   aliens_hero_pass();
@@ -346,9 +433,9 @@ void traverse_frame() {
   // Draw order: the neighbour is not drawn while its entry streams in.
   Arena* first;
   Arena* second;
-  if (arena_stream.overlay_pending) first = nullptr, second = hero_damp.current_arena;
-  else if (traverse.draw_order) first = hero_damp.current_arena, second = hero_damp.neighbour_arena;
-  else first = hero_damp.neighbour_arena, second = hero_damp.current_arena;
+  if (arena_stream.overlay_pending) first = nullptr, second = d.current_arena;
+  else if (traverse.draw_order) first = d.current_arena, second = d.neighbour_arena;
+  else first = d.neighbour_arena, second = d.current_arena;
 
   const Stage clip;
   end_level_effect_update();
@@ -362,37 +449,30 @@ void traverse_frame() {
 
   traverse.sniper_target = 0;
   if (traverse.stereo_view) {
-    view_eye_spacing(SniperView && hero_damp.sniper_state == SNIPER_STEADY ? 1 : 0);
+    view_eye_spacing(SniperView && d.sniper_state == SNIPER_STEADY ? 1 : 0);
     traverse_draw_pass(-1, first, second);
     traverse_draw_pass(1, first, second);
+    traverse.second_eye = 0;
   } else {
     traverse_draw_pass(0, first, second);
   }
-  if (hero_damp.current_arena) model_groups_apply(*hero_damp.current_arena, 0);
+  if (d.current_arena) model_groups_apply(*d.current_arena, 0);
   if (Arena* nb = neighbour_shown()) model_groups_apply(*nb, 0);
   hero_find_platform();
 
   timing_line_draw(shell.timing_display, 4, 44);
   timing_slots_take();
-  if (shell.development_mode && DrawFrameFlag) development_text();
+  if (DrawFrameFlag) development_text();
 
   svc.SndUpdate(camera_block.listener_matrix);
   svc.FfUpdateFrame();
 
   const Stage copy;
   shake_origin();
-  if (DrawFrameFlag) {
-    if (hero_damp.flash_blast != traverse.white_sent || traverse.red_flash != traverse.red_sent) {
-      svc.palette_brighten(hero_damp.flash_blast, traverse.red_flash);
-      traverse.white_sent = hero_damp.flash_blast;
-      traverse.red_sent = traverse.red_flash;
-    }
-    if (demo_state.demo_playing) demo_captions();
-    svc.palette_flush();
-  }
+  if (DrawFrameFlag) flash_send();
   present_step();
   flash_decay();
-  ++traverse.frame_counter;
+  ++d.frame_count;
   copy.end(TIMING_COPY);
 
   const Stage sync;

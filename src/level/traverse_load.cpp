@@ -66,7 +66,6 @@ constexpr u32 LOAD_SEED = 12345;
 constexpr int LEVEL_FADE_STEPS = 32;
 constexpr f32 SKILL_TIMERS[] = {81000.0f, 54000.0f, 36000.0f};
 constexpr int LEVEL_BLEND_TABLES = 4;
-constexpr i32 SHOT_FRAMES_START = 999;
 
 // The sounds of level_samples, in the order they are looked up.
 struct SampleName {
@@ -193,6 +192,7 @@ void traverse_free_sounds() {
 
 void traverse_state_reset() {
   camera_follow = CameraFollow{};
+  camera_follow.collide = 1;
   DrawFrameFlag = 1;
   AltSpanGroupFlag = SpanGroupFlag{1, 0};
   camera_block = CameraBlock{};
@@ -201,15 +201,8 @@ void traverse_state_reset() {
   camera_block.third_view_word = 0.0f;
   camera_block.viewport_width = 600, camera_block.viewport_height = 360;
   camera_block.viewport_centre_x = 300, camera_block.viewport_centre_y = 180;
-  hero_damp = HeroDamp{};
-  hero_damp.aliens_on = 1;
-  camera_follow.distance = CAMERA_START_DISTANCE;
-  camera_follow.height = CAMERA_START_HEIGHT;
-  camera_follow.collide = 1;
+  hero_damp_reset();
   traverse = TraverseState{};
-  traverse.special_shot_frames = SHOT_FRAMES_START;
-  traverse.view_x = traverse.view_prev_x = VIEW_ORIGIN_X;
-  traverse.view_y = traverse.view_prev_y = VIEW_ORIGIN_Y;
   hero_play.weapon_kind = 0;
   hero_play.burst_left = 3;
   hero_play.weapon_wanted = 0;

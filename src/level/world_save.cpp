@@ -66,8 +66,8 @@ void restore_more(const MoreWords& m) {
   // The backdrop mode is the number the scripts set: both words hold it,
   // and the number's word is the one read back.
   backdrop_number = i8(m.backdrop_number);
-  traverse.red_flash = m.red_flash;
-  traverse.special_shot_frames = m.special_shot_frames;
+  // The red flash and the frames since the last special shot are the hero's
+  // own words: the DAMP packet, read after this one, brings them back.
 }
 
 // The camera packet: 200 bytes as written, 212 with the projection factors;

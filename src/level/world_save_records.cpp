@@ -17,6 +17,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "alien/command_file.h"
+#include "level/hero.h"
 #include "level/traverse.h"
 #include "level/world_save.h"
 #include "render/backdrop.h"
@@ -84,8 +85,8 @@ MoreWords more_words_now() {
   m.tracked_alien = alien_pool.tracked_alien ? alien_pool.tracked_alien->save_serial : 0;
   m.camera_freeze = u32(debug_switches.camera_freeze);
   m.backdrop_number = backdrop_number;
-  m.red_flash = traverse.red_flash;
-  m.special_shot_frames = traverse.special_shot_frames;
+  m.red_flash = hero_damp.flash_red;
+  m.special_shot_frames = hero_damp.shot_frames;
   return m;
 }
 

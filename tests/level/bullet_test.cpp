@@ -37,9 +37,9 @@ class BulletTest : public WeaponTest {
     std::strcpy(enemy_table.entries[4].name, "SW_HGREN");
     std::strcpy(enemy_table.entries[5].name, "SW_LGREN");
   }
-  // One frame of the shot.
+  // One level frame of the shot.
   static void step(Bullet& b) {
-    ++shell.frame_count;
+    ++hero_damp.frame_count;
     bullet_update(b);
   }
   // Fires the kind from `at` along heading 0, pitch as given.

@@ -1,6 +1,7 @@
 // The camera of level play: the view at the hero's eye, the follow camera's
-// eye, pitch easing and matrices, the stereo eye, checked against numbers
-// worked by hand.
+// eye, pitch easing and matrices, what it follows of the hero (his previous
+// position, look, pitch speed, camera distance and height), the sniper
+// view's eye and the stereo eye, checked against numbers worked by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/hero.h"
+#include "level/traverse.h"
 #include "shell/frame_clock.h"
 
 namespace {
@@ -15,23 +17,15 @@ namespace {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    camera_block = CameraBlock{};
-    camera_block.zoom = CAMERA_START_ZOOM;
-    camera_block.pitch = CAMERA_START_PITCH;
-    camera_follow = CameraFollow{};
-    camera_follow.distance = CAMERA_START_DISTANCE;
-    camera_follow.height = CAMERA_START_HEIGHT;
-    hero_damp = HeroDamp{};
+    // The camera and the hero as a new level starts them.
+    traverse_state_reset();
+    camera_follow.collide = 0;  // no geometry here
     arena_ = Arena{};
     hero_damp.current_arena = &arena_;
     main_clock.smoothed = 1.0f;
     main_clock.frame_time = 1.0f / 30.0f;
   }
-  void TearDown() override {
-    hero_damp = HeroDamp{};
-    camera_block = CameraBlock{};
-    camera_follow = CameraFollow{};
-  }
+  void TearDown() override { traverse_state_reset(); }
   // A world point in view space: x right, y down (both scaled), z depth.
   static std::array<f32, 3> view(f32 x, f32 y, f32 z) {
     const f32* m = camera_block.camera_matrix;
@@ -119,6 +113,83 @@ TEST_F(CameraTest, TheEyeRisesAndComesNearerWithThePitch) {
     EXPECT_NEAR(-camera_block.position[0], c.back, 1e-4f);
     EXPECT_NEAR(camera_block.position[2], c.up, 1e-4f);
   }
+}
+
+TEST_F(CameraTest, ThePreviousPositionFollowsAndTheTiltOfAStepFadesAway) {
+  hero_at(0.0f, 0.0f, 0.0f, 0.0f);
+  camera_block.pitch = 0.0f;
+  camera_update();
+  EXPECT_EQ(camera_block.view_pitch, 0.0f);
+  // A step up of 2 units: the tilt takes 0.5 of it at most, and the next
+  // frames (standing) take it back out.
+  hero_damp.pos.z = 2.0f;
+  camera_update();
+  EXPECT_EQ(hero_damp.prev_pos.z, 2.0f);
+  EXPECT_LT(camera_block.view_pitch, 0.0f);
+  for (int k = 0; k < 60; ++k) camera_update();
+  EXPECT_NEAR(camera_block.view_pitch, 0.0f, 1e-3f);
+}
+
+TEST_F(CameraTest, TheHerosLookPitchSpeedDistanceAndHeightReachTheCamera) {
+  const struct {
+    const char* what;
+    f32 look, pitch_speed, dist, height;
+    f32 view_pitch;  // wanted
+  } cases[] = {
+      {"looking down", 30.0f, 0.0f, 8.0f, 4.5f, 20.0f},  // 30 x 0.6667
+      {"looking down far", 90.0f, 0.0f, 8.0f, 4.5f, 40.0f},
+      {"looking up", -30.0f, 0.0f, 8.0f, 4.5f, -20.0f},
+      {"pitch speed", 0.0f, 12.0f, 8.0f, 4.5f, 12.0f},
+      {"pitch speed held within 90 - rest", 0.0f, 200.0f, 8.0f, 4.5f, 90.0f},
+      {"nearer and lower", 0.0f, 0.0f, 3.0f, 2.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    traverse_state_reset();
+    hero_damp.current_arena = &arena_;
+    hero_at(0.0f, 0.0f, 0.0f, 0.0f);
+    camera_block.pitch = 0.0f;
+    hero_damp.look_pitch = c.look;
+    hero_damp.speed_pitch = c.pitch_speed;
+    hero_damp.cam_dist = c.dist;
+    hero_damp.cam_height = c.height;
+    camera_update();
+    EXPECT_NEAR(camera_block.view_pitch, c.view_pitch, 2e-3f);
+    if (c.view_pitch == 0.0f) {
+      EXPECT_NEAR(camera_block.position[0], -c.dist, 1e-5f);
+      EXPECT_NEAR(camera_block.position[2], c.height, 1e-5f);
+    }
+  }
+  // The look's pull fades at 40 degrees a second once he stops looking.
+  traverse_state_reset();
+  hero_damp.current_arena = &arena_;
+  hero_at(0.0f, 0.0f, 0.0f, 0.0f);
+  camera_block.pitch = 0.0f;
+  hero_damp.look_pitch = 30.0f;
+  camera_update();
+  hero_damp.look_pitch = 0.0f;
+  camera_update();
+  EXPECT_NEAR(camera_block.view_pitch, 20.0f - 40.0f / 30.0f, 2e-3f);
+}
+
+TEST_F(CameraTest, TheSniperViewLooksFromTheHerosHeadAlongTheAimedPitch) {
+  hero_at(10.0f, 0.0f, 0.0f, 0.0f);
+  arena_.rest_pitch = 4.0f;
+  camera_follow.sniper_projector = 1;
+  // The view's entry sets the hero's camera words (distance 0, height 4).
+  hero_damp.cam_dist = 0.0f;
+  hero_damp.cam_height = 4.0f;
+  camera_block.pitch = 30.0f;
+  hero_damp.speed_pitch = 5.0f;  // the zoom speed in the scope, no pitch
+  for (int k = 0; k < 10; ++k) {
+    hero_damp.pos.z += 0.25f;  // rising: no tilt in the scope
+    camera_update();
+  }
+  EXPECT_EQ(camera_block.pitch, 30.0f);
+  EXPECT_FLOAT_EQ(camera_block.view_pitch, 30.0f);
+  EXPECT_FLOAT_EQ(camera_block.position[0], 10.0f);
+  EXPECT_FLOAT_EQ(camera_block.position[2], hero_damp.pos.z + 4.0f);
+  EXPECT_EQ(hero_damp.prev_pos.z, hero_damp.pos.z);
 }
 
 TEST_F(CameraTest, TheStereoEyeMovesSidewaysAndKeepsTheMatrixWhole) {

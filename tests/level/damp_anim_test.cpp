@@ -9,6 +9,8 @@
 #include "level/damp_anim.h"
 #include "level/level_samples.h"
 #include "level/shape_sequence.h"
+#include "level/sniper.h"
+#include "level/traverse.h"
 #include "level/weapon_fixture.h"
 #include "mkdata/shape_sequence_writer.h"
 #include "shell/bytes.h"
@@ -121,13 +123,13 @@ TEST_F(DampAnimTest, TurningFollowsTheHeadingAndLookingThePitch) {
 
   give(ANIM_LOOKU, 7);
   give(ANIM_LOOKD, 7);
-  C.camera_height = 0;
+  C.rest_pitch = 0;
   hero_damp.current_arena = &C;
   enter(DAMP_LOOK, 8);
   hero_damp.look_pitch = -30;  // -30 / -60 x 6 = 3
   frame();
   EXPECT_EQ(shown(), std::make_pair(int(ANIM_LOOKU), 3));
-  C.camera_height = 30;
+  C.rest_pitch = 30;
   hero_damp.look_pitch = 45;  // 45 / 60 x 6 = 4.5
   frame();
   EXPECT_EQ(shown(), std::make_pair(int(ANIM_LOOKD), 4));
@@ -234,14 +236,28 @@ TEST_F(DampAnimTest, TheMuzzleFlashShowsOnOddFramesWhileTheGunFires) {
   EXPECT_FALSE(damp_anim.has_overlay);
 }
 
+TEST_F(DampAnimTest, TheHiddenHeroIsNotDrawnButInTheScopesFirstSteps) {
+  // Hidden (on the strike craft), the hero is not drawn; while the scope
+  // starts (its state below 2) he is.
+  enter(DAMP_SIDE);
+  damp_anim.hero_hidden = 1;
+  frame();
+  EXPECT_EQ(pixel(300, 199), 0);
+  SniperView = 1;
+  frame();
+  EXPECT_NE(pixel(300, 199), 0);
+  SniperView = 0;
+  damp_anim.hero_hidden = 0;
+}
+
 TEST_F(DampAnimTest, TheSecondEyeAndUnknownStatesDrawTheLastImage) {
   enter(DAMP_SIDE);
   frame();
   frame();
-  damp_anim.second_eye = 1;
+  traverse.second_eye = 1;
   frame();
   EXPECT_EQ(shown(), std::make_pair(int(ANIM_SIDE), 1)) << "not advanced";
-  damp_anim.second_eye = 0;
+  traverse.second_eye = 0;
   enter(777, 5);
   std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
   frame();

@@ -10,7 +10,9 @@
 
 #include "alien/alien.h"
 #include "alien/alien_type.h"
+#include "level/damp_anim.h"
 #include "level/hero_fixture.h"
+#include "level/ride.h"
 #include "shell/demo.h"
 #include "shell/error_log.h"
 #include "support/temp_dir.h"
@@ -87,14 +89,17 @@ TEST_F(HeroControlTest, DeathOutsideAndInsideADemoAndWithNodie) {
     SetUp();
     shell.nodie = c.nodie;
     demo_state.demo_playing = c.demo;
+    shell.demo_pending = 0;
     hero_control();
     hero_play.health = 0;
     hero_damp.knock = 5.0f;
     hero_control();
     EXPECT_EQ(hero_damp.state, c.state);
     EXPECT_EQ(demo_state.demo_playing, 0);
+    EXPECT_EQ(shell.demo_pending, c.demo) << "the next recording starts at the top of the next frame";
     EXPECT_EQ(hero_damp.death_timer, c.nodie ? 0 : 240);
     shell.nodie = 0;
+    shell.demo_pending = 0;
   }
 }
 
@@ -208,8 +213,13 @@ TEST_F(HeroMountTest, BoardAndStrikeCraftWords) {
   EXPECT_EQ(hero_damp.heading, 30.0f);
   EXPECT_EQ(hero_damp.speed_fwd, 300.0f);
   EXPECT_EQ(hero_damp.strike_count, 10);
-  EXPECT_EQ(hero_model_hidden, 1);
-  hero_model_hidden = 0;
+  EXPECT_EQ(damp_anim.hero_hidden, 1) << "the hero's sprite is not drawn on the craft";
+  EXPECT_EQ(ride_state.strike_view_distance, 50.0f);
+  // Let go by its script, the craft gives the hero back.
+  alien_set_flags_word(alien_, alien_flags_word(alien_) & ~0x2000000u);
+  hero_control();
+  EXPECT_EQ(hero_damp.control_alien, nullptr);
+  EXPECT_EQ(damp_anim.hero_hidden, 0);
 }
 
 TEST_F(HeroMountTest, AnUnknownTypeIsLoggedAndNotMounted) {

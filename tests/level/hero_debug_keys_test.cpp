@@ -218,7 +218,7 @@ TEST_F(HeroDebugKeysTest, OnTheStrikeCraftZoomMovesItsViewDistanceWithinItsRange
   Alien craft{};
   hero_damp.control_alien = &craft;
   ride_state.strike_craft = &craft;
-  traverse.frame_counter = 10;
+  hero_damp.frame_count = 10;
   ride_state.strike_frame = 9;
   ride_state.strike_view_distance = 21.5f;
   key_flags.home_down = 1;

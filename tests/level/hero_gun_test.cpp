@@ -67,12 +67,16 @@ TEST_F(HeroGun, AFiringGunDrainsTheNearestAlienAhead) {
   Alien& far = crate(12.0f);
   aliens_hero_pass();
   EXPECT_EQ(near.health, 100);  // not firing
+  EXPECT_EQ(hero_damp.shots, 0);
   hero_damp.gun_on = 1;
   aliens_hero_pass();
   EXPECT_EQ(near.health, 100 - main_clock.steps);
   EXPECT_EQ(far.health, 100);
+  // The gun's figures count its damage: fired, and struck.
+  EXPECT_EQ(hero_damp.shots, main_clock.steps);
+  EXPECT_EQ(hero_damp.hits, main_clock.steps);
   EXPECT_EQ(hero_damp.target_alien, &near);
-  EXPECT_EQ(traverse.target_bar_timer, 1.0f);
+  EXPECT_EQ(hero_damp.target_time, 1.0f);
   // The power-up makes each frame's damage six times the step.
   hero_play.power_up_timer = 10;
   aliens_hero_pass();

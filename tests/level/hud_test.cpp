@@ -5,7 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "level/camera.h"
 #include "level/hud.h"
+#include "level/sniper.h"
+#include "level/traverse.h"
 #include "level/weapon_fixture.h"
 #include "shell/shell_state.h"
 
@@ -79,6 +82,42 @@ TEST_F(HudTest, LowHealthBlinksSixteenOfEveryThirtyTwoFrames) {
     }
     EXPECT_EQ(shown, health == 20 ? 16 : 32);
   }
+  // The second eye of the stereo view shows the first eye's blink.
+  hero_play.health = 20;
+  hud.blink = 15;
+  traverse.second_eye = 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    hud_draw();
+    EXPECT_EQ(pixel(566, 343), 102) << frame;
+  }
+  traverse.second_eye = 0;
+}
+
+TEST_F(HudTest, TheRangeBarFillsAsTheScopeZoomsIn) {
+  // The bar: 8 x 100 in colour 5, drawn from its bottom at (552, 176).
+  std::vector<u8> bar(800, 5);
+  hud.images[HUD_RANGE] = {8, 100, 800, bar.data()};
+  shell.GameMode = MODE_TRAVERSE;
+  SniperView = 1;
+  hero_damp.sniper_state = SNIPER_STEADY;
+  const struct {
+    f32 zoom;
+    i32 rows;  // trunc((1 - zoom)^2 x 1.0519 x 100)
+  } cases[] = {{1.0f, 0}, {0.5f, 26}, {0.25f, 59}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    camera_block.zoom = c.zoom;
+    for (int frame = 0; frame < 40; ++frame) hud_draw();  // 3 rows a frame
+    EXPECT_EQ(hud.range_shown, c.rows);
+    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    hud_draw();
+    EXPECT_EQ(pixel(552, 275), c.rows ? 5 : 0);
+    EXPECT_EQ(pixel(552, 276 - c.rows), c.rows ? 5 : 0);
+    EXPECT_EQ(pixel(552, 275 - c.rows), 0);
+  }
+  SniperView = 0;
+  shell.GameMode = 0;
 }
 
 TEST_F(HudTest, TheTimerSweepGrowsClockwiseInStepsOfMoreThanADegree) {

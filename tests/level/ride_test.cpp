@@ -356,7 +356,7 @@ TEST_F(RideStrikeTest, TheHudShowsTheSightWhileTheCraftIsUnderControl) {
   traverse.sprites.bomb_target = target;
   hud = HudState{};
   hero_damp.speed_fwd = 400.0f, hero_damp.speed_side = 100.0f;
-  hud_draw();
+  traverse_draw_hud();
   EXPECT_EQ(pixel(300, 180), 7);
   EXPECT_EQ(pixel(299, 179), 7);
   EXPECT_EQ(pixel(400, 100), 9);
@@ -365,13 +365,13 @@ TEST_F(RideStrikeTest, TheHudShowsTheSightWhileTheCraftIsUnderControl) {
   // Out of control: no sight.
   std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
   alien_set_flags_word(*craft_, alien_flags_word(*craft_) | 0x4000000);
-  hud_draw();
+  traverse_draw_hud();
   EXPECT_EQ(pixel(300, 180), 0);
   EXPECT_EQ(pixel(400, 100), 0);
   // On foot: none either.
   alien_set_flags_word(*craft_, alien_flags_word(*craft_) & ~0x4000000u);
   hero_damp.control_alien = nullptr;
-  hud_draw();
+  traverse_draw_hud();
   EXPECT_EQ(pixel(300, 180), 0);
   traverse.sprites = TraverseSprites{};
 }

@@ -10,6 +10,7 @@
 #include "level/arena_draw.h"
 #include "level/bullet.h"
 #include "level/bullet_inset.h"
+#include "level/damp_anim.h"
 #include "level/hero.h"
 #include "level/sniper.h"
 #include "level/chunk.h"
@@ -117,19 +118,54 @@ TEST_F(TraverseFrame, ANeighbourWhoseEntryStreamsIsNotDrawn) {
   EXPECT_NE(ScreenBuffer[34 * SCREEN_PITCH + 570], 1);
 }
 
-TEST_F(TraverseFrame, CrossingAConnectionMakesTheArenaBeyondCurrent) {
+TEST_F(TraverseFrame, AConnectionIsCrossedAndCrossedBackFrameByFrame) {
   Arena& room = *arena_find("ROOM1");
   Arena& corridor = *arena_find("c1");
-  // The courtyard's doorway into the corridor is the plane x = 64.
-  hero_damp.prev_pos = {63.0f, 20.0f, 0.0f};
-  hero_damp.pos = {65.0f, 20.0f, 0.0f};
-  traverse_frame();
-  EXPECT_EQ(hero_damp.current_arena, &corridor);
+  // The courtyard's doorway into the corridor is the plane x = 64. The
+  // hero's steps stand in for his moves (hero control is watched here).
+  hero_teleport(&room, 62.0f, 20.0f, 0.0f, 0.0f);
+  const f32 steps[] = {63.0f, 65.0f, 66.0f, 63.0f, 62.0f, 65.0f};
+  const Arena* in[] = {&room, &corridor, &corridor, &room, &room, &corridor};
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(steps[k]);
+    hero_damp.pos.x = steps[k];
+    traverse_frame();
+    EXPECT_EQ(hero_damp.current_arena, in[k]);
+    EXPECT_EQ(hero_damp.prev_pos.x, steps[k]) << "the camera's step takes the present position";
+  }
   EXPECT_EQ(hero_damp.neighbour_arena, &room);
   EXPECT_EQ(hero_damp.neighbour_visible, 1);
   // Last frame's arenas are remembered for unloading.
   EXPECT_EQ(traverse.last_current, &corridor);
   EXPECT_EQ(traverse.last_neighbour, &room);
+}
+
+TEST_F(TraverseFrame, ATriggerLeftBehindFiresNoMore) {
+  // The courtyard's show trigger (x 50..64) shows the corridor while the
+  // hero steps through it; once he is out, a hidden neighbour stays hidden.
+  Arena& room = *arena_find("ROOM1");
+  hero_teleport(&room, 60.0f, 20.0f, 0.0f, 180.0f);
+  traverse_frame();
+  EXPECT_EQ(hero_damp.neighbour_arena, arena_find("c1"));
+  hero_damp.pos.x = 45.0f;
+  traverse_frame();
+  arena_switch(nullptr);  // a script hides it
+  for (int k = 0; k < 3; ++k) {
+    traverse_frame();
+    EXPECT_EQ(hero_damp.neighbour_visible, 0) << k;
+  }
+}
+
+TEST_F(TraverseFrame, ASlideCrossingIntoAnotherArenaCountsDownToItsEnd) {
+  Arena& room = *arena_find("ROOM1");
+  hero_teleport(&room, 63.0f, 20.0f, 0.0f, 0.0f);
+  hero_damp.slide_on = 1;
+  traverse_frame();
+  EXPECT_EQ(hero_damp.slide_on, 1);
+  hero_damp.pos.x = 65.0f;
+  traverse_frame();
+  EXPECT_EQ(hero_damp.current_arena, arena_find("c1"));
+  EXPECT_EQ(hero_damp.slide_on, -15);
 }
 
 TEST_F(TraverseFrame, AnArenaOutOfUseGivesUpItsChunksTheFrameAfter) {
@@ -145,30 +181,83 @@ TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
   // A small shake after a shaken frame: the view is back at its rest place,
   // the amount decays, and once the view stayed there it ends.
   hero_damp.shake = 0.9f;
-  traverse.view_prev_x = 25;
+  hero_damp.view_prev_x = 25;
   hero_damp.flash_blast = 6;
-  traverse.red_flash = 6;
+  hero_damp.flash_red = 6;
   traverse_frame();
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
   EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 6 6"}));
   EXPECT_FLOAT_EQ(hero_damp.shake, 0.65f);
   EXPECT_EQ(hero_damp.flash_blast, 2);
-  EXPECT_EQ(traverse.red_flash, 2);
+  EXPECT_EQ(hero_damp.flash_red, 2);
   calls.clear();
   traverse_frame();
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame_at 20 60"}));
   EXPECT_EQ(hero_damp.shake, 0.0f);
   EXPECT_EQ(hero_damp.flash_blast, 0);
-  EXPECT_EQ(traverse.red_flash, 0);
+  EXPECT_EQ(hero_damp.flash_red, 0);
   calls.clear();
   traverse_frame();
   EXPECT_EQ(only("present"), (std::vector<std::string>{"present_frame"}));
   EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 0 0"}));
   // The amount never decays below 0.25 while the view still moves.
   hero_damp.shake = 0.3f;
-  traverse.view_prev_x = 25;
+  hero_damp.view_prev_x = 25;
   traverse_frame();
   EXPECT_EQ(hero_damp.shake, 0.25f);
+}
+
+TEST_F(TraverseFrame, DamageFlashesRedAndTheDyingHerosFlashHoldsWithTheSkull) {
+  hero_damage(4, nullptr);
+  const i32 raised = hero_damp.flash_red;
+  ASSERT_GE(raised, 75);
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  traverse_frame();
+  EXPECT_EQ(only("palette_brighten"), (std::vector<std::string>{"palette_brighten 0 " + std::to_string(raised)}));
+  EXPECT_EQ(hero_damp.flash_red, raised - 4);
+  EXPECT_EQ(ScreenBuffer[180 * SCREEN_PITCH + 300], 0) << "no skull while he lives";
+  // Dying, or with the death timer run down to 1, the flash does not fade,
+  // and while dying the skull shows, as large as the flash is strong.
+  hero_damp.death_timer = 1;
+  traverse_frame();
+  EXPECT_EQ(hero_damp.flash_red, raised - 4);
+  hero_damp.state = DAMP_DYING;
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  traverse_frame();
+  EXPECT_EQ(hero_damp.flash_red, raised - 4);
+  EXPECT_NE(ScreenBuffer[180 * SCREEN_PITCH + 300], 0);
+  const int half = (raised - 4) / 2;
+  EXPECT_NE(ScreenBuffer[180 * SCREEN_PITCH + 300 - half + 6], 0);
+  EXPECT_EQ(ScreenBuffer[180 * SCREEN_PITCH + 300 - half - 6], 0);
+}
+
+TEST_F(TraverseFrame, WhatAFrameCountsUpStartsAtZero) {
+  HeroDamp& d = hero_damp;
+  d.busy_flag = 1;
+  d.special_kind5_count = 4;
+  d.aim_found = 1;
+  d.strike_aim_found = 1;
+  const u32 frames = d.frame_count;
+  traverse_frame();
+  EXPECT_EQ(d.busy_flag, 0);
+  EXPECT_EQ(d.special_kind5_count, 0);
+  EXPECT_EQ(d.aim_found, 0);
+  EXPECT_EQ(d.strike_aim_found, 0);
+  EXPECT_EQ(d.frame_count, frames + 1);
+}
+
+TEST_F(TraverseFrame, TheStereoViewAdvancesTheHerosAnimationOnceAFrame) {
+  traverse_services.draw_arena = draw_arena;  // the real drawing, with the hero's callback
+  const i32 n = damp_anim_frame_count("K_SIDE");
+  ASSERT_GT(n, 2);
+  hero_damp.state = DAMP_SIDE;
+  traverse_frame();
+  ASSERT_EQ(hero_damp.anim_state, DAMP_SIDE);
+  const i32 first = hero_damp.anim_frame;
+  traverse.stereo_view = 1;
+  traverse_frame();
+  EXPECT_EQ(hero_damp.anim_frame, (first + 1) % n);
+  EXPECT_EQ(traverse.second_eye, 0);
 }
 
 TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
@@ -176,10 +265,10 @@ TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
     hero_damp.shake = 200.0f;
     calls.clear();
     traverse_frame();
-    EXPECT_GE(traverse.view_x, 1);
-    EXPECT_LE(traverse.view_x, 39);
-    EXPECT_GE(traverse.view_y, 1);
-    EXPECT_LE(traverse.view_y, 119);
+    EXPECT_GE(hero_damp.view_x, 1);
+    EXPECT_LE(hero_damp.view_x, 39);
+    EXPECT_GE(hero_damp.view_y, 1);
+    EXPECT_LE(hero_damp.view_y, 119);
   }
 }
 

@@ -2,6 +2,7 @@
 // holds once loaded, and that freeing gives every pool, area and file back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "alien/command_file.h"
@@ -51,13 +52,39 @@ TEST_F(TraverseLoad, TheSampleLevelLoadsWithItsStartArenaShown) {
 
   EXPECT_EQ(camera_block.zoom, 2.4f);
   EXPECT_EQ(camera_block.pitch, 4.0f);
-  EXPECT_EQ(hero_damp.aliens_on, 1);
   EXPECT_EQ(std::memcmp(system_palette + 64 * 3, level_data.palette + 64 * 3, 192 * 3), 0);
   ASSERT_NE(BlendTables, nullptr);
   EXPECT_EQ(BlendTableCount, LEVEL_BLEND_TABLE_COUNT);
   EXPECT_EQ(backdrop.picture, level_data.sky);
   EXPECT_EQ(backdrop.W, mkdata::SAMPLE_SKY_WIDTH);
   EXPECT_EQ(hole_image.width, 7);  // BHOLE with the effects on
+}
+
+TEST_F(TraverseLoad, TheHeroStartsWithGravityWallsAndHisCameraWords) {
+  // Whatever the last level left behind.
+  hero_damp.physics_on = hero_damp.collide_on = 0;
+  hero_damp.flash_red = 200;
+  hero_damp.shot_frames = 3;
+  traverse_load(0);
+  const HeroDamp& d = hero_damp;
+  EXPECT_EQ(d.aliens_on, 1);
+  EXPECT_EQ(d.physics_on, 1);
+  EXPECT_EQ(d.collide_on, 1);
+  EXPECT_EQ(d.shot_frames, 999);
+  EXPECT_EQ(d.sprite_dy, -101);
+  EXPECT_EQ(d.cam_dist, 8.0f);
+  EXPECT_EQ(d.cam_height, 4.5f);
+  EXPECT_EQ(d.flash_red, 0);
+  EXPECT_EQ(d.view_x, 20);
+  EXPECT_EQ(d.view_prev_x, 20);
+  EXPECT_EQ(d.view_y, 60);
+  EXPECT_EQ(d.view_prev_y, 60);
+  EXPECT_EQ(hero_play.burst_left, 3);
+  // The first frame's camera stands behind him (8 back, unless the wall
+  // behind him is nearer) and above his head.
+  traverse_frame();
+  EXPECT_GT(camera_block.position[2], d.pos.z + 4.5f);
+  EXPECT_GT(std::hypot(camera_block.position[0] - d.pos.x, camera_block.position[1] - d.pos.y), 4.0f);
 }
 
 TEST_F(TraverseLoad, FreeingGivesEveryPoolAreaAndFileBack) {
