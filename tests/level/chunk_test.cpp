@@ -306,51 +306,47 @@ TEST_F(ChunkTest, SpritesAnimateForwardAsTheirLifeRunsDown) {
   EXPECT_EQ(pixel(300, 180), 0);
 }
 
-TEST_F(ChunkTest, ShardsAreDrawnInShadesOfTheirColourTurnedTowardTheViewer) {
-  Chunk* c = make(A, 1);
+// A shard of colours a and b drawn 10 in front of the eye: the colours of
+// its pixels.
+struct ShardColours {
+  int drawn = 0;
+  u8 low = 255, high = 0;
+};
+ShardColours draw_shard(Arena& arena, i32 a, i32 b) {
+  Chunk* c = make(arena, 1);
   const f32 at[3] = {0, 0, 10};
-  chunk_init_shard(*c, at, 6.0f, 48, 16);
+  chunk_init_shard(*c, at, 6.0f, a, b);
   SceneObject o{};
   o.model = c;
   chunk_draw_faces(o);
-  int drawn = 0;
-  u8 brightest = 0;
+  ShardColours s;
   for (int y = 0; y < SCREEN_H; ++y)
-    for (int x = 0; x < SCREEN_W; ++x) {
-      const u8 p = pixel(x, y);
-      if (!p) continue;
-      ++drawn;
-      ASSERT_GE(p, 48);
-      ASSERT_LE(p, 64);
-      brightest = std::max(brightest, p);
-    }
-  EXPECT_GT(drawn, 1000);
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (const u8 p = ScreenBuffer[y * SCREEN_PITCH + x]) {
+        ++s.drawn;
+        s.low = std::min(s.low, p);
+        s.high = std::max(s.high, p);
+      }
+  return s;
+}
+
+TEST_F(ChunkTest, ShardsAreDrawnInShadesOfTheirColourTurnedTowardTheViewer) {
+  const ShardColours s = draw_shard(A, 48, 16);
+  EXPECT_GT(s.drawn, 1000);
+  EXPECT_GE(s.low, 48);
+  EXPECT_LE(s.high, 64);
   // The faces drawn are the near ones, turned toward the viewer.
-  EXPECT_GT(brightest, 56);
+  EXPECT_GT(s.high, 56);
   EXPECT_EQ(vertex_stack.used, 0);
 }
 
 TEST_F(ChunkTest, AShardWithANegativeRangeDarkensTowardTheViewer) {
   // A spark off a wall: colour 37 down to 21.
-  Chunk* c = make(A, 1);
-  const f32 at[3] = {0, 0, 10};
-  chunk_init_shard(*c, at, 6.0f, 37, -16);
-  SceneObject o{};
-  o.model = c;
-  chunk_draw_faces(o);
-  int drawn = 0;
-  u8 darkest = 255;
-  for (int y = 0; y < SCREEN_H; ++y)
-    for (int x = 0; x < SCREEN_W; ++x) {
-      const u8 p = pixel(x, y);
-      if (!p) continue;
-      ++drawn;
-      ASSERT_GE(p, 21);
-      ASSERT_LE(p, 37);
-      darkest = std::min(darkest, p);
-    }
-  EXPECT_GT(drawn, 1000);
-  EXPECT_LT(darkest, 29);
+  const ShardColours s = draw_shard(A, 37, -16);
+  EXPECT_GT(s.drawn, 1000);
+  EXPECT_GE(s.low, 21);
+  EXPECT_LE(s.high, 37);
+  EXPECT_LT(s.low, 29);
 }
 
 TEST_F(ChunkTest, ASplashTakesAsManyFramesAsTheTrailPictureHolds) {

@@ -208,6 +208,7 @@ TEST_F(TraverseFrame, TheShakeSettlesAndTheFlashesFade) {
 }
 
 TEST_F(TraverseFrame, DamageFlashesRedAndTheDyingHerosFlashHoldsWithTheSkull) {
+  hero_play.health = 100;
   hero_damage(4, nullptr);
   const i32 raised = hero_damp.flash_red;
   ASSERT_GE(raised, 75);
