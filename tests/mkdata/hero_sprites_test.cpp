@@ -44,6 +44,28 @@ TEST(HeroSprites, EverySequenceDecodesWithTheFramesItsUsersNeed) {
   EXPECT_GE(frames["SNIPERGA"], 1);
 }
 
+// The level draws the hero's frame with its hot spot 101 pixels over the
+// point of his feet on the screen: every frame's bottom row must land there,
+// or he floats over the floor or sinks into it. (The muzzle flash is drawn
+// at an offset from that hot spot, near his gun.)
+TEST(HeroSprites, EveryHeroFrameStandsOnTheFeetPoint) {
+  std::map<std::string, mkdata::Bytes> seqs;
+  for (const mkdata::NamedItem& item : mkdata::sample_hero_sprites())
+    seqs[item.name] = mkdata::Bytes(item.bytes.begin() + 4, item.bytes.end());
+  for (const mkdata::NamedItem& item : mkdata::sample_hero_slide_anims()) seqs[item.name] = item.bytes;
+  for (const char* name : hero_anim_names) {
+    if (std::string(name) == "K_MUZZF") continue;
+    SCOPED_TRACE(name);
+    const mkdata::Bytes& seq = seqs[name];
+    for (int f = 0; f < shape_sequence_count(seq); ++f) {
+      RleShape s;
+      ASSERT_TRUE(shape_sequence_frame(seq, f, s));
+      EXPECT_EQ(s.height - 1 - s.hot_y, 101) << "frame " << f;
+      EXPECT_EQ(s.hot_x, s.width / 2) << "frame " << f;
+    }
+  }
+}
+
 TEST(HeroSprites, SequencesLeadToTheirFramesAndRefuseWhatLiesOutside) {
   const mkdata::Bytes seq = mkdata::pixel_sequence(3, 40);
   EXPECT_EQ(shape_sequence_count(seq), 3);

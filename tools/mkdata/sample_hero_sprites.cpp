@@ -1,7 +1,9 @@
 #include "mkdata/sample_hero_sprites.h"
 
+#include <algorithm>
 #include <string>
 
+#include "mkdata/sample_materials.h"
 #include "mkdata/shape_sequence_writer.h"
 #include "mkdata/shape_writer.h"
 
@@ -9,28 +11,47 @@ namespace mkdata {
 
 namespace {
 
-constexpr int HERO_W = 12, HERO_H = 28;
-constexpr u8 SUIT = 72, SKIN = 150, BOOT = 66, FLASH = 190;
+// The hero is about 5.5 units tall (his box reaches 5.5 over his feet), some
+// 160 pixels seen from the camera's usual distance behind him. The level
+// draws his frames with their hot spot 101 pixels over the point of his feet
+// on the screen, so the hot spot sits 101 rows over the frame's bottom row:
+// his boots stand on the floor under him.
+constexpr int HERO_W = 44, HERO_H = 160;
+constexpr int FEET_BELOW_HOT_SPOT = 101;
+// Colours of the level palette: a green suit, skin, dark hair and boots, a
+// rust belt.
+constexpr u8 SUIT = RAMP_SLIME.base + 7, SUIT_SHADE = RAMP_SLIME.base + 4, SKIN = RAMP_BRICK.base + 21,
+             BOOT = RAMP_DARK.base + 3, BELT = RAMP_RUST.base + 5, HAIR = RAMP_BRICK.base + 3, FLASH = 190;
 constexpr int ICON = 24;
 
-// The hero from behind: head, suit and two legs that swing with the frame.
+// The hero from behind: head, suit with arms, belt and two legs whose lower
+// halves swing with the frame.
 Bytes hero_frame(int frame, int frames) {
   std::vector<u8> p(HERO_W * HERO_H, 0);
-  auto put = [&](int x, int y, u8 c) {
-    if (x >= 0 && x < HERO_W && y >= 0 && y < HERO_H) p[size_t(y * HERO_W + x)] = c;
+  auto fill = [&](int x0, int y0, int x1, int y1, u8 c) {
+    for (int y = std::max(y0, 0); y < std::min(y1, HERO_H); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, HERO_W); ++x) p[size_t(y * HERO_W + x)] = c;
   };
-  for (int y = 0; y < 6; ++y)
-    for (int x = 4; x < 8; ++x) put(x, y, SKIN);
-  for (int y = 6; y < 18; ++y)
-    for (int x = 2; x < 10; ++x) put(x, y, u8(SUIT + (x == 2 || x == 9)));
-  const int swing = frames > 1 ? (frame * 4 / frames) - 2 : 0;
-  for (int y = 18; y < HERO_H; ++y) {
-    put(3 + (y > 22 ? swing : 0), y, BOOT);
-    put(4 + (y > 22 ? swing : 0), y, BOOT);
-    put(7 - (y > 22 ? swing : 0), y, BOOT);
-    put(8 - (y > 22 ? swing : 0), y, BOOT);
-  }
-  return write_rle_shape(HERO_W, HERO_H, HERO_W / 2, HERO_H - 1, p);
+  fill(15, 0, 29, 24, HAIR);  // the back of his head
+  fill(13, 10, 15, 16, SKIN);  // ears
+  fill(29, 10, 31, 16, SKIN);
+  fill(18, 24, 26, 30, SKIN);  // neck
+  fill(8, 30, 36, 92, SUIT);  // body with shaded sides
+  fill(8, 30, 10, 92, SUIT_SHADE);
+  fill(34, 30, 36, 92, SUIT_SHADE);
+  fill(2, 32, 8, 86, SUIT_SHADE);  // arms
+  fill(36, 32, 42, 86, SUIT_SHADE);
+  fill(2, 86, 8, 94, SKIN);  // hands
+  fill(36, 86, 42, 94, SKIN);
+  fill(8, 88, 36, 94, BELT);
+  const int swing = frames > 1 ? (frame * 8 / frames) - 4 : 0;
+  fill(10, 94, 20, 124, SUIT);  // thighs
+  fill(24, 94, 34, 124, SUIT);
+  fill(10 + swing, 124, 20 + swing, 146, SUIT);  // shins and boots, swinging
+  fill(24 - swing, 124, 34 - swing, 146, SUIT);
+  fill(9 + swing, 146, 21 + swing, HERO_H, BOOT);
+  fill(23 - swing, 146, 35 - swing, HERO_H, BOOT);
+  return write_rle_shape(HERO_W, HERO_H, HERO_W / 2, HERO_H - 1 - FEET_BELOW_HOT_SPOT, p);
 }
 
 Bytes hero_anim(int frames) {
