@@ -7,7 +7,6 @@
 #include "alien/alien.h"
 #include "alien/alien_save.h"
 #include "alien/alien_type.h"
-#include "alien/command_file.h"
 #include "level/arena.h"
 #include "level/bullet.h"
 #include "render/model.h"
@@ -111,10 +110,10 @@ int bullet_packet_read(std::span<const u8, BULLET_PACKET_SIZE> in, Bullet& b) {
     if (arena < 0 || arena % i32(ARENA_SAVE_SIZE) != 0 || arena / i32(ARENA_SAVE_SIZE) >= arena_table.count) return 0;
     n.arena = &arena_table.arenas[arena / i32(ARENA_SAVE_SIZE)];
   }
+  // A shot on a path keeps the path's offset in the part index word; one
+  // that is not in this level's command file ends the flight at its next
+  // step.
   n.behaviour = bullet_callback_from_code(code);
-  if (n.behaviour == bullet_follow_path &&
-      (!command_file.image || n.part_index <= 0 || u32(n.part_index) >= command_file.size))
-    return 0;
   if (target) {
     n.target = alien_find_serial(target);
     if (!n.target) return 0;

@@ -68,9 +68,12 @@ struct DampReader {
   }
   void runtime(size_t n) { r.skip(n); }
   void kept(i32&) { r.skip(4); }
+  // The level end is all ones in memory: its offset form is whatever that
+  // less the table's address gives, a negative value other than -1 (this
+  // program writes -2).
   void arena(Arena*& a) {
     const i32 v = r.i32_();
-    if (v == LEVEL_END_OFFSET) {
+    if (v < NONE_OFFSET) {
       a = HERO_TELEPORT_LEVEL_END;
       return;
     }

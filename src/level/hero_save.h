@@ -8,7 +8,8 @@
 // when set (a load points them at fixed records), and the pointers that only
 // the running level owns (ambient sounds, the level data block and arena
 // slots, the retired types) 0. A pending level end is kept as -2 in the
-// teleport arena word.
+// teleport arena word, and read back from any negative value but -1 (the
+// form that arithmetic on the in-memory all-ones value gives).
 //
 // A load refuses a packet whose values cannot belong to a game (counts,
 // indices and state codes out of range, a position that is not a number)

@@ -18,13 +18,11 @@
 #include "level/hero_save.h"
 #include "level/sniper.h"
 #include "level/traverse.h"
-#include "render/backdrop.h"
 #include "shell/bytes.h"
 #include "shell/error_log.h"
 #include "shell/save_file.h"
 #include "shell/save_game.h"
 #include "shell/shell_state.h"
-#include "shell/typed_codes.h"
 
 namespace {
 
@@ -55,19 +53,6 @@ bool damp_links_known(const HeroDampLinks& l) {
                 l.control_alien, l.target_alien})
     if (!serial_known(s)) return false;
   return true;
-}
-
-void restore_more(const MoreWords& m) {
-  for (int i = 0; i < 3; ++i) shell.level_timers[i] = m.level_timers[i];
-  shell.level_substate = i32(m.level_substate);
-  shell.frame_count = m.frame_count;
-  shell.total_ticks = m.total_ticks;
-  debug_switches.camera_freeze = m.camera_freeze ? 1 : 0;
-  // The backdrop mode is the number the scripts set: both words hold it,
-  // and the number's word is the one read back.
-  backdrop_number = i8(m.backdrop_number);
-  // The red flash and the frames since the last special shot are the hero's
-  // own words: the DAMP packet, read after this one, brings them back.
 }
 
 // The camera packet: 200 bytes as written, 212 with the projection factors;
@@ -165,7 +150,7 @@ int read_level(const MoreWords& more) {
     error_report("Mismatch Version on Save File");
     return 0;
   }
-  restore_more(more);
+  more_words_restore(more);
 
   std::array<u8, HERO_DAMP_SIZE> damp;
   if (!save_read_packet("DAMP", damp.data()) || !read_camera()) return 0;

@@ -32,7 +32,11 @@ constexpr size_t AREN_ALIEN_COUNT_AT = 48;
 constexpr size_t AREN_FAN_COUNT_AT = 64;
 constexpr size_t AREN_SCRIPT_AT = 280;
 
-// The thirteen words of the MORE packet.
+// The thirteen words of the MORE packet. Words 10 to 12 are level play
+// state: the backdrop mode again, the hero's red flash and the frames since
+// his last special shot. Only the backdrop mode's own word 7 is read back
+// from MORE; the flash and the shot frames are the hero's own words, which
+// the DAMP packet brings back.
 struct MoreWords {
   u32 command_file_size;
   f32 level_timers[3];
@@ -42,12 +46,14 @@ struct MoreWords {
   i32 backdrop_mode;
   u32 tracked_alien;  // serial
   u32 camera_freeze;
-  i32 backdrop_number;
   i32 red_flash;
   i32 special_shot_frames;
 };
 
 MoreWords more_words_now();
+// Puts the words back into the play state they came from (the tracked
+// alien is found by its serial once the aliens are read).
+void more_words_restore(const MoreWords& m);
 void more_packet_write(const MoreWords& m, std::span<u8, MORE_PACKET_SIZE> out);
 MoreWords more_packet_read(std::span<const u8, MORE_PACKET_SIZE> in);
 

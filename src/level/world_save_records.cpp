@@ -1,16 +1,20 @@
 // The saved forms of the play state (MORE), the camera (CAME), an arena
 // (AREN) and a fan (FAND), written and read field by field, little-endian.
 //
-// AREN keeps the arena record's layout: the name at 0, the alien count at
-// 48 and the fan count at 64, the flags at 68, the four script variables at
-// 72 and the script flags word at 88, the face-group tables from 108 (group
-// flags, hit kinds, hit scripts as command-file offsets, hit counts, then
-// the hide, not-solid and pending masks), the script record at 280, the
-// bounds at 1094 and the rest pitch at 1122. The words that hold geometry
-// and list pointers in memory carry the rest of the arena's script state:
-// the sixteen arena counters (as the 16-bit values the scripts give them)
-// at 8, the camera value at 40, the meter at 44 and 56, and the sixteen
-// group state bytes at 92.
+// AREN is the arena record: the name at 0, the geometry's four counts at 8
+// (vertices, faces, nodes, materials), the alien count at 48, the hot-spot
+// count at 52 and the fan count at 64, the flags at 68, the four script
+// variables at 72 and the script flags word at 88, the face-group tables
+// from 108 (group flags, hit kinds, hit scripts as command-file offsets,
+// hit counts, then the hide, not-solid and pending masks), the script
+// record at 280, the bounds at 1094 and the rest pitch at 1122. Addresses
+// that only the running level can give a meaning are written as 0.
+//
+// A load lays over the rebuilt arena only the flags, the script variables
+// and flags word, the face-group tables and masks, the script record and
+// the rest pitch: the counts, bounds and addresses are the rebuilt level's
+// own, and so is the rest of the arena's script state (its counters, group
+// state bytes, meter and camera value), which the record does not carry.
 #include <algorithm>
 #include <cstring>
 
@@ -18,7 +22,6 @@
 #include "alien/alien_type.h"
 #include "alien/command_file.h"
 #include "level/hero.h"
-#include "level/traverse.h"
 #include "level/world_save.h"
 #include "render/backdrop.h"
 #include "shell/bytes.h"
@@ -84,10 +87,18 @@ MoreWords more_words_now() {
   m.backdrop_mode = BackdropMode;
   m.tracked_alien = alien_pool.tracked_alien ? alien_pool.tracked_alien->save_serial : 0;
   m.camera_freeze = u32(debug_switches.camera_freeze);
-  m.backdrop_number = backdrop_number;
   m.red_flash = hero_damp.flash_red;
   m.special_shot_frames = hero_damp.shot_frames;
   return m;
+}
+
+void more_words_restore(const MoreWords& m) {
+  for (int i = 0; i < 3; ++i) shell.level_timers[i] = m.level_timers[i];
+  shell.level_substate = i32(m.level_substate);
+  shell.frame_count = m.frame_count;
+  shell.total_ticks = m.total_ticks;
+  BackdropMode = m.backdrop_mode;
+  debug_switches.camera_freeze = m.camera_freeze ? 1 : 0;
 }
 
 void more_packet_write(const MoreWords& m, std::span<u8, MORE_PACKET_SIZE> out) {
@@ -100,7 +111,7 @@ void more_packet_write(const MoreWords& m, std::span<u8, MORE_PACKET_SIZE> out) 
   w.i32_(m.backdrop_mode);
   w.u32_(m.tracked_alien);
   w.u32_(m.camera_freeze);
-  w.i32_(m.backdrop_number);
+  w.i32_(m.backdrop_mode);  // 40
   w.i32_(m.red_flash);
   w.i32_(m.special_shot_frames);
   std::memcpy(out.data(), w.out.data(), MORE_PACKET_SIZE);
@@ -117,7 +128,7 @@ MoreWords more_packet_read(std::span<const u8, MORE_PACKET_SIZE> in) {
   m.backdrop_mode = r.i32_();
   m.tracked_alien = r.u32_();
   m.camera_freeze = r.u32_();
-  m.backdrop_number = r.i32_();
+  r.skip(4);  // the backdrop mode again
   m.red_flash = r.i32_();
   m.special_shot_frames = r.i32_();
   return m;
@@ -194,21 +205,20 @@ void arena_packet_write(const Arena& a, const AlienSaveContext& context, std::sp
   char name[ARENA_NAME_SIZE] = {};
   std::memcpy(name, a.name, std::min(sizeof name, std::strlen(a.name)));
   w.bytes({reinterpret_cast<const u8*>(name), sizeof name});
-  for (i32 v : a.counters) w.i16_(i16(v));  // 8
-  w.f32_(a.camera_value);                   // 40
-  w.i32_(a.meter.health);                   // 44
-  w.i32_(chain_length(a.alien_chain));      // 48
-  w.i32_(a.hot_spot_count);                 // 52
-  w.u16_(a.meter.full_health);              // 56
-  w.u8_(a.meter.alive);
-  w.u8_(0);
-  w.u32_(0);                        // 60: the arena's own colours
-  w.i32_(fan_count(a.fans));        // 64
-  w.u32_(a.flags);                  // 68
-  put_floats(w, a.vars, 4);         // 72
-  w.u32_(a.flag_word);              // 88
-  w.bytes({a.group_states, 16});    // 92
-  w.bytes({a.groups.flags, 16});    // 108
+  w.i32_(a.block.vertex_count);  // 8
+  w.i32_(a.block.face_count);
+  w.i32_(a.block.node_count);
+  w.i32_(a.block.material_count);
+  w.zeros(6 * 4);                       // 24: the geometry's addresses
+  w.i32_(chain_length(a.alien_chain));  // 48
+  w.i32_(a.hot_spot_count);             // 52
+  w.zeros(2 * 4);                       // 56: the hot spots' and own colours' addresses
+  w.i32_(fan_count(a.fans));            // 64
+  w.u32_(a.flags);                      // 68
+  put_floats(w, a.vars, 4);             // 72
+  w.u32_(a.flag_word);                  // 88
+  w.zeros(16);                          // 92: list heads of the running level
+  w.bytes({a.groups.flags, 16});        // 108
   w.bytes({a.groups.handler_kind, 16});
   for (u32 v : a.groups.handler) w.u32_(v);  // 140
   for (i32 v : a.groups.hits) w.i32_(v);     // 204
@@ -227,22 +237,13 @@ void arena_packet_write(const Arena& a, const AlienSaveContext& context, std::sp
 bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const AlienSaveContext& context,
                        AlienSaveLinks& script_links) {
   ByteReader r(in);
-  r.skip(ARENA_NAME_SIZE);
-  i32 counters[16];
-  for (i32& v : counters) v = r.i16_();
-  const f32 camera_value = r.f32_();
-  const i32 meter_health = r.i32_();
-  r.skip(8);
-  const u16 meter_full = r.u16_();
-  const u8 meter_alive = r.u8_();
-  r.skip(1 + 4 + 4);
+  r.skip(68);
   const u32 flags = r.u32_();
   f32 vars[4];
   get_floats(r, vars, 4);
   const u32 flag_word = r.u32_();
+  r.skip(16);
   FaceGroups groups{};
-  u8 group_states[16];
-  std::memcpy(group_states, r.bytes(16).data(), 16);
   std::memcpy(groups.flags, r.bytes(16).data(), 16);
   std::memcpy(groups.handler_kind, r.bytes(16).data(), 16);
   for (u32& v : groups.handler) v = r.u32_();
@@ -269,12 +270,6 @@ bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const 
   a.flag_word = flag_word;
   a.groups = groups;
   a.rest_pitch = rest_pitch;
-  std::memcpy(a.counters, counters, sizeof counters);
-  std::memcpy(a.group_states, group_states, sizeof group_states);
-  a.camera_value = camera_value;
-  a.meter.health = meter_health;
-  a.meter.full_health = meter_full;
-  a.meter.alive = meter_alive;
   return true;
 }
 

@@ -337,15 +337,14 @@ TEST_F(BulletTest, AScriptPutsALobbedGrenadeOnAPathThatEndsInItsBlast) {
   while (b.state == BULLET_FLYING) step(b);
   EXPECT_EQ(b.state, BULLET_EXPLODED);
   EXPECT_NEAR(b.pos[0], 29.0f, 1e-4f) << "held at the last key's time less one";
-  // The saved form keeps the path as its offset and refuses one outside.
+  // The saved form keeps the path as its offset.
   std::array<u8, BULLET_PACKET_SIZE> packet{};
   b.state = BULLET_FLYING;
   bullet_packet_write(b, packet);
   Bullet back{};
   EXPECT_EQ(bullet_packet_read(packet, back), 1);
   EXPECT_EQ(back.behaviour, bullet_follow_path);
-  put_u32le(&packet[224], u32(w.out.size()));
-  EXPECT_EQ(bullet_packet_read(packet, back), 0);
+  EXPECT_EQ(back.part_index, 8);
   command_file.image = nullptr;
   command_file.size = 0;
 }
@@ -390,7 +389,7 @@ TEST_F(BulletTest, TheSavedFormKeepsEveryFieldAndRefusesWhatNoShotHolds) {
     i32 value;
   };
   const Bad bad[] = {{"kind", 208, 5}, {"state", 0, 6}, {"arena", 24, 7 * 1126}, {"arena offset", 24, 13},
-                     {"target", 216, 999}, {"noise frame", 244, -1}, {"path without a command file", 212, 3}};
+                     {"target", 216, 999}, {"noise frame", 244, -1}};
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.what);
     auto broken = packet;
@@ -405,6 +404,15 @@ TEST_F(BulletTest, TheSavedFormKeepsEveryFieldAndRefusesWhatNoShotHolds) {
   put_u32le(&odd[212], 77);
   ASSERT_EQ(bullet_packet_read(odd, back), 1);
   EXPECT_EQ(back.behaviour, bullet_fly_straight);
+  // A shot on a path this level does not hold loads, and its flight ends at
+  // its next step.
+  auto lost = packet;
+  put_u32le(&lost[212], 3);
+  put_u32le(&lost[224], 0x7FFFFFF0);
+  ASSERT_EQ(bullet_packet_read(lost, back), 1);
+  EXPECT_EQ(back.behaviour, bullet_follow_path);
+  bullet_follow_path(back);
+  EXPECT_EQ(back.life, 0);
   target.alive = 0;
   bullet_packet_write(b, packet);
   EXPECT_EQ(get_u32le(&packet[216]), 0u);

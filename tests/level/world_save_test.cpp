@@ -258,16 +258,17 @@ TEST_F(WorldSave, ASnapshotLoadsBackTheRunningLevel) {
   EXPECT_EQ(std::memcmp(camera_block.camera_matrix, camera.camera_matrix, sizeof camera.camera_matrix), 0);
   EXPECT_EQ(camera_block.projection_factor[0], 1.0f);  // a 200-byte camera packet
 
-  EXPECT_EQ(room.counters[3], -7);
   EXPECT_EQ(room.vars[1], 2.5f);
   EXPECT_EQ(room.flag_word, 0x40u);
-  EXPECT_EQ(room.group_states[2], 5);
   EXPECT_EQ(room.groups.hide_mask, 0x10u);
   EXPECT_EQ(room.groups.hits[4], 9);
-  EXPECT_EQ(room.camera_value, 3.0f);
-  EXPECT_EQ(room.meter.health, 40);
-  EXPECT_EQ(room.meter.full_health, 80);
   EXPECT_EQ(room.flags, room_before.flags);
+  // The arena record carries no counters, group state bytes, meter or
+  // camera value: they are the rebuilt level's.
+  EXPECT_EQ(room.counters[3], 0);
+  EXPECT_EQ(room.group_states[2], 0);
+  EXPECT_EQ(room.camera_value, 0.0f);
+  EXPECT_EQ(room.meter.health, 0);
   EXPECT_EQ(image_offset_of(room.script_alien.resume), image_offset_of(room_before.script_alien.resume));
   EXPECT_EQ(room.script_alien.type, &enemy_table.entries[0]);
   EXPECT_EQ(room.script_alien.arena, &room);

@@ -174,6 +174,64 @@ TEST_F(SaveGameTest, TheKeyComesFromTheGeneratorAndScramblesTheRest) {
   EXPECT_EQ(file[18], u8('T' ^ key));  // the THMB id, scrambled from its first byte
 }
 
+// A whole level-start save laid out by hand: the header (file length and
+// the sum of every stored byte after it), the SAVE packet in plain, then
+// THMB, GAME and SEND, each byte XORed with key + n x step.
+Bytes level_start_file(u8 key, u8 step, const std::array<u8, THUMB_SIZE>& thumb, const std::array<i32, 6>& words) {
+  Bytes plain;
+  auto put = [&](const char* id, u32 length) {
+    plain.insert(plain.end(), id, id + 4);
+    for (int k = 0; k < 4; ++k) plain.push_back(u8(length >> (8 * k)));
+  };
+  put("THMB", THUMB_SIZE);
+  plain.insert(plain.end(), thumb.begin(), thumb.end());
+  put("GAME", 24);
+  for (i32 w : words)
+    for (int k = 0; k < 4; ++k) plain.push_back(u8(u32(w) >> (8 * k)));
+  put("SEND", 0);
+  Bytes file(8);
+  const u8 head[10] = {'S', 'A', 'V', 'E', 2, 0, 0, 0, key, step};
+  file.insert(file.end(), head, head + 10);
+  for (size_t n = 0; n < plain.size(); ++n) file.push_back(u8(plain[n] ^ u8(key + n * step)));
+  u32 sum = 0;
+  for (size_t k = 8; k < file.size(); ++k) sum += file[k];
+  for (int k = 0; k < 4; ++k) {
+    file[size_t(k)] = u8(u32(file.size()) >> (8 * k));
+    file[size_t(4 + k)] = u8(sum >> (8 * k));
+  }
+  return file;
+}
+
+TEST_F(SaveGameTest, ALevelStartSaveLaidOutByHandLoadsAndIsWrittenAlike) {
+  game_srand(4242);
+  const u8 key = u8(game_rand()), step = u8(game_rand());
+  ASSERT_NE(step, 0);
+  for (size_t k = 0; k < THUMB_SIZE; ++k) thumb_[k] = u8(k * 7);
+  // Mode 3, level 4, a reserved 0, health 120, then deaths and strike used.
+  const Bytes file = level_start_file(key, step, thumb_, {3, 4, 0, 120, 6, 1});
+  ASSERT_TRUE(dir_.write("SAVES/HAND.SAV", file));
+
+  std::array<u8, THUMB_SIZE> thumb{};
+  i32 level = -1, health = -1, word4 = -1, mode = -1;
+  ASSERT_EQ(save_probe_info(path("HAND.SAV"), thumb.data(), &level, &health, &word4, &mode), 1);
+  EXPECT_EQ(thumb, thumb_);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(level, 4);
+  EXPECT_EQ(health, 120);
+  EXPECT_EQ(word4, 6);
+  ASSERT_EQ(load_game(path("HAND.SAV")), 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"new_game_reset", "copy_level_files 4", "traverse_load 0"}));
+  EXPECT_EQ(shell.level_number, 4);
+  EXPECT_EQ(hero_play.health, 120);
+  EXPECT_EQ(hero_play.deaths, 6);
+  EXPECT_EQ(hero_play.strike_used, 1);
+
+  shell.GameMode = MODE_TRAVERSE;
+  game_srand(4242);
+  ASSERT_EQ(save_game(path("AGAIN.SAV"), thumb_, 1), 1);
+  EXPECT_EQ(read_bytes(dir_ / "SAVES/AGAIN.SAV"), file);
+}
+
 TEST_F(SaveGameTest, ImpossibleSavesAreRefusedSilently) {
   struct Case {
     const char* what;
