@@ -145,7 +145,7 @@ void stream_load() {
   stream = StreamState{};
   stream.last_stream = shell.level_number > 3;
   load_materials_level("STREAM\\STREAM.MTI", "STREAM.MTI", pool_level_alloc);
-  bank_load("STREAM\\STREAM.BNI");
+  bank_load_cached("STREAM\\STREAM.BNI");
   palette_load();
   pictures_load();
   sounds_load();

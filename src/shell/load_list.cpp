@@ -103,14 +103,14 @@ void list_keys() {
   if (page_key_repeat(2, key_flags.pgdn_down) && count() > 0) ll.selected = std::min(ll.selected + LOAD_ROWS, count() - 1);
 }
 
-// A letter, digit, _ or $ typed goes to the first name that does not sort
-// below it, or to the last name.
+// A letter, digit, _ or $ typed goes to the first name whose first
+// character, as it stands, is not below it, or to the last name.
 void typed_jump() {
   const char c = scan_to_char(key_capture());
   const bool wanted = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
   if (!wanted || count() == 0) return;
   i32 i = 0;
-  while (i < count() - 1 && fold(u8(ll.names[size_t(i)].name[0])) < u8(c)) ++i;
+  while (i < count() - 1 && u8(ll.names[size_t(i)].name[0]) < u8(c)) ++i;
   ll.selected = i;
 }
 

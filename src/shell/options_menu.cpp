@@ -154,10 +154,12 @@ void options_menu_close() {
     svc.config_write();
     config.config_changed = 0;
   }
+  // The display is cleared before the sniper view is shown again: clearing
+  // it afterwards would take away the scope's frame round the view.
+  svc.display_clear();
+  palette_services.set(0, 256, os.svlut);
   if (shell.GameMode != MODE_FRONT_END) {
     svc.SndResumeAll();
     if (shell.GameMode == MODE_TRAVERSE && svc.sniper_view_restore) svc.sniper_view_restore();
   }
-  svc.display_clear();
-  palette_services.set(0, 256, os.svlut);
 }

@@ -82,7 +82,8 @@ struct OptionsServices {
   void (*joystick_screen_open)();
   void (*mouse_screen_open)();
   void (*d3d_options_enter)();
-  // Null while the game has no such routine: nothing is called.
+  // The traverse level's sniper view shown again after a screen closes over
+  // it (null: nothing is called).
   void (*sniper_view_restore)();
   // d3dgame's brightness change: the textures and backdrop surfaces are made
   // again with the new colours (null: nothing to remake).

@@ -5,6 +5,7 @@
 #include "d3d/backdrop_surfaces.h"
 #include "d3d/options_d3d.h"
 #include "d3d/texture.h"
+#include "level/sniper.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "shell/config_file.h"
@@ -17,11 +18,10 @@ OptionsScreens options_screens{};
 
 namespace {
 
-// The sniper view has no restore of its own yet: its entry stays empty.
 const OptionsServices game_services = {
-    present_frame,        display_clear,       config_write,        SndPauseAll,      SndResumeAll,
+    present_frame,        display_clear,       config_write,        SndPauseAll,         SndResumeAll,
     frontend_music_start, frontend_music_stop, keymap_screen_open,  joystick_screen_open,
-    mouse_screen_open,    d3d_options_enter,   nullptr,             textures_flush,   backdrop_surfaces_remake,
+    mouse_screen_open,    d3d_options_enter,   sniper_view_restore, textures_flush,      backdrop_surfaces_remake,
 };
 
 constexpr int kPointerMaxX = 590;

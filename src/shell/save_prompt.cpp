@@ -120,8 +120,8 @@ bool name_keys() {
     if (sp.name[sp.cursor] == 0) sp.name[sp.cursor + 1] = 0;
     sp.name[sp.cursor++] = c;
   }
-  // Enter saves whatever name is shown, wherever the cursor stands.
-  if (key_flags.enter_hit && sp.name[0] != 0 && save_prompt_write(sp.name)) {
+  // Enter saves the name shown once the cursor has left its first cell.
+  if (key_flags.enter_hit && sp.cursor > 0 && save_prompt_write(sp.name)) {
     save_prompt_close();
     return false;
   }

@@ -26,6 +26,7 @@
 #include "shell/keyboard.h"
 #include "shell/load_save_screens.h"
 #include "shell/mem_pool.h"
+#include "shell/message_queue.h"
 #include "shell/program.h"
 #include "shell/readbin.h"
 #include "shell/shell_state.h"
@@ -284,10 +285,11 @@ void stats_enter(int briefing_only) {
   if (S.loaded) stats_free();
   shell.GameMode = MODE_STATS;
   display_clear();
+  message_clear();
   // The screens' bank, materials and pictures take the level memory afresh.
   pool_level_reset();
   alien_pool_build();
-  bank_load(kBankName);
+  bank_load_cached(kBankName);
   S.picture = nullptr;
   std::memcpy(S.palette, system_palette, 192);
   const std::span<const u8> pal = bank_get_item("PAL");

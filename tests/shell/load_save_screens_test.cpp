@@ -24,7 +24,7 @@ std::vector<std::string> calls;
 Palette last_palette{};
 
 // Key codes of the keyboard's scan table.
-constexpr int kA = 30, kB = 48, kC = 46, kZ = 44, k7 = 8, kBackspace = 14, kDelete = 111, kHome = 102, kEnd = 107;
+constexpr int kA = 30, kB = 48, kC = 46, kD = 32, kZ = 44, k7 = 8, k8 = 9, kBackspace = 14, kDelete = 111, kHome = 102, kEnd = 107;
 
 class LoadSaveTest : public MenuTest {
  protected:
@@ -176,16 +176,26 @@ TEST_F(LoadSaveTest, KeysMoveThroughTheListWithoutWrapping) {
   EXPECT_EQ(load_list.first_visible, 6);
 }
 
-TEST_F(LoadSaveTest, TypingJumpsToTheFirstNameNotBelowTheCharacter) {
-  for (const char* f : {"apple.SAV", "BANANA.SAV", "cherry.SAV", "DATE.SAV"}) write_save(f);
+TEST_F(LoadSaveTest, TypingJumpsToTheFirstNameWhoseFirstCharacterIsNotBelowIt) {
+  // Listed 7UP, APPLE, BANANA, cherry, DATE.
+  for (const char* f : {"APPLE.SAV", "BANANA.SAV", "cherry.SAV", "DATE.SAV", "7UP.SAV"}) write_save(f);
   load_screen_open();
   struct Case {
+    const char* what;
     int code;
     i32 selected;
   };
-  for (Case c : {Case{kC, 2}, Case{kZ, 3}, Case{k7, 0}, Case{kB, 1}}) {
+  const Case cases[] = {
+      {"a digit", k7, 0},
+      {"the letter itself", kB, 2},
+      {"a digit above the digits", k8, 1},
+      {"a lower-case name lies above every capital", kC, 3},
+      {"... even one its letter follows", kD, 3},
+      {"... and above Z", kZ, 3},
+  };
+  for (const Case& c : cases) {
     frame(load_screen, {}, {c.code});
-    EXPECT_EQ(load_list.selected, c.selected) << c.code;
+    EXPECT_EQ(load_list.selected, c.selected) << c.what;
   }
 }
 
@@ -325,6 +335,11 @@ TEST_F(LoadSaveTest, NameEntryTypesAndEditsAtTheCursor) {
   }
   frame(save_prompt, {&KeyFlags::enter_hit});  // an empty name does nothing
   EXPECT_EQ(shell.MenuState, 8);
+  type(kA);
+  type(kHome);
+  frame(save_prompt, {&KeyFlags::enter_hit});  // nor does a name with the cursor in its first cell
+  EXPECT_EQ(shell.MenuState, 8);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "SAVES/A.SAV"));
   for (int i = 0; i < 9; ++i) type(kB);
   EXPECT_STREQ(save_prompt_state.name, "BBBBBBBB");  // the ninth is ignored
   EXPECT_EQ(save_prompt_state.cursor, 8);

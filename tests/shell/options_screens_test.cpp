@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "render/triangle.h"
 #include "options_fixture.h"
 #include "platform/display.h"
 #include "shell/config_record.h"
@@ -60,6 +61,9 @@ TEST_F(OptionsMenuTest, OpensWithTheSystemColoursAndGivesThePaletteBackOnClose) 
     EXPECT_EQ(shown, identity_palette());
     EXPECT_EQ(called("SndResumeAll"), mode != MODE_FRONT_END) << int(mode);
     EXPECT_EQ(called("sniper_view_restore"), mode == MODE_TRAVERSE) << int(mode);
+    if (mode == MODE_TRAVERSE) {
+      EXPECT_EQ(calls.back(), "sniper_view_restore") << "after the display is cleared, so the scope frame stays";
+    }
     EXPECT_FALSE(called("config_write")) << "nothing changed";
   }
 }
@@ -373,6 +377,7 @@ TEST_F(DisplayScreenTest, PerspectiveTogglesOnEveryPressAndPointerRowsSelect) {
     config.config_changed = 0;
     hit(key);
     EXPECT_EQ(config.ForcePCorrect, was ? 0 : 1);
+    EXPECT_EQ(DetailFlag, config.ForcePCorrect) << "exact perspective is the triangle drawer's high detail";
     EXPECT_EQ(config.config_changed, 1);
   }
   hit(kUp);

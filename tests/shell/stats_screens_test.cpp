@@ -16,8 +16,10 @@
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_materials.h"
 #include "platform/input.h"
+#include "shell/config_record.h"
 #include "shell/load_save_screens.h"
 #include "shell/main_loop.h"
+#include "shell/message_queue.h"
 #include "shell/shell_state.h"
 
 namespace front_end_test {
@@ -145,6 +147,15 @@ TEST(StatsTargets, OnlyTargetTypesAreCounted) {
   EXPECT_EQ(hero_damp.targets, 3);
   EXPECT_EQ(hero_damp.kills, 1);
   hero_damp = HeroDamp{};
+}
+
+TEST_F(StatsScreensTest, EnteringEmptiesTheMessagesAndTakesTheBankThroughTheScratchCopy) {
+  ASSERT_EQ(message_add("DEBTOP", 0, 2.0f), 1);
+  config.hduse = 4;  // every data file through its SCRATCH copy
+  stats_enter(1);
+  EXPECT_EQ(message_queue.read, message_queue.write);
+  EXPECT_EQ(message_queue.time_left, 0.0f);
+  EXPECT_TRUE(dir_.exists("SCRATCH/STATS.BNI"));
 }
 
 TEST_F(StatsScreensTest, PagesRunIntermissionDebriefingFiguresSavePromptBriefing) {
