@@ -14,6 +14,7 @@
 #include "level/traverse_d3d.h"
 #include "level/hero.h"
 #include "platform/soundbank.h"
+#include "render/face_groups.h"
 #include "render/material.h"
 #include "render/overlay.h"
 #include "shell/mem_heap.h"
@@ -183,12 +184,14 @@ void load_data_start(Arena& arena) {
 }  // namespace
 
 // The block is parsed into records of its own, so the bank's corridor is
-// given back at once.
+// given back at once, and the state of its face groups is laid over the
+// fresh faces.
 void arena_link_block_load(Arena& a) {
   u32 size = 0;
   u8* block = soundbank_load(a.name, size);
   arena_block_parse({block, size}, a.name, a.block);
   soundbank_free_sound(block);
+  model_groups_apply(a, 1);
   arena_compute_bounds(a);
 }
 

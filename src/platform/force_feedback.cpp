@@ -162,9 +162,8 @@ void InitForceFeedback() {
   f.effect.size = FF_EFFECT_SIZE;
   if (!f.ray_query) f.ray_query = ray_query;
   f.ForceFeedbackActive = joystick_has_ff();
-  if (!f.ForceFeedbackActive) return;
-  config.JoyOn = 1;
-  f.ready = 0;
+  // The library starts once, and only for a joystick the player has on.
+  if (!f.ForceFeedbackActive || !config.JoyOn || f.ready) return;
   clear_screen();
   draw_text_lines(100, "Initializing Forcefeedback\\nJoystick");
   present_frame();
@@ -225,7 +224,7 @@ void FfUpdateFrame() {
         break;
     }
   }
-  if (e.playing && e.context == 1) {
+  if (e.context == 1) {
     e.parachute = hero_damp.chute_open;
     e.falling = !hero_damp.surface && hero_damp.vz < 0 ? 1 : 0;
     e.state_901 = hero_damp.state == 901 ? 1 : 0;

@@ -1,9 +1,12 @@
-// The header of a RIFF WAVE image as the sound layer reads it: fields at
-// fixed offsets from the image start, for the three layouts the game's
-// sound files use (a 16-byte format chunk; an 18-byte one; an 18-byte one
-// followed by a "fact" chunk). Only PCM sound of 8 or 16 bits, mono or
-// stereo, whose format and data chunks lie where the layout puts them and
-// inside the image, is accepted.
+// The header of a RIFF WAVE image as the sound layer reads it: the format
+// chunk and the data chunk found by walking the chunks after the RIFF
+// header (other chunks, such as "fact" or "LIST", are passed over). The
+// three layouts the game's sound files use (a 16-byte format chunk, an
+// 18-byte one, an 18-byte one followed by a "fact" chunk) put the data
+// where the fixed offsets of those layouts say. Only PCM sound (plain, or
+// named by an extensible format) of 8 or 16 bits, mono or stereo, is
+// accepted; nothing outside the image is read, and a data chunk that claims
+// more than the image holds gives the whole sample frames that are there.
 #pragma once
 
 #include <span>

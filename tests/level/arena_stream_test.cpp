@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "level/hero_vertical.h"
+#include "mkdata/sample_level_sounds.h"
+#include "mkdata/sound_writer.h"
 #include "render/overlay.h"
 #include "traverse_fixture.h"
 
@@ -237,6 +239,52 @@ TEST_F(ArenaStream, AMeatArenaLoadsOnlyTheLinkArenasItJoins) {
   arena_stream.block_pending = 1;
   EXPECT_LT(steps_to_idle(), 10);
   EXPECT_EQ(corridor.block.vertices, nullptr);
+}
+
+// The corridor's block in the level's geometry bank with its first face in
+// face group 2 and its second marked to be hidden whenever its groups are
+// applied whole.
+class LinkArenaGroups : public TraverseTest {
+ protected:
+  void SetUp() override {
+    TraverseTest::SetUp();
+    std::vector<mkdata::SoundItem> bank;
+    for (const mkdata::SampleArena& a : mkdata::sample_arenas(3)) {
+      if (a.main) continue;
+      mkdata::ArenaGeometry g = mkdata::sample_arena_geometry(a);
+      g.faces.at(0).flags |= 2u << 24;
+      g.faces.at(1).flags |= FACE_HIDDEN_AGAIN;
+      bank.push_back({a.name, mkdata::SOUND_LIST_DATA, 0, mkdata::arena_block_bytes(g)});
+    }
+    for (mkdata::SoundItem& sound : mkdata::sample_ambient_sounds()) bank.push_back(std::move(sound));
+    ASSERT_TRUE(dir_.write("TRAVERSE/LEVEL3/LEVEL3O.SNI", mkdata::sound_bank_file("LEVEL3O.SNI", bank)));
+    traverse_load(0);
+  }
+  static void set_connections(Arena& a, u32 type) {
+    for (i32 k = 0; k < a.hot_spot_count; ++k)
+      if (a.hot_spots[k].type == HOT_SPOT_CONNECT || a.hot_spots[k].type == HOT_SPOT_DISABLED) a.hot_spots[k].type = type;
+  }
+};
+
+TEST_F(LinkArenaGroups, ALinkArenaReadFromTheBankTakesTheStateOfItsFaceGroups) {
+  Arena& room = arena_named("ROOM1");
+  Arena& corridor = arena_named("c1");
+  ASSERT_NE(corridor.block.faces, nullptr);
+  EXPECT_EQ(corridor.block.faces[1].flags & (FACE_HIDDEN | FACE_NOT_SOLID), FACE_HIDDEN | FACE_NOT_SOLID);
+  EXPECT_EQ(corridor.block.faces[0].flags & FACE_HIDDEN, 0u);
+  // A script hides group 2; the corridor goes out of reach and comes back.
+  corridor.groups.hide_mask = 1u << 2;
+  set_connections(room, HOT_SPOT_DISABLED);
+  arena_stream.block_pending = 1;
+  arena_load_step();
+  ASSERT_EQ(corridor.block.faces, nullptr);
+  arena_load_step();
+  set_connections(room, HOT_SPOT_CONNECT);
+  arena_stream.block_pending = 1;
+  arena_load_step();
+  ASSERT_NE(corridor.block.faces, nullptr);
+  EXPECT_EQ(corridor.block.faces[0].flags & (FACE_HIDDEN | FACE_NOT_SOLID), FACE_HIDDEN);
+  EXPECT_EQ(corridor.block.faces[1].flags & FACE_HIDDEN, FACE_HIDDEN);
 }
 
 }  // namespace

@@ -67,8 +67,10 @@ class ForceFeedbackTest : public PlatformTest {
     force_feedback_reset();
     PlatformTest::TearDown();
   }
-  // The platform with a joystick that reports force feedback (or not).
+  // The platform with a joystick that reports force feedback (or not),
+  // switched on by the player.
   void start(bool with_ff, bool fake_library = true) {
+    config.JoyOn = 1;
     ASSERT_EQ(platform_init(nullptr, nullptr, "", 0), 1);
     headless.joystick_axes = 2;
     headless.joystick_force_feedback = with_ff;
@@ -103,7 +105,6 @@ TEST_F(ForceFeedbackTest, EachFrameSendsPlayingAndContextByMode) {
   InitForceFeedback();
   ASSERT_EQ(FfIsActive(), 1);
   EXPECT_EQ(fake.inits, 1);
-  EXPECT_EQ(config.JoyOn, 1);
   struct Case {
     u8 mode, menu;
     i32 end_level;
@@ -181,6 +182,18 @@ TEST_F(ForceFeedbackTest, TheLevelFillsTheHeroAndTheFourWalls) {
   hero_damp.chute_open = 0;
   FfUpdateFrame();
   EXPECT_EQ(at(fake.records.back(), 36), 1);
+  // A menu over the level sends playing 0 in the level's context, and the
+  // hero as he is.
+  shell.GameMode = MODE_TRAVERSE;
+  FfUpdateFrame();
+  EXPECT_EQ(at(fake.records.back(), 36), 0);
+  shell.MenuState = 11;
+  hero_damp.chute_open = 1;
+  FfUpdateFrame();
+  EXPECT_EQ(at(fake.records.back(), 4), 0);
+  EXPECT_EQ(at(fake.records.back(), 52), 1);
+  EXPECT_EQ(at(fake.records.back(), 36), 1);
+  shell.MenuState = 0;
 }
 
 TEST_F(ForceFeedbackTest, RequestsAndTheirLimits) {
@@ -239,6 +252,26 @@ TEST_F(ForceFeedbackTest, WithoutAForceFeedbackJoystickNothingIsLoadedButRequest
   EXPECT_EQ(effect().impact_magnitude, 0);
   EXPECT_EQ(effect().item_collected, 3) << "stored always";
   EXPECT_EQ(effect().anim_end, 1);
+}
+
+TEST_F(ForceFeedbackTest, TheLibraryStartsOnceAndOnlyForAJoystickSwitchedOn) {
+  start(true);
+  config.JoyOn = 0;
+  InitForceFeedback();
+  EXPECT_EQ(config.JoyOn, 0) << "the player's choice stands";
+  EXPECT_EQ(fake.inits, 0);
+  EXPECT_TRUE(win32_modules.loaded.empty());
+  shell.GameMode = MODE_TRAVERSE;
+  FfUpdateFrame();
+  EXPECT_TRUE(fake.records.empty());
+  // Switched on (the joystick screen closes with it on): started then, and
+  // only once however often the screen closes again.
+  config.JoyOn = 1;
+  InitForceFeedback();
+  InitForceFeedback();
+  EXPECT_EQ(fake.inits, 1);
+  FfUpdateFrame();
+  EXPECT_EQ(fake.records.size(), 1u);
 }
 
 TEST_F(ForceFeedbackTest, AMissingLibraryTurnsForceFeedbackOff) {

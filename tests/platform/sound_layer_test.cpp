@@ -4,6 +4,7 @@
 
 #include "level/camera.h"
 #include "platform/sound_layer_fixture.h"
+#include "platform/wave_header.h"
 #include "shell/frame_clock.h"
 #include "sys/mixer.h"
 
@@ -32,7 +33,80 @@ Bytes broken(Bytes image, size_t at, u32 value) {
   return image;
 }
 
+// A WAVE image laid out chunk by chunk: "RIFF", its size (the true one
+// unless given), "WAVE", then each chunk's id, size and body, with a pad
+// byte after an odd body.
+struct WaveChunk {
+  const char* id;
+  Bytes body;
+  u32 size = 0xFFFFFFFF;  // the body's own size unless given
+};
+Bytes riff(const std::vector<WaveChunk>& chunks, u32 riff_size = 0) {
+  Bytes b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  for (const WaveChunk& c : chunks) {
+    b.insert(b.end(), c.id, c.id + 4);
+    b.resize(b.size() + 4);
+    put_u32le(&b[b.size() - 4], c.size != 0xFFFFFFFF ? c.size : u32(c.body.size()));
+    b.insert(b.end(), c.body.begin(), c.body.end());
+    if (c.body.size() & 1) b.push_back(0);
+  }
+  put_u32le(&b[4], riff_size ? riff_size : u32(b.size() - 8));
+  return b;
+}
+// A format chunk's body of `size` bytes (16, 18, 20 or 40); 40 is the
+// extensible form, naming the sample code in its sub-format.
+Bytes fmt_body(u16 channels, u32 rate, u16 bits, size_t size = 16, u16 code = 1) {
+  Bytes b(size, 0);
+  const u16 block = u16(channels * bits / 8);
+  put_u16le(&b[0], size == 40 ? 0xFFFE : code);
+  put_u16le(&b[2], channels);
+  put_u32le(&b[4], rate);
+  put_u32le(&b[8], rate * block);
+  put_u16le(&b[12], block);
+  put_u16le(&b[14], bits);
+  if (size >= 18) put_u16le(&b[16], u16(size - 18));
+  if (size == 40) {
+    put_u16le(&b[18], bits);
+    put_u16le(&b[24], code);  // the sub-format's first two bytes
+  }
+  return b;
+}
+
 }  // namespace
+
+TEST(WaveHeader, ChunksAreWalkedToTheFormatAndTheData) {
+  const Bytes pcm = mkdata::pcm16_bytes({100, -100, 200, -200});  // two stereo frames
+  const Bytes fmt = fmt_body(2, 22050, 16);
+  Bytes long_data = pcm;
+  long_data.resize(10);  // two and a half frames
+  struct Case {
+    const char* what;
+    Bytes image;
+    size_t data_at, length;
+  } cases[] = {
+      {"a 16-byte format", mkdata::wave_image({16, 2, 22050}, pcm), 44, 8},
+      {"an 18-byte format", mkdata::wave_image({16, 2, 22050}, pcm, WaveLayout::fmt18), 46, 8},
+      {"an 18-byte format and a fact chunk", mkdata::wave_image({16, 2, 22050}, pcm, WaveLayout::fmt18_fact), 58, 8},
+      {"a 20-byte format", riff({{"fmt ", fmt_body(2, 22050, 16, 20)}, {"data", pcm}}), 48, 8},
+      {"an extensible 40-byte format of PCM", riff({{"fmt ", fmt_body(2, 22050, 16, 40)}, {"data", pcm}}), 68, 8},
+      {"a list chunk of odd size before the data", riff({{"fmt ", fmt}, {"LIST", Bytes(5, 'x')}, {"data", pcm}}), 58, 8},
+      {"a chunk before the format", riff({{"JUNK", Bytes(4)}, {"fmt ", fmt}, {"data", pcm}}), 56, 8},
+      {"a RIFF size smaller than the data", riff({{"fmt ", fmt}, {"data", pcm}}, 20), 44, 8},
+      {"a data size past the image: what is there", riff({{"fmt ", fmt}, {"data", pcm, 0xFFFFFFF0}}), 44, 8},
+      {"data ending inside a frame: the whole frames", riff({{"fmt ", fmt}, {"data", long_data}}), 44, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WaveHeader h{};
+    ASSERT_TRUE(wave_read_header(c.image, h));
+    EXPECT_EQ(size_t(h.data.data() - c.image.data()), c.data_at);
+    EXPECT_EQ(h.data.size(), c.length);
+    EXPECT_EQ(h.channels, 2);
+    EXPECT_EQ(h.rate, 22050u);
+    EXPECT_EQ(h.bits, 16);
+    EXPECT_EQ(h.block_align, 4);
+  }
+}
 
 TEST_F(SoundLayerTest, WaveImagesOfEachLayoutLoadAndPlay) {
   struct Case {
@@ -63,27 +137,29 @@ TEST_F(SoundLayerTest, BrokenWaveImagesAreRefusedWithoutReadingPastTheEnd) {
   const Bytes pcm = mkdata::pcm16_bytes(std::vector<i16>(32, 500));
   const Bytes good = mkdata::wave_image({}, pcm);
   const Bytes fact = mkdata::wave_image({}, pcm, WaveLayout::fmt18_fact);
-  Bytes listed = good;  // a chunk before the data chunk
+  Bytes listed = good;  // another chunk where the data chunk was
   std::copy_n("LIST", 4, listed.begin() + 36);
   struct Case {
     const char* what;
     Bytes image;
   } cases[] = {
-      {"cut short inside the data", Bytes(good.begin(), good.end() - 1)},
       {"cut inside the header", Bytes(good.begin(), good.begin() + 40)},
-      {"data longer than the image", broken(good, 40, 65)},
-      {"data past the RIFF chunk", broken(good, 4, 36 + 60)},
-      {"format chunk of 20 bytes", broken(good, 16, 20)},
+      {"a format chunk that runs into the data", broken(good, 16, 20)},
       {"format chunk of 0xFFFFFFFF bytes", broken(good, 16, 0xFFFFFFFF)},
-      {"data length of 0xFFFFFFFF", broken(good, 40, 0xFFFFFFFF)},
-      {"a fact chunk of 8 bytes", broken(fact, 42, 8)},
-      {"another chunk where the data should be", listed},
+      {"a format chunk of 14 bytes", broken(good, 16, 14)},
+      {"a fact chunk that runs into the data", broken(fact, 42, 8)},
+      {"no data chunk after another chunk", listed},
+      {"a chunk that runs past the image", riff({{"fmt ", fmt_body(1, 22050, 16)}, {"LIST", {}, 1000}, {"data", pcm}})},
+      {"the data before the format", riff({{"data", pcm}, {"fmt ", fmt_body(1, 22050, 16)}})},
+      {"an extensible format of floating-point samples",
+       riff({{"fmt ", fmt_body(1, 22050, 16, 40, 3)}, {"data", pcm}})},
       {"floating-point samples", broken(good, 20, 3 | (1u << 16))},
       {"three channels", broken(good, 20, 1 | (3u << 16))},
       {"a wrong block size", broken(good, 32, 4 | (16u << 16))},
       {"24-bit samples", broken(good, 32, 3 | (24u << 16))},
       {"a rate of 50 Hz", broken(good, 24, 50)},
       {"no data", mkdata::wave_image({}, {})},
+      {"less than one frame of data", riff({{"fmt ", fmt_body(2, 22050, 16)}, {"data", Bytes(3)}})},
       {"nothing at all", {}},
   };
   int i = 0;

@@ -75,7 +75,7 @@ TEST_F(SoundSetTest, TheOptionListLoadsEverySoundAndUnloadsThem) {
 
 TEST_F(SoundSetTest, ABrokenSoundInAListIsLoggedAndTheRestLoad) {
   Bytes cut = tone_wave(100);
-  cut.resize(60);
+  cut.resize(40);  // cut inside its header
   write_list("L.SNI", {{"FIRST", 0, 100, tone_wave(10)}, {"CUT", 0, 100, cut}, {"LAST", 0, 100, tone_wave(10)}});
   soundset_load_file("L.SNI");
   EXPECT_NE(SndFind("FIRST"), nullptr);
