@@ -126,8 +126,12 @@ i32 movie_run_opcodes() {
         r = movie_sound_data(data, opcode == 9);
         break;
       case 10:
-        // Graphics modes belong to the screen's own mode switch, which this
-        // player never asks for.
+        // The movie's graphics mode counts only when the caller asked for a
+        // mode: then it must be that one.
+        if (m.vga_requested) {
+          if (length < 6) return MOVIE_INVALID;
+          if (get_u16le(data.data() + 4) != m.vga_mode) return MOVIE_GRAPHICS_MODE;
+        }
         break;
       case 11:
         if (!movie_palette_ramps(data)) return MOVIE_INVALID;

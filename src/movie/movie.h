@@ -43,6 +43,9 @@ using MovieBlitCb = void (*)(IDirectDrawSurface* surface, u32 width, u32 height,
 using MoviePaletteCb = void (*)(const u8* rgb, u32 start, u32 count);
 // Moves the screen window to a bank.
 using MovieBankCb = void (*)(u32 window, u32 bank);
+// Asked between frames by PlayMovie: 0 goes on, -1 holds the movie and asks
+// again, any other value ends the play with that value.
+using MoviePollCb = i32 (*)();
 
 void SetMovieMemoryCallbacks(MovieAllocCb alloc, MovieFreeCb free);
 void SetMovieBlitCallback(MovieBlitCb blit);
@@ -67,3 +70,51 @@ i32 StepMovie();
 void EndMovie();
 
 const char* MovieErrorText(i32 code);
+
+// The calls of the library that the game itself does not make.
+
+// The frame clock: the millisecond timer plus the clock's offset while it
+// runs (it passes 0 at each frame's deadline), else 0.
+i32 ReadMovieClock();
+// Holds a prepared movie: its sound stops and the next frame's deadline
+// moves one period later. The next StepMovie goes on, and the sound starts
+// again at that frame's sync. Holding a held movie changes nothing.
+void PauseMovie();
+void SetMoviePollCallback(MoviePollCb poll);
+// Prepares the movie and steps it to its end, asking the poll callback
+// between frames: 0 at the movie's end, else the failure or the poll's
+// value that ended it (the player is stopped then; EndMovie releases it).
+i32 PlayMovie(void* file, i32 x, i32 y, u32 track);
+// Display-mode flags: bit 2 doubles the screen pitch (given to the next
+// SetMovieScreen), any set bit halves the video buffers, and bits 0-1 pick
+// the half-height decoder (1 or 2) for 8-bit block-coded frames.
+void SetMovieDisplayMode(u32 flags);
+// Bytes of the screen per four bytes of frame: 3, or 4 for any other value.
+void SetMovieBytesPerPixel(u32 divisor);
+// Frames shown and frames skipped since the movie was prepared.
+u32 MovieFramesShown();
+u32 MovieFramesSkipped();
+// A caller's I/O buffer for the chunk reader: used while chunks fit it,
+// never freed by the player (a larger chunk takes a buffer of its own).
+void SetMovieBuffer(u8* buffer, u32 size);
+// Asks that the movie's graphics-mode opcode be honoured: a movie asking for
+// another mode than `mode` then fails with MOVIE_GRAPHICS_MODE. The next
+// SetMovieScreen withdraws the request.
+void SetMovieVgaMode(u16 mode);
+// Sets the display's timing registers for a mode: the clock bits (6-7) of
+// the miscellaneous output and the CRT controller values of `crtc`, indexed
+// by register number.
+void SetMovieVgaRegisters(u8 misc_bits, const u8 (&crtc)[24]);
+
+// Movies prepared side by side, each in a context of its own: its chunk
+// reader and its 8-bit video buffers. Opcodes a context does not handle go
+// to its callback, which may end the step with a non-zero result.
+using MovieContextCb = i32 (*)(u8 opcode, u8 version, const u8* data, u32 length);
+struct MovieContext;
+// Null when there is no memory or the file is not a movie.
+MovieContext* OpenMovieContext(MovieReadCb read, void* file, MovieContextCb callback);
+// Runs the context to its next frame: 0 with the frame's video buffer and
+// its size, -1 at the movie's end, or a failure.
+i32 StepMovieContext(MovieContext* context, IDirectDrawSurface** frame, u32* width, u32* height);
+// Releases the context's buffers and the context.
+void CloseMovieContext(MovieContext* context);

@@ -17,6 +17,7 @@ void movie_player_reset() {
   movie_player.blit = no_blit;
   movie_player.palette_cb = mve_default_palette_cb;
   movie_player.screen.bank_step = 1;
+  movie_player.bytes_per_pixel = 4;
 }
 
 void SetMovieMemoryCallbacks(MovieAllocCb alloc, MovieFreeCb free) {
@@ -44,6 +45,7 @@ void SetMovieScreen(i32 width, i32 height, i32 pitch, u32 window_number, u8* win
   s.true_colour_capable = true_colour_capable;
   s.window_end = window_base ? window_base + window_size : nullptr;
   s.bank_step = window_granularity == 0 ? 1 : window_size / window_granularity;
+  movie_player.vga_requested = false;
 }
 
 void SetMovieSoundObject(IDirectSound* sound) { movie_player.sound_object = sound; }

@@ -49,16 +49,27 @@ struct MovieVideoBuffers {
   bool true_colour;
 };
 
+// The display registers the mode routine sets.
+struct MovieVgaRegisters {
+  u8 sequencer[8];
+  u8 misc;
+  u8 crtc[32];
+};
+
 struct MoviePlayer {
   MovieAllocCb alloc;
   MovieFreeCb free;
   MovieReadCb read;
   MovieBlitCb blit;
   MoviePaletteCb palette_cb;
+  MoviePollCb poll;
   IDirectSound* sound_object;
   IDirectDraw* dd;
   MovieScreen screen;
   u32 display_mode;  // flags: bit 2 doubles the pitch, any bit halves the buffers
+  u32 bytes_per_pixel;  // the divisor: 4, or 3
+  bool vga_requested;   // the graphics-mode opcode is honoured
+  u16 vga_mode;         // ... and must ask for this mode
   i32 x, y;
   u32 track_mask;
   bool prepared, paused, late, skip_marker;
@@ -81,9 +92,11 @@ struct MoviePlayer {
   MovieVideoBuffers video;
   u8 palette[768];  // 6-bit RGB
   u8 black[768];
-  // The colour registers the default palette callback writes.
+  // The colour registers the default palette callback writes, and the
+  // timing registers of the mode routine.
   u8 dac[768];
   u32 dac_writes;
+  MovieVgaRegisters vga;
   u8 sound_scratch[65536];
 };
 
@@ -91,6 +104,8 @@ extern MoviePlayer movie_player;
 
 // Back to a fresh player without callbacks (tests).
 void movie_player_reset();
+// The bytes-per-pixel divisor in force: 3 when set so, else 4.
+inline u32 movie_bytes_per_pixel() { return movie_player.bytes_per_pixel == 3 ? 3 : 4; }
 
 // Chunk stream: the header and first chunk, the next chunk, the opcodes up
 // to the next shown frame.
@@ -118,6 +133,10 @@ bool movie_sound_decompress(std::span<const u8> data, u32 length, bool stereo, u
 
 // Video buffers and frames.
 i32 movie_video_setup(u8 version, std::span<const u8> data);
+// The two buffers of width x 8 pixels and rows (8-bit, or 16-bit true
+// colour), with the decoders' geometry for `count` frames stacked; the old
+// ones released first.
+i32 movie_video_buffers_make(u32 width_blocks, u32 rows, u32 count, bool true_colour);
 i32 movie_decode_frame(u8 opcode, u8 version, std::span<const u8> data);
 i32 movie_show_frame(u8 version, std::span<const u8> data);
 void movie_video_release();

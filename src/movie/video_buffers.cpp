@@ -48,6 +48,23 @@ u8* lock_buffer(IDirectDrawSurface* s, u32 pitch) {
 
 }  // namespace
 
+i32 movie_video_buffers_make(u32 width_blocks, u32 rows, u32 count, bool true_colour) {
+  movie_video_release();
+  MovieVideoBuffers& v = movie_player.video;
+  const u32 width = width_blocks * 8;
+  v.front = make_buffer(width, rows, true_colour);
+  v.back = v.front ? make_buffer(width, rows, true_colour) : nullptr;
+  if (!v.back) {
+    movie_video_release();
+    return MOVIE_VIDEO_BUFFERS;
+  }
+  v.width = width;
+  v.rows = rows;
+  v.true_colour = true_colour;
+  mve_geometry_set(width_blocks, rows, count, true_colour ? 2 : 1);
+  return MOVIE_OK;
+}
+
 i32 movie_video_setup(u8 version, std::span<const u8> data) {
   MoviePlayer& m = movie_player;
   const size_t needed = version == 0 ? 4 : version == 1 ? 6 : 8;
@@ -63,26 +80,16 @@ i32 movie_video_setup(u8 version, std::span<const u8> data) {
   u32 rows = height_blocks * count * 8;
   if (m.display_mode != 0) rows /= 2;
   // The screen must hold the movie (checked before the buffers are made, so
-  // a lying size never asks for a huge buffer).
-  u32 needed_width = (width * pixel) & ~15u;
+  // a lying size never asks for a huge buffer): the frame's bytes as the
+  // screen takes them.
+  u32 needed_width = u32(u64(width * pixel) * 4 / movie_bytes_per_pixel()) & ~15u;
   if (true_colour) needed_width /= 2;
   const u64 wide = u64(needed_width) + u64(m.x > 0 ? m.x : 0);
   const u64 tall = u64(rows) + u64(m.y > 0 ? m.y : 0);
   if (wide > u64(i64(m.screen.width)) || tall > u64(i64(m.screen.height)) ||
       (true_colour && !m.screen.true_colour_capable))
     return MOVIE_SCREEN_TOO_SMALL;
-  MovieVideoBuffers& v = m.video;
-  v.front = make_buffer(width, rows, true_colour);
-  v.back = v.front ? make_buffer(width, rows, true_colour) : nullptr;
-  if (!v.back) {
-    movie_video_release();
-    return MOVIE_VIDEO_BUFFERS;
-  }
-  v.width = width;
-  v.rows = rows;
-  v.true_colour = true_colour;
-  mve_geometry_set(width_blocks, rows, count, pixel);
-  return MOVIE_OK;
+  return movie_video_buffers_make(width_blocks, rows, count, true_colour);
 }
 
 i32 movie_decode_frame(u8 opcode, u8 version, std::span<const u8> data) {
@@ -142,7 +149,9 @@ void draw_frame(u32 flags) {
   if (y < 0) y = (m.screen.height - i32(bit2 ? v.rows * 2 : v.rows)) / 2;
   if (bit2) y /= 2;
   x = (v.true_colour ? x * 2 : x) & ~3;
-  if (flags != 0 && m.screen.window_base) {
+  // The direct copy is the one for four screen bytes to four frame bytes.
+  const bool four = movie_bytes_per_pixel() == 4;
+  if (flags != 0 && m.screen.window_base && four) {
     const u32 pitch = mve_video.geometry.pitch;
     if (const u8* pixels = lock_buffer(v.back, pitch)) {
       mve_show_frame_direct(pixels, pitch, v.rows, r.x_bytes, r.y_rows, r.width_bytes, r.height_rows, x, y, flags);
@@ -150,11 +159,13 @@ void draw_frame(u32 flags) {
     }
     return;
   }
-  // The host's blit takes pixels.
+  // The host's blit takes pixels: the decoded region, or with another
+  // divisor the frame's whole width.
   const u32 pixel = v.true_colour ? 2 : 1;
+  const u32 from = four ? r.x_bytes / pixel : 0, across = four ? r.width_bytes / pixel : v.width;
   if (m.blit)
-    m.blit(v.back, v.width, v.rows, r.x_bytes / pixel, r.y_rows, r.width_bytes / pixel, r.height_rows,
-           x / i32(pixel) + i32(r.x_bytes / pixel), y + i32(r.y_rows));
+    m.blit(v.back, v.width, v.rows, from, r.y_rows, across, r.height_rows, x / i32(pixel) + i32(from),
+           y + i32(r.y_rows));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // half-height and true-colour variants, and the data they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -325,5 +326,102 @@ TEST(BlockDecode, TrueColour) {
     EXPECT_EQ(b.at16(0, 0), 0x0101);
     EXPECT_EQ(b.at16(8, 0), 0x1234);
     EXPECT_FALSE(mve_decode_blocks16(Bytes{0x11}, Bytes{9, 0}, 0, 0, 2, 1)) << "second stream past the end";
+  }
+}
+
+TEST(BlockDecode, HalfHeightMotionFromThePreviousFrame) {
+  // Block (1, 1) of a half-height frame starts at (8, 4). Code 4 with 0xA5
+  // is (-3, 2) and code 5 with (8, -3) halves its dy toward zero: rows 1
+  // and -1 of the previous frame.
+  struct Case {
+    const char* what;
+    Bytes map, coded;
+    int sx, sy;  // where block (1, 1) was read from
+  } cases[] = {
+      {"4: the previous-frame table", {0x11, 0x41}, {0xA5}, 8 - 3, 4 + 1},
+      {"5: signed dx and dy", {0x11, 0x51}, {8, 0xFD}, 8 + 8, 4 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Buffers b(3, 3, 1, 4);
+    for (size_t i = 0; i < b.other.size(); ++i) b.other[i] = u8(i % 253);
+    ASSERT_TRUE(mve_decode_blocks8_half(c.map, c.coded, 0, 0, 2, 2));
+    for (u32 r = 0; r < 4; ++r)
+      for (u32 i = 0; i < 8; ++i)
+        ASSERT_EQ(b.at(8 + i, 4 + r), b.other[size_t(c.sy + int(r)) * b.pitch + size_t(c.sx) + i]) << r << "," << i;
+    EXPECT_EQ(b.at(8, 8), 1) << "four rows only";
+  }
+}
+
+// The pattern codes 8 to 14 in true colour: the 8-bit decoder's data with
+// every colour byte widened to 16 bits (0x1000 + the byte; bit 15 set on
+// the colours whose pair the 8-bit data orders "greater"), the pattern
+// bytes left as they are. The block must be the 8-bit block through the
+// same widening, and the next block must start right after the case's
+// bytes.
+TEST(BlockDecode, TrueColourPatternsFollowTheEightBitOnes) {
+  struct Case {
+    const char* what;
+    u8 code;
+    Bytes data;
+    std::vector<size_t> colours;  // positions of colour bytes in `data`
+    std::vector<size_t> greater;  // ... whose colour carries bit 15
+  };
+  std::vector<size_t> every(64);
+  std::iota(every.begin(), every.end(), 0);
+  const Case cases[] = {
+      {"8: quadrants", 8, {1, 2, 0x21, 0x00, 3, 4, 0x00, 0xF0, 5, 6, 0x0F, 0x00, 7, 8, 0x00, 0x00},
+       {0, 1, 4, 5, 8, 9, 12, 13}, {}},
+      {"8: left and right halves", 8, {2, 1, 0x01, 0, 0, 0x80, 3, 4, 0x10, 0, 0, 0x08}, {0, 1, 6, 7}, {0}},
+      {"8: top and bottom halves", 8, {2, 1, 0x81, 0, 0, 0, 4, 3, 0, 0, 0, 0xFF}, {0, 1, 6, 7}, {0, 6}},
+      {"9: 2 bits a pixel", 9, {10, 11, 12, 13, 0xE4, 0x1B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+       {0, 1, 2, 3}, {}},
+      {"9: 2x2 cells", 9, {10, 11, 13, 12, 0xE4, 0, 0, 0xC0}, {0, 1, 2, 3}, {2}},
+      {"9: 2x1 cells", 9, {11, 10, 12, 13, 0xE4, 0, 0, 0, 0, 0, 0, 0x03}, {0, 1, 2, 3}, {0}},
+      {"9: 1x2 cells", 9, {11, 10, 13, 12, 0xE4, 0x1B, 0, 0, 0, 0, 0, 0x20}, {0, 1, 2, 3}, {0, 2}},
+      {"10: quadrants", 10,
+       {1, 2, 3, 4, 0xE4, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0xFF, 9, 10, 11, 12, 0x1B, 0, 0, 0, 13, 14, 15, 16, 0, 0, 0, 0x01},
+       {0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27}, {}},
+      {"10: left and right halves", 10,
+       {2, 1, 3, 4, 0xE4, 0, 0, 0, 0, 0, 0, 0xFF, 5, 6, 7, 8, 0x1B, 0, 0, 0, 0, 0, 0, 0x02},
+       {0, 1, 2, 3, 12, 13, 14, 15}, {0}},
+      {"10: top and bottom halves", 10,
+       {2, 1, 3, 4, 0xE4, 0x1B, 0, 0, 0, 0, 0, 0, 6, 5, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0xC0},
+       {0, 1, 2, 3, 12, 13, 14, 15}, {0, 12}},
+      {"11: raw pixels", 11, Bytes(64), every, {}},
+      {"12: 2x2 cells", 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+       std::vector<size_t>(every.begin(), every.begin() + 16), {}},
+      {"13: quadrants", 13, {1, 2, 3, 4}, {0, 1, 2, 3}, {}},
+      {"14: fill", 14, {77}, {0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes data = c.data;
+    if (c.code == 11) std::iota(data.begin(), data.end(), 0);
+    Buffers eight(2, 1);
+    ASSERT_TRUE(mve_decode_blocks8(Bytes{u8(c.code | 0x10)}, data, 0, 0, 2, 1));
+    const Bytes block8 = eight.block(0, 0);
+
+    // The widening of each colour byte value.
+    u16 wide[256];
+    for (int v = 0; v < 256; ++v) wide[v] = u16(0x1000 + v);
+    for (size_t at : c.greater) wide[data[at]] |= 0x8000;
+    Bytes coded = {0, 0};
+    for (size_t i = 0; i < data.size(); ++i) {
+      if (std::find(c.colours.begin(), c.colours.end(), i) == c.colours.end()) {
+        coded.push_back(data[i]);
+      } else {
+        coded.push_back(u8(wide[data[i]]));
+        coded.push_back(u8(wide[data[i]] >> 8));
+      }
+    }
+    coded.push_back(0x34);  // the right block: code 14 with 0x1234
+    coded.push_back(0x12);
+    put_u16le(coded.data(), u16(coded.size()));
+    Buffers sixteen(2, 1, 2);
+    ASSERT_TRUE(mve_decode_blocks16(Bytes{u8(c.code | 0xE0)}, coded, 0, 0, 2, 1));
+    for (u32 y = 0; y < 8; ++y)
+      for (u32 x = 0; x < 8; ++x) ASSERT_EQ(sixteen.at16(x, y), wide[block8[y * 8 + x]]) << x << "," << y;
+    EXPECT_EQ(sixteen.at16(8, 0), 0x1234);
   }
 }
