@@ -43,6 +43,7 @@
 #include "render/face_groups.h"
 #include "render/overlay.h"
 #include "render/palette_fx.h"
+#include "render/polygon.h"
 #include "render/projection.h"
 #include "render/rle_screen.h"
 #include "render/rle_shape.h"
@@ -100,14 +101,20 @@ constexpr u8 STREAM_BAR_FILL = 1, STREAM_BAR_EDGE = 2;
 // Cycle counting of one stage of the frame.
 struct Stage {
   u32 start = read_cycle_counter();
-  void end(TraverseTiming slot) const {
-    if (traverse.timing[slot]) *traverse.timing[slot] += read_cycle_counter() - start;
+  // Books the stage's cycles, less `elsewhere` that were booked to another
+  // slot meanwhile.
+  void end(TraverseTiming slot, u32 elsewhere = 0) const {
+    if (traverse.timing[slot]) *traverse.timing[slot] += read_cycle_counter() - start - elsewhere;
   }
 };
 
 void timing_slots_take() {
   for (int k = 0; k < TIMING_SLOTS; ++k) traverse.timing[k] = cycle_counter_alloc(TIMING_NAMES[k]);
+  // The polygon drawer books the cycles of its fills to DRAW itself.
+  DrawTime = traverse.timing[TIMING_DRAW];
 }
+
+u32 draw_slot() { return DrawTime ? *DrawTime : 0; }
 
 Arena* neighbour_shown() { return hero_damp.neighbour_visible ? hero_damp.neighbour_arena : nullptr; }
 
@@ -375,12 +382,17 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
       backdrop_draw(nullptr, size);
     }
   }
+  draw.end(TIMING_DRAW);
+  // The arenas' walk, sorting and clipping count to CLIP; their fills went
+  // to DRAW as they were drawn.
+  const Stage walk;
+  const u32 drawn = draw_slot();
   traverse_scene_begin();
   draw_level_arenas(first, second);
   traverse_scene_end();
   // The air strike's aim along the scope's line of sight.
   if (scope) weapon_marker_pass();
-  draw.end(TIMING_DRAW);
+  walk.end(TIMING_CLIP, draw_slot() - drawn);
   if (side != 0) camera_restore();
   // The shots' inset windows sit around the inventory row: the flights
   // under it, the overlays of finished shots over it.

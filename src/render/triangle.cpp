@@ -11,7 +11,6 @@
 #include "render/span_walk.h"
 
 SpanGroupFlag AltSpanGroupFlag = {1, 0};
-i32 DetailFlag = 1;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "render/material.h"
 #include "render/vertex.h"
+#include "shell/config_record.h"
 
 // The alternative span group: while `per_face` is non-zero, perspective
 // triangles use the two-point group. `enable` says whether faces may ask
@@ -14,8 +15,11 @@ struct SpanGroupFlag {
 };
 
 extern SpanGroupFlag AltSpanGroupFlag;
-// 0 = low detail, which lets distant shallow triangles take the affine path.
-extern i32 DetailFlag;
+// The detail setting is the Display menu's perspective choice: "exact"
+// (the configuration's ForcePCorrect set) is high detail, "fast" is low
+// detail (0), which lets distant shallow triangles take the affine path and
+// leaves out the scripts' detail-only debris.
+inline i32& DetailFlag = config.ForcePCorrect;
 
 // a, b, c sorted by sy ascending and inside the view; uv in texels. Draws
 // nothing for a Material without pixels, or for corners outside the view.

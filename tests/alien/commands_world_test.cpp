@@ -16,6 +16,7 @@ class WorldTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    DetailFlag = 1;  // high detail: the scripts' detail-only effects run
     chunk_pool_init();
     arena(0).chunks = ChunkList{nullptr, nullptr, &arena(0)};
     palette_services.set = [](int, int, const u8*) { ++strobes; };

@@ -55,4 +55,36 @@ TEST(Matrix, BuildersFromAngles) {
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(r.m[i], want[i], 1e-6) << i;
 }
 
+// Angles 30, 60 and 45 degrees, so every product of sines and cosines is
+// non-zero and a sign or a factor out of place shows.
+TEST(Matrix, BuildersWithEveryAngleTurned) {
+  struct Case {
+    const char* builder;
+    void (*build)(Matrix34&);
+    std::array<f32, 12> want;
+  };
+  const Case cases[] = {
+      {"matrix_from_angles", [](Matrix34& m) { matrix_from_angles(30, 60, 45, 2, 1, 2, 3, m); },
+       {0.70710678f, -1.83711731f, -0.35355339f, 1, 0.70710678f, 0.61237244f, -1.76776695f, 2, 1.73205081f, 0.5f,
+        0.86602540f, 3}},
+      {"matrix_from_angles_scaled_pos", [](Matrix34& m) { matrix_from_angles_scaled_pos(30, 60, 45, 2, 1, 2, 3, m); },
+       {0.70710678f, -0.70710678f, 1.73205081f, 2, 1.83711731f, 0.61237244f, -0.5f, 4, -0.35355339f, 1.76776695f,
+        0.86602540f, 6}},
+      {"matrix_from_two_angles", [](Matrix34& m) { matrix_from_two_angles(30, 60, 1, 2, 3, m); },
+       {0.5f, -0.75f, 0.43301270f, 1, 0.86602540f, 0.43301270f, -0.25f, 2, 0, 0.5f, 0.86602540f, 3}},
+      {"matrix_from_two_angles_scaled", [](Matrix34& m) { matrix_from_two_angles_scaled(30, 60, 2, 1, 2, 3, m); },
+       {1.0f, -1.5f, 0.86602540f, 1, 1.73205081f, 0.86602540f, -0.5f, 2, 0, 1.0f, 1.73205081f, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.builder);
+    Matrix34 m;
+    c.build(m);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(m.m[i], c.want[size_t(i)], 1e-5) << "element " << i;
+  }
+  Matrix33 r;
+  matrix33_from_two_angles(30, 60, r);
+  const f32 want[9] = {0.5f, 0, 0.86602540f, 0.43301270f, 0.86602540f, -0.25f, -0.75f, 0.5f, 0.43301270f};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(r.m[i], want[i], 1e-5) << i;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "render/projection.h"
 #include "render/triangle.h"
 #include "shell/frame_clock.h"
+#include "shell/shell_state.h"
 
 using namespace raster_test;
 
@@ -95,6 +96,20 @@ TEST_F(Polygon, MaterialCodesChooseTheFill) {
 // The codes at the edges of the reflection band and the shimmer reach the
 // screen-space fillers with the right parameter: each gives the same pixels
 // as calling its filler directly, over a picture that every filler changes.
+TEST_F(Polygon, DrawingBooksItsCyclesToTheDrawCounter) {
+  const u32 cpu = shell.cpu_type;
+  shell.cpu_type = 6;  // a processor with a cycle counter
+  u32 draw = 0;
+  DrawTime = &draw;
+  clip_polygon(at(-0.5f, -0.5f, 2), at(0.5f, -0.2f, 2), at(0, 0.5f, 2), T0, T1, T2, -1);
+  EXPECT_GT(draw, 0u);
+  const u32 after_one = draw;
+  clip_polygon(at(-0.5f, -0.5f, 2), at(0.5f, 0.5f, 2), at(-0.5f, 0.5f, 2), T0, T1, T2, -1);
+  EXPECT_GT(draw, after_one);
+  DrawTime = nullptr;
+  shell.cpu_type = cpu;
+}
+
 TEST_F(Polygon, EffectCodesReachTheirFillers) {
   std::vector<u8> sky(size_t(260) * 300);
   for (size_t i = 0; i < sky.size(); ++i) sky[i] = u8(i / 260 * 5 + i % 260);

@@ -41,8 +41,12 @@ constexpr u32 PLAIN_COLOUR = 0xFFFFFFFF;
 constexpr u32 FRAMED = 0x10000;
 
 MaterialEntry plain_material(std::string_view name, u8 colour);
+// Unless given, a texture's detail thresholds let the low-detail view draw
+// it with affine steps only beyond 40 units, where its depth changes by less
+// than half its distance across the triangle.
+constexpr f32 TEXTURE_DETAIL_DEPTH = 40.0f, TEXTURE_DETAIL_RATIO = 2.0f;
 MaterialEntry texture_material(std::string_view name, u32 flags, u16 width, u16 height, std::vector<u8> pixels,
-                               f32 threshold1 = 0.0f, f32 threshold2 = 0.0f);
+                               f32 threshold1 = TEXTURE_DETAIL_DEPTH, f32 threshold2 = TEXTURE_DETAIL_RATIO);
 
 // The image of a material file (what the loaders keep): 16-byte base name,
 // u32 count, 24-byte entries, then the texture blocks.
