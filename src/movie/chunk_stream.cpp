@@ -76,18 +76,26 @@ i32 movie_read_chunk() {
   return MOVIE_OK;
 }
 
+bool movie_next_opcode(MovieOpcode& op) {
+  MoviePlayer& m = movie_player;
+  if (!m.chunk || !range_ok(m.next_op, 4, m.chunk_length)) return false;
+  const u8* h = m.chunk + m.next_op;
+  const u32 length = get_u16le(h);
+  if (!range_ok(m.next_op + 4, length, m.chunk_length)) return false;
+  op = MovieOpcode{h[2], h[3], std::span<const u8>(h + 4, length), m.next_op};
+  m.next_op += 4 + length;
+  return true;
+}
+
 i32 movie_run_opcodes() {
   MoviePlayer& m = movie_player;
   forget_block_data();
   for (;;) {
-    if (!m.chunk || !range_ok(m.next_op, 4, m.chunk_length)) return MOVIE_INVALID;
-    const u8* h = m.chunk + m.next_op;
-    const u32 length = get_u16le(h);
-    const u8 opcode = h[2], version = h[3];
-    if (!range_ok(m.next_op + 4, length, m.chunk_length)) return MOVIE_INVALID;
-    const std::span<const u8> data(h + 4, length);
-    const u32 at = m.next_op;
-    m.next_op += 4 + length;
+    MovieOpcode op;
+    if (!movie_next_opcode(op)) return MOVIE_INVALID;
+    const u8 opcode = op.opcode, version = op.version;
+    const std::span<const u8> data = op.data;
+    const u32 length = u32(data.size()), at = op.at;
     i32 r = MOVIE_OK;
     switch (opcode) {
       case 0:

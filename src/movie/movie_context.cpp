@@ -111,18 +111,14 @@ i32 StepMovieContext(MovieContext* c, IDirectDrawSurface** frame, u32* width, u3
   MoviePlayer& m = movie_player;
   Swapped s(*c);
   for (;;) {
-    if (!m.chunk || !range_ok(m.next_op, 4, m.chunk_length)) return MOVIE_INVALID;
-    const u8* h = m.chunk + m.next_op;
-    const u32 length = get_u16le(h);
-    const u8 opcode = h[2], version = h[3];
-    if (!range_ok(m.next_op + 4, length, m.chunk_length)) return MOVIE_INVALID;
-    const std::span<const u8> data(h + 4, length);
-    const u32 at = m.next_op;
-    m.next_op += 4 + length;
+    MovieOpcode op;
+    if (!movie_next_opcode(op)) return MOVIE_INVALID;
+    const u8 version = op.version;
+    const std::span<const u8> data = op.data;
     i32 r = MOVIE_OK;
-    switch (opcode) {
+    switch (op.opcode) {
       case 0:
-        m.next_op = at;
+        m.next_op = op.at;
         return MOVIE_END;
       case 1:
         r = movie_read_chunk();
@@ -141,10 +137,10 @@ i32 StepMovieContext(MovieContext* c, IDirectDrawSurface** frame, u32* width, u3
         m.have_block_map = true;
         break;
       case 17:
-        r = version >= 3 ? movie_decode_frame(opcode, version, data) : MOVIE_INVALID;
+        r = version >= 3 ? movie_decode_frame(op.opcode, version, data) : MOVIE_INVALID;
         break;
       default:
-        if (c->callback) r = c->callback(opcode, version, data.data(), u32(data.size()));
+        if (c->callback) r = c->callback(op.opcode, version, data.data(), u32(data.size()));
         break;
     }
     if (r != MOVIE_OK) return r;

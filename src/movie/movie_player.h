@@ -112,6 +112,16 @@ inline u32 movie_bytes_per_pixel() { return movie_player.bytes_per_pixel == 3 ? 
 i32 movie_read_header();
 i32 movie_read_chunk();
 i32 movie_run_opcodes();
+// One opcode of the current chunk: its number, layout version, data and
+// where it starts.
+struct MovieOpcode {
+  u8 opcode, version;
+  std::span<const u8> data;
+  u32 at;
+};
+// Takes the opcode at the walk's position and moves the position past it;
+// false when the chunk does not hold a whole opcode there.
+bool movie_next_opcode(MovieOpcode& op);
 // Stops sound and clock and clears the prepared flag.
 void movie_stop();
 

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mkdata/sound_writer.h"
 #include "mkdata/writers.h"
 
@@ -99,6 +101,19 @@ inline bool make_sample_data(const std::filesystem::path& dir) {
   RunResult r = run_program(mkdata, dir, {"data"}, {});
   return r.exit_code == 0 && std::filesystem::exists(dir / "data" / "MISC" / "ZULFONT.FTI");
 }
+
+// A test that runs in a directory of its own holding the sample data set
+// (data_ = dir_/data), removed when the test ends.
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(make_sample_data(dir_));
+    data_ = dir_ / "data";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_, data_;
+};
 
 // The least data the program starts with: a language resource file with the
 // system colours, the three fonts (a few glyphs), the page and menu texts,

@@ -17,16 +17,7 @@ constexpr const char* START_LEVEL_3 =
     "5 key SPACE down\n6 key SPACE up\n"
     "60 key 4 down\n62 key 4 up\n";
 
-class SaveLoad : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = e2e_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_, data_;
-};
+using SaveLoad = SampleDataTest;
 
 // The colour of a pixel of a captured frame (a palette image, or RGB).
 std::array<u8, 3> pixel(const fs::path& data, int frame, int x, int y) {
