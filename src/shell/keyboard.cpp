@@ -202,7 +202,9 @@ void wait_keys_released() {
     }
     return false;
   };
-  while (held_other_than_no_key()) {
+  // A window closed while a key is held ends the wait too: the key's
+  // release never comes.
+  while (held_other_than_no_key() && !shell.quit_requested) {
     pump_messages();
     mouse_update();
     input_clear();

@@ -221,6 +221,13 @@ TEST_F(InputTest, WaitingForKeysToBeReleased) {
   EXPECT_EQ(log_text(), "KEYBITS 40000000 00000000 00000000 00000000\n");
   EXPECT_TRUE(held(0x1E));
   EXPECT_FALSE(down(0x1E)) << "the wait ends with the input cleared";
+  // The window closed while a key is held: its release never comes.
+  start("2 key A down\n3 quit\n");
+  for (int i = 0; i < 5000 && !held(0x1E); ++i) keyboard_read();
+  wait_keys_released();
+  EXPECT_EQ(shell.quit_requested, 1);
+  EXPECT_TRUE(held(0x1E));
+  shell.quit_requested = 0;
 }
 
 TEST_F(InputTest, ThePointerLayerReadsTheMappedJoystickAxes) {
