@@ -17,7 +17,9 @@
 #include "render/triangle.h"
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"
+#include "menu_fixture.h"
 #include "shell/keyboard.h"
+#include "shell/message_queue.h"
 #include "shell/new_game.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -424,6 +426,39 @@ TEST(LevelTimer, CountsDownAndRunsOutOnce) {
     hero_damp.level_timer_stop = stop;
     out_of_time_check();
     EXPECT_EQ(shell.level_timers[0], 1.0f);
+  }
+}
+
+// The level timer running out on a language file that holds the level's
+// two messages.
+class LevelTimerRunOut : public front_end_test::MenuTest {
+ protected:
+  std::vector<front_end_test::NamedItem> language() override {
+    auto e = front_end_test::language_entries();
+    e.push_back({"OOT_L2", mkdata::text_resource("Out of time")});
+    e.push_back({"OOT_L2A", mkdata::text_resource("Too late")});
+    return e;
+  }
+};
+
+TEST_F(LevelTimerRunOut, ShakesTheViewAndShowsTheLevelsMessage) {
+  struct Case {
+    u32 level_flags;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "Out of time"}, Case{0x80000000u, "Too late"}}) {
+    SCOPED_TRACE(c.text);
+    hero_damp = HeroDamp{};
+    hero_damp.script_flags = c.level_flags;
+    message_clear();
+    shell.level_number = 1;
+    shell.level_timers[0] = 0.1f;
+    main_clock.frame_time = 0.5f;
+    out_of_time_check();
+    EXPECT_EQ(hero_damp.shake, 5.0f);
+    message_draw(0);
+    EXPECT_STREQ(message_queue.line1, c.text);
+    EXPECT_EQ(message_queue.flags, u32(MESSAGE_ZOOM | MESSAGE_URGENT));
   }
 }
 
