@@ -176,6 +176,17 @@ TEST_F(ControlsTest, TheMouseWheelZoomsWithinLimits) {
     controls_read();
     EXPECT_EQ(C().zoom_steps, c.steps) << c.map << " " << c.dz;
   }
+  // The zoom counts back by the frame's 1/30-second steps, not by its
+  // 1/120-second ticks: a long frame of two steps leaves six of eight.
+  SetUp();
+  config.MouseOn = 1;
+  std::memcpy(config.MouseWAxesMap, "ABG", 4);
+  pointer_state.dz = 100000;
+  main_clock.steps = 2;
+  main_clock.ticks = 8;
+  controls_read();
+  EXPECT_EQ(C().zoom_steps, 6);
+  EXPECT_LT(C().zoom_b, 0.0f) << "zooming in";
 }
 
 TEST_F(ControlsTest, TheMouseSteersDividedByTheTimeFactor) {
