@@ -80,6 +80,9 @@ void add_alien(Alien& a) {
   alien_pose(a);
   SceneObject& o = next_object();
   alien_scene_object(a, 0, o);
+  // A sprite is one picture: it takes its place among the sorted faces as a
+  // whole.
+  if (a.type_index == ALIEN_NO_TYPE) o.flags |= OBJECT_WHOLE;
   if (&a != hero_damp.platform_alien || !a.type) return;
   // The platform the hero stands on: the parts under him go to the hero's
   // list, so he is drawn after them.

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "alien/alien_create.h"
+#include "alien/alien_maths.h"
 #include "alien/alien_type.h"
 #include "level/arena_draw.h"
 #include "level/bullet.h"
@@ -16,6 +19,7 @@
 #include "level/chunk.h"
 #include "platform/window.h"
 #include "render/overlay.h"
+#include "render/projection.h"
 #include "render/scene_walk.h"
 #include "traverse_fixture.h"
 
@@ -344,6 +348,37 @@ TEST_F(ArenaDraw, DrawsTheHeroAndTheArenasAliens) {
   EXPECT_EQ(draw_arena_object_count(), 0);
   draw_arena(*arena_find("HALL1"));
   EXPECT_EQ(draw_arena_object_count(), 0);
+}
+
+TEST_F(ArenaDraw, ASpriteAlienIsDrawnOverTheModelsBehindIt) {
+  // A small sprite alien just in front of a crate, on the camera's line to
+  // it: its picture lies over the crate's faces, not under them.
+  Arena& room = *arena_find("ROOM1");
+  crates(1);
+  Alien* crate = room.alien_chain;
+  while (crate->next) crate = crate->next;
+  f32 at[3];
+  for (int k = 0; k < 3; ++k) {
+    const f32 centre = 0.5f * (crate->bounds_min[k] + crate->bounds_max[k]);
+    at[k] = camera_block.position[k] + 0.85f * (centre - camera_block.position[k]);
+  }
+  Vertex v;
+  project_point(matrix_of(camera_block.camera_matrix), at, v);
+  const int cx = int(v.sx), cy = int(v.sy);
+  ASSERT_TRUE(cx > 20 && cx < 580 && cy > 20 && cy < 340);
+  auto drawn = [&] {
+    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    draw_arena(room);
+    return std::vector<u8>(ScreenBuffer, ScreenBuffer + SCREEN_PIXELS);
+  };
+  const std::vector<u8> crate_alone = drawn();
+  ASSERT_NE(enemy_create(&room, at[0], at[1], at[2], 0.5f, 0.5f, 0.5f, "SL_BIG", nullptr), nullptr);
+  const std::vector<u8> both = drawn();
+  int changed = 0;
+  for (int y = cy - 3; y <= cy + 3; ++y)
+    for (int x = cx - 3; x <= cx + 3; ++x)
+      changed += both[size_t(y * SCREEN_PITCH + x)] != crate_alone[size_t(y * SCREEN_PITCH + x)];
+  EXPECT_GT(changed, 10);
 }
 
 TEST_F(ArenaDraw, AShotInFlightIsDrawnInTheArenaItWasFiredIn) {
