@@ -26,7 +26,7 @@ constexpr i32 HERO_BLAST_MAX = 15;  // the most one blast takes from the hero
 constexpr f32 HERO_BLAST_RAISE = 1.0f;
 constexpr i32 BLAST_ACTION_HERO = 3;  // scenery hit kinds: the hero's blast, any other
 constexpr i32 BLAST_ACTION_OTHER = 4;
-constexpr f32 AIM_LENGTH = -5000.0f;
+constexpr f32 AIM_LENGTH = 5000.0f;  // along the camera's forward vector, which points into the view
 constexpr u32 AIM_EXCLUDE = 0x30;
 
 f32 dist_sq(const f32 a[3], const f32 b[3]) {
@@ -267,8 +267,8 @@ i32 aim_target_visible(f32 out[3]) {
   const f32* eye = camera_block.position;
   const f32* forward = camera_block.forward;
   if (!ray_trace(eye, forward, AIM_LENGTH, out, nullptr, nullptr, TRACE_ALIENS | TRACE_WALLS, AIM_EXCLUDE, 0)) return 0;
-  for (int k = 0; k < 3; ++k) out[k] += forward[k];
   // The point a step back toward the eye must be in clear view of it.
+  for (int k = 0; k < 3; ++k) out[k] -= forward[k];
   f32 hit[3];
   return ray_blocked(eye, out, hit) ? 0 : 1;
 }

@@ -102,7 +102,8 @@ void choose_target_part(Bullet& b, Alien& target) {
     }
   if (!(target.flags[1] & AF1_WEAK_POINTS)) return;
   const f32* fwd = camera_block.forward;
-  const f32 far[3] = {b.pos[0] - AIM_REACH * fwd[0], b.pos[1] - AIM_REACH * fwd[1], b.pos[2] - AIM_REACH * fwd[2]};
+  // Weak points met by the line from the shot on into the view.
+  const f32 far[3] = {b.pos[0] + AIM_REACH * fwd[0], b.pos[1] + AIM_REACH * fwd[1], b.pos[2] + AIM_REACH * fwd[2]};
   f32 best = 0.0f;
   for (i32 i = 0; i < type->part_count; ++i) {
     ModelPart& part = type->parts[i];

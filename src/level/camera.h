@@ -7,7 +7,7 @@
 
 struct CameraBlock {
   f32 position[3];
-  f32 forward[3];
+  f32 forward[3];  // the viewing direction
   f32 up[3];
   f32 roll;
   f32 backdrop_heading;  // 90 - hero heading, degrees

@@ -226,7 +226,7 @@ TEST_F(BlastTest, TheAirStrikeAimNeedsAPointInClearView) {
   Alien& a = alien_at(A, 10, 0, 0);
   (void)a;
   camera_block.position[0] = 0;
-  camera_block.forward[0] = -1;  // the aim runs against the forward vector
+  camera_block.forward[0] = 1;  // the camera looks along +x, at the alien
   f32 out[3];
   EXPECT_EQ(aim_target_visible(out), 1);
   EXPECT_FLOAT_EQ(out[0], 20.0f - 1.0f) << "the wall, a step back toward the eye";
