@@ -54,6 +54,11 @@ void sniper_view_frame();
 // In the steady view: the cross-hair and the scope picture over the drawn
 // view; counts the frames since the last special-weapon shot.
 void sniper_overlay_draw();
+// In the steady view, after the arenas are drawn: while the air strike
+// holds a target, the scope's window is tinted red outside a clear circle
+// that closes in on it. Its timers advance once a frame (not on the second
+// eye of the stereo view).
+void scope_shade();
 // A menu or overlay that interrupted play has closed: the scope frame is
 // shown again and the breathing restarts.
 void sniper_view_restore();

@@ -390,8 +390,12 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
   traverse_scene_begin();
   draw_level_arenas(first, second);
   traverse_scene_end();
-  // The air strike's aim along the scope's line of sight.
-  if (scope) weapon_marker_pass();
+  // The air strike's aim along the scope's line of sight, and the scope's
+  // shading while it holds a target.
+  if (scope) {
+    weapon_marker_pass();
+    scope_shade();
+  }
   walk.end(TIMING_CLIP, draw_slot() - drawn);
   if (side != 0) camera_restore();
   // The shots' inset windows sit around the inventory row: the flights

@@ -5,14 +5,19 @@
 // ammunition is gone.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "alien/alien_create.h"
+#include "alien/alien_type.h"
 #include "level/bullet.h"
 #include "level/arena_draw.h"
 #include "level/hero_control.h"
 #include "level/inventory.h"
 #include "level/sniper.h"
 #include "level/special_weapons.h"
+#include "render/blend_table.h"
+#include "render/screen_buffer.h"
 #include "shell/controls.h"
 #include "traverse_fixture.h"
 
@@ -23,6 +28,8 @@ class SpecialWeapons : public TraverseTest {
  protected:
   void SetUp() override {
     TraverseTest::SetUp();
+    // The hero's play record as a new game starts it.
+    hero_play_reset();
     traverse_load(0);
     // The real hero and the real drawing (the hero's animation moves him
     // into the scope).
@@ -95,6 +102,37 @@ TEST_F(SpecialWeapons, AChosenWeaponTakesOverAndThePlainShotReturnsWhenItIsUsedU
   // The last grenade sent the rounds to the end of the path: the plain
   // shot came back only after they had slid off and on again.
   EXPECT_GE(shots[3].first - shots[2].first, 24);
+}
+
+TEST_F(SpecialWeapons, TheAirStrikeHoldingATargetShadesTheScopeOutsideAClosingCircle) {
+  // A practice target stands in the scope's line of sight.
+  i32 target = -1;
+  for (i32 i = 0; i < ENEMY_TABLE_SIZE; ++i)
+    if (std::strcmp(enemy_table.entries[size_t(i)].name, "TARGET") == 0) target = i;
+  ASSERT_GE(target, 0);
+  ASSERT_NE(enemy_spawn(arena_find("ROOM1"), 12.0f, 20.0f, 0.0f, 0, target, nullptr, 0), nullptr);
+  scope_up();
+  give_pickup(4);  // one air strike, and the air strike wanted
+  for (int k = 0; k < 60 && hero_play.weapon_kind != WEAPON_STRIKE; ++k) frame();
+  ASSERT_EQ(hero_play.weapon_kind, WEAPON_STRIKE);
+  // While its rounds slide on, the strike is not ready: nothing is shaded.
+  ASSERT_GT(hero_play.weapon_cooldown, 0.0f);
+  const std::vector<u8> open(ScreenBuffer, ScreenBuffer + SCREEN_PIXELS);
+  for (int k = 0; k < 60; ++k) frame();
+  EXPECT_EQ(hero_damp.strike_aim_found, 1) << "the aim finds the target";
+  // The clear circle has closed on the cross-hair at (300, 220); beyond it
+  // the view is tinted through the first red effect table.
+  const u8* red = blend_table(4);
+  auto at = [](const std::vector<u8>& v, int x, int y) { return v[size_t(y * SCREEN_PITCH + x)]; };
+  const std::vector<u8> closed(ScreenBuffer, ScreenBuffer + SCREEN_PIXELS);
+  for (int x : {240, 360}) EXPECT_EQ(at(closed, x, 220), red[at(open, x, 220)]) << x;
+  EXPECT_EQ(at(closed, 310, 230), at(open, 310, 230)) << "the centre stays clear";
+  // The target lost (the plain shot wanted), the circle opens again.
+  control_record = ControlRecord{};
+  control_record.digit[0] = 1;
+  traverse_frame();
+  for (int k = 0; k < 60; ++k) frame();
+  EXPECT_EQ(sniper_view.timer[0], 1.0f);
 }
 
 }  // namespace
