@@ -36,6 +36,11 @@ void airstrike_services_reset();
 
 // Runs the whole sequence of that kind and returns when it is over.
 void airstrike_run(i32 kind);
+// 1 while the sequence's own frame loop runs.
+extern i32 airstrike_running;
+// The screen back from black in `steps` steps to the palette kept while it
+// was black, and marked not black.
+void fade_in_from_black(int steps);
 // The CameraBlock of the cut-scene: from `eye` looking at `target`, the
 // whole 600 x 360 view, world z up.
 void airstrike_camera_set(const f32 eye[3], const f32 target[3]);

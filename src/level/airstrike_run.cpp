@@ -15,10 +15,12 @@
 #include "alien/alien_pose.h"
 #include "alien/alien_type.h"
 #include "alien/overlay_directory.h"
+#include "d3d/backdrop_surfaces.h"
 #include "level/airstrike.h"
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/sniper.h"
+#include "level/stereo_passes.h"
 #include "level/traverse.h"
 #include "level/traverse_d3d.h"
 #include "platform/display.h"
@@ -29,7 +31,6 @@
 #include "render/palette_fx.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "render/screen_buffer.h"
 #include "shell/abort_pause.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
@@ -100,14 +101,6 @@ void black_out() {
   hero_damp.fade_in_pending = 1;
 }
 
-void fade_back_in() {
-  const std::array<u8, 768> palette = palette_now();
-  fade_from_black(FADE_STEPS, palette);
-  // d3dgame's colours are a lookup table that does not fade: the palette is
-  // sent again instead.
-  if (is_d3dgame()) palette_services.set(0, 256, palette.data());
-  hero_damp.fade_in_pending = 0;
-}
 
 // The craft's animation: the overlay's for the scripted strike, the level
 // bank's for the weapon's.
@@ -164,13 +157,10 @@ bool keys_leave() {
 }
 
 void craft_draw(Alien& craft) {
-  // d3dgame has no sky behind its 3D view yet: the view is cleared instead.
-  if (is_d3dgame()) {
-    clear_screen();
-  } else {
-    const i32 size[2] = {VIEW_W, VIEW_H};
-    draw_backdrop(nullptr, size);
-  }
+  // d3dgame blits the sky from its backdrop surfaces where swgame draws it.
+  const i32 size[2] = {VIEW_W, VIEW_H};
+  if (is_d3dgame()) backdrop_blit(nullptr, size);
+  else draw_backdrop(nullptr, size);
   alien_pose(craft);
   AlienType& t = *craft.type;
   if (!t.parts) return;
@@ -186,7 +176,7 @@ void craft_draw(Alien& craft) {
 
 // One frame of the flight: turn, animate, ride, draw, present.
 void flight_frame(Alien& craft, i32 running_frame) {
-  if (running_frame == 2) fade_back_in();
+  if (running_frame == 2) fade_in_from_black(FADE_STEPS);
   craft.heading += CRAFT_TURN * main_clock.frame_time;
   alien_animate(craft);
   const Matrix34 m = matrix_of(craft.matrix);
@@ -201,24 +191,25 @@ void flight_frame(Alien& craft, i32 running_frame) {
   f32 swing, unused;
   sin_cos(5.0f * s, swing, unused);
   c.view_pitch_sine = swing;
-  if (traverse.stereo_view) {
-    view_eye_spacing(0);
-    for (int side : {-1, 1}) {
-      camera_save();
-      camera_eye_offset(side);
-      craft_draw(craft);
-      camera_restore();
-    }
-  } else {
-    craft_draw(craft);
-  }
+  if (stereo.view) view_eye_spacing(0);
+  stereo_passes([&craft] { craft_draw(craft); });
   svc.present_frame();
   svc.frame_clock_step();
 }
 
 }  // namespace
 
+void fade_in_from_black(int steps) {
+  const std::array<u8, 768> palette = palette_now();
+  fade_from_black(steps, palette);
+  // d3dgame's colours are a lookup table that does not fade: the palette is
+  // sent again instead.
+  if (is_d3dgame()) palette_services.set(0, 256, palette.data());
+  hero_damp.fade_in_pending = 0;
+}
+
 AirstrikeServices airstrike_services = game_services;
+i32 airstrike_running = 0;
 
 void airstrike_services_reset() { airstrike_services = game_services; }
 
@@ -268,6 +259,7 @@ void airstrike_run(i32 kind) {
     if (kind == AIRSTRIKE_WEAPON && hero_play.strike_used) cockpit_hide(*craft);
 
     // 4. The flight, until its animation has played out.
+    airstrike_running = 1;
     i32 running = 0;
     while (craft_flying(*craft)) {
       svc.pump_messages();
@@ -283,6 +275,7 @@ void airstrike_run(i32 kind) {
       }
       flight_frame(*craft, ++running);
     }
+    airstrike_running = 0;
     // 5. Back to the level.
     alien_free(craft);
     camera_block = saved;

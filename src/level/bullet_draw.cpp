@@ -30,6 +30,7 @@
 #include "shell/bank.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
+#include "shell/stereo_view.h"
 
 BulletInsets bullet_insets{};
 
@@ -103,6 +104,10 @@ void bullet_cam_setup(int i) {
   camera_row(c.camera_matrix, 0, right, c.projection_factor[0], b.cam_eye);
   camera_row(c.camera_matrix, 1, down, c.projection_factor[1], b.cam_eye);
   camera_row(c.camera_matrix, 2, forward, c.projection_factor[2], b.cam_eye);
+  // The unscaled axes: a stereo eye moves along the window's own right axis.
+  camera_row(c.listener_matrix, 0, right, 1.0f, b.cam_eye);
+  camera_row(c.listener_matrix, 1, down, 1.0f, b.cam_eye);
+  camera_row(c.listener_matrix, 2, forward, 1.0f, b.cam_eye);
 }
 
 // The arenas through window i's projector; the hero is not in them.
@@ -124,7 +129,7 @@ void inset_noise(Bullet& b, int i) {
   if (shape_sequence_frame(bullet_insets.noise, b.static_frame / 2, frame))
     draw_shape_at(INSET_X[i] + INSET_W / 2 - 1, INSET_Y[i] + INSET_H / 2 - 1, &frame);
   // In the stereo view the noise advances on the first eye only.
-  if (traverse.second_eye) return;
+  if (stereo_second_eye()) return;
   b.static_frame = std::min(b.static_frame + std::min(main_clock.steps, 2), std::max(2 * count - 1, 0));
 }
 
@@ -135,6 +140,8 @@ void bullet_inset_draw(int pass, int i) {
   if (pass == 0) {
     if (mode != MODE_VIEW) return;
     bullet_cam_setup(i);
+    // Each eye sees the window from its own side.
+    if (stereo.eye != 0) camera_eye_offset(stereo.eye);
     if (DrawFrameFlag) {
       const i32 origin[2] = {INSET_X[i], INSET_Y[i]}, size[2] = {INSET_W, INSET_H};
       if (is_d3dgame()) backdrop_blit(origin, size);

@@ -28,6 +28,7 @@
 #include "shell/name_compare.h"
 #include "shell/program.h"
 #include "shell/random.h"
+#include "shell/stereo_view.h"
 
 DampAnimState damp_anim{};
 
@@ -508,7 +509,7 @@ void damp_animate(SceneObject& object) {
   HeroDamp& h = hero_damp;
   DampAnimState& d = damp_anim;
   // The second eye of the stereo view draws the same frame again.
-  if (!traverse.second_eye) {
+  if (!stereo_second_eye()) {
     d.has_overlay = false;
     const bool entering = h.anim_state != h.state;
     if (entering) h.anim_frame = 0;

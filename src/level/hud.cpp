@@ -17,6 +17,7 @@
 #include "shell/frame_clock.h"
 #include "shell/mem_pool.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 
 HudState hud{};
 
@@ -168,7 +169,7 @@ void hud_draw() {
   const i32 px = SCREEN_W - (stat.width + PANEL_RIGHT), py = SCREEN_H - (stat.height + PANEL_BOTTOM);
   hud_draw_sprite(panel_pixels(), stat.width, stat.width, stat.height, px, py, 0);
   // The second eye of the stereo view shows the same blink.
-  if (!traverse.second_eye) hud.blink = (hud.blink + main_clock.steps) & 31;
+  if (!stereo_second_eye()) hud.blink = (hud.blink + main_clock.steps) & 31;
   const bool shown = hud.health_timer <= 0.0f || (hud.display_flags & 1);
   if (shown && (hero_play.health > BLINK_HEALTH || hud.blink < 16))
     hud_draw_number(hero_play.health, px + stat.width / 2, py + (stat.height - image(HUD_DIGITS).height) / 2);

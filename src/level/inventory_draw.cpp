@@ -14,6 +14,7 @@
 #include "shell/bank.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
+#include "shell/stereo_view.h"
 
 InventoryState inventory{};
 
@@ -88,7 +89,7 @@ void inventory_draw() {
   if (shown && selected >= 0 && selected < count && p.items[selected].code != ITEM_GATT) highlight(selected);
   for (i32 i = 0; i < count; ++i) {
     InventoryItem& item = p.items[i];
-    item_slide(item);
+    if (!stereo_second_eye()) item_slide(item);
     if (!shown) continue;
     const i32 x = i32(std::trunc(item.x)), y = i32(std::trunc(item.y));
     RleShape icon;
@@ -96,5 +97,5 @@ void inventory_draw() {
     if (item.code == ITEM_GATT) item.count = p.gatling_ammo;
     if (item.count > 1) hud_draw_number(std::min(item.count, COUNT_MAX), x, y - COUNT_ABOVE);
   }
-  p.inv_timer = std::max(p.inv_timer - main_clock.steps, 0);
+  if (!stereo_second_eye()) p.inv_timer = std::max(p.inv_timer - main_clock.steps, 0);
 }

@@ -16,11 +16,11 @@
 #include "level/bullet.h"
 #include "level/hero.h"
 #include "level/sniper.h"
-#include "level/traverse.h"
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void timers_step() {
 }  // namespace
 
 void scope_shade() {
-  if (!traverse.second_eye) timers_step();
+  if (!stereo_second_eye()) timers_step();
   const f32* t = sniper_view.timer;
   const u8* shade = blend_table(SHADE_TABLE);
   const u8* ring_shade = blend_table(RING_TABLE);

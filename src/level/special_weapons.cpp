@@ -19,6 +19,7 @@
 #include "render/projection.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -132,12 +133,12 @@ void rounds_draw(const HeroPlay& p, AlienType& type) {
 
 void special_weapons_frame() {
   HeroPlay& p = hero_play;
-  if (!traverse.second_eye) slide_step(p);
+  if (!stereo_second_eye()) slide_step(p);
   if (!DrawFrameFlag) return;
   if (AlienType* type = round_type(p.weapon_kind)) rounds_draw(p, *type);
 }
 
 void weapon_marker_pass() {
-  if (hero_play.weapon_kind != WEAPON_STRIKE || hero_play.weapon_cooldown != 0.0f || traverse.stereo_view) return;
+  if (hero_play.weapon_kind != WEAPON_STRIKE || hero_play.weapon_cooldown != 0.0f || stereo.view) return;
   hero_damp.strike_aim_found = aim_target_visible(hero_damp.strike_aim_point);
 }

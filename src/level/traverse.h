@@ -45,8 +45,6 @@ struct TraverseSprites {
 struct TraverseState {
   Arena* last_current;  // last frame's current and neighbour arenas (for unloading)
   Arena* last_neighbour;
-  i32 stereo_view;  // two eye passes
-  i32 second_eye;   // the second eye pass of the stereo view is being drawn: nothing advances
   i32 draw_order;   // the current arena is drawn first
   i32 sniper_target;
   u32* timing[TIMING_SLOTS];

@@ -61,6 +61,7 @@
 #include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 #include "shell/typed_codes.h"
 
 namespace {
@@ -365,11 +366,11 @@ void traverse_draw_hud() {
 }
 
 void traverse_draw_pass(int side, Arena* first, Arena* second) {
+  stereo.eye = side;
   if (side != 0) {
     camera_save();
     camera_eye_offset(side);
   }
-  traverse.second_eye = side > 0;
   const Stage draw;
   const bool scope = SniperView && hero_damp.sniper_state > SNIPER_STARTING;
   // d3dgame blits the backdrop surfaces where swgame draws the backdrop.
@@ -407,7 +408,7 @@ void traverse_draw_pass(int side, Arena* first, Arena* second) {
     sniper_overlay_draw();
     special_weapons_frame();
   }
-  if (traverse.stereo_view) view_eye_shift(side);
+  if (stereo.view) view_eye_shift(side);
   traverse_draw_hud();
 }
 
@@ -464,11 +465,11 @@ void traverse_frame() {
   target_bar_step();
 
   traverse.sniper_target = 0;
-  if (traverse.stereo_view) {
+  if (stereo.view) {
     view_eye_spacing(SniperView && d.sniper_state == SNIPER_STEADY ? 1 : 0);
     traverse_draw_pass(-1, first, second);
     traverse_draw_pass(1, first, second);
-    traverse.second_eye = 0;
+    stereo.eye = 0;
   } else {
     traverse_draw_pass(0, first, second);
   }

@@ -36,9 +36,6 @@ struct FontTableState {
   i32 fonts_ready;
   // The highlight frame's colour phase, advanced by the frame scale.
   f32 flash_counter;
-  // Eye side (-1 or +1) of the stereo pass being drawn; 0 outside the
-  // stereo view. Shifts centred scaled text.
-  i32 stereo_eye;
 };
 
 extern FontTableState font_table;

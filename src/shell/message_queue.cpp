@@ -6,6 +6,7 @@
 
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
+#include "shell/stereo_view.h"
 
 MessageQueue message_queue{};
 
@@ -84,7 +85,10 @@ int message_add(const char* key, int flags, float seconds) {
 }
 
 void message_draw(int draw) {
-  const f32 dt = main_clock.frame_time;
+  // The second eye's pass of the stereo view shows the line the first pass
+  // showed: the message has moved on once this frame already.
+  const bool advance = !stereo_second_eye();
+  const f32 dt = advance ? main_clock.frame_time : 0.0f;
   // A waiting message makes the shown one run out at twice the rate.
   const f32 step = waiting() ? 2.0f * dt : dt;
   const bool zooms = q.flags & MESSAGE_ZOOM;
@@ -97,7 +101,7 @@ void message_draw(int draw) {
   } else if (zooms && q.zoom > 0.0f) {
     if (draw) draw_scaled(q.zoom * 2.0f);
     q.zoom = std::max(q.zoom - dt, 0.0f);
-  } else if (waiting()) {
+  } else if (advance && waiting()) {
     take_next();
   }
 }

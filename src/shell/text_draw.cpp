@@ -13,6 +13,7 @@
 #include "shell/bytes.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void draw_text_big_scaled(int highlight, int x, int y, const char* text, f32 sca
 void draw_text_big_centred_scaled(int highlight, int y, const char* text, f32 scale) {
   if (!(scale > 0.0f)) return;
   f64 x = std::trunc((SCREEN_W - text_width_big(text) * f64(scale)) * 0.5);
-  if (font_table.stereo_eye != 0) x = std::trunc(x - (f64(scale) - 0.5) * font_table.stereo_eye * 0.5);
+  if (stereo.eye != 0) x = std::trunc(x - (f64(scale) - 0.5) * stereo.eye * 0.5);
   const int ix = clamp_to_int(i64(std::clamp(x, -1e9, 1e9)));
   if (scale == 1.0f)
     draw_text_big(highlight, ix, y, text);

@@ -26,6 +26,7 @@
 #include "shell/bytes.h"
 #include "shell/keyboard.h"
 #include "shell/mem_pool.h"
+#include "shell/stereo_view.h"
 
 // One presented frame of the cut-scene.
 struct StrikeShot {
@@ -112,7 +113,7 @@ class AirstrikeTest : public MotionTest {
     SniperView = 1;
     SniperFrameBuffer = scope_.data();
     hero_damp.sniper_state = SNIPER_STEADY;
-    traverse.stereo_view = 0;
+    stereo.view = 0;
 
     bank_payload_ = mkdata::bank_payload({{"X_STRIKB", craft_anim()}});
     bank_use(bank_payload_, "TRAVSPRT.BNI");

@@ -139,12 +139,19 @@ TEST_F(AirstrikeTest, TheScriptedStrikeLeavesTheScopeAloneAndOnlyTheUsedUpWeapon
   ASSERT_EQ(strike_shots.size(), 4u);
   EXPECT_EQ(strike_shots[0].part_hidden, 0b110u) << "CANOPY and AWING, not the HULL";
 
+  // With the stereo view each frame is drawn for both eyes; the camera is
+  // left on the right eye, a quarter unit along the view's right axis.
+  const std::vector<StrikeShot> one_eye = strike_shots;
   strike_shots.clear();
   hero_play.strike_used = 0;
-  traverse.stereo_view = 1;
+  stereo.view = 1;
   airstrike_run(AIRSTRIKE_WEAPON);
+  stereo.view = 0;
   ASSERT_EQ(strike_shots.size(), 4u) << "two eyes, one frame";
-  EXPECT_NEAR(strike_shots[1].camera.position[0], 4980.0f, 1e-2f) << "the shared camera between the passes";
+  const CameraBlock& mono = one_eye[1].camera;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(strike_shots[1].camera.position[k], mono.position[k] + 0.25f * mono.listener_matrix[k], 1e-3f);
+  EXPECT_EQ(stereo.eye, 0);
 }
 
 TEST_F(AirstrikeTest, AMissingOrBrokenCraftShowsNothingAndStillGivesTheLevelBack) {

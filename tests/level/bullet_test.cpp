@@ -17,6 +17,7 @@
 #include "mkdata/shape_sequence_writer.h"
 #include "shell/bytes.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -507,6 +508,42 @@ TEST_F(BulletDrawTest, AFlyingShotsWindowDrawsBothArenasFromBehindIt) {
   EXPECT_EQ(hero_damp.inset_drawing, 0);
   EXPECT_EQ(hero_damp.current_arena, &A);
   EXPECT_EQ(CurrentProjector, project_view0);
+}
+
+TEST_F(BulletDrawTest, InTheStereoViewEachEyeSeesTheWindowFromItsOwnSideAndTheNoiseStepsOnce) {
+  bullet_insets.draw_arena = record;
+  drawn().clear();
+  const f32 at[3] = {5, 0, 0};
+  hero_damp.heading = 30;
+  Bullet& b = fire(WEAPON_PLAIN, at, 10);
+  b.cam_dist = 8;
+  bullet_eye_update(b);
+  stereo.view = 1;
+  view_eye_spacing(0);
+  for (const i32 eye : {-1, 1}) {
+    stereo.eye = eye;
+    bullet_insets_draw(0);
+  }
+  ASSERT_EQ(drawn().size(), 4u);
+  // A quarter unit to either side along the window's right axis (heading 30).
+  const Drawn& left = drawn()[1];
+  const Drawn& right = drawn()[3];
+  EXPECT_NEAR(left.eye_x, b.cam_eye[0] - 0.25f * 0.5f, 1e-4f);
+  EXPECT_NEAR(right.eye_x, b.cam_eye[0] + 0.25f * 0.5f, 1e-4f);
+  EXPECT_NE(left.shot.sx, right.shot.sx);
+
+  // The noise of a finished shot moves on in the first eye's pass only.
+  const std::vector<u8> noise = mkdata::pixel_sequence(3, 30);
+  bullet_insets.noise = noise;
+  b.state = BULLET_OVER;
+  b.life = 0;
+  b.static_frame = 0;
+  stereo.eye = -1;
+  bullet_insets_draw(1);
+  stereo.eye = 1;
+  bullet_insets_draw(1);
+  EXPECT_EQ(b.static_frame, 1);
+  stereo = StereoState{};
 }
 
 TEST_F(BulletDrawTest, AShotsBoundsFollowItsModelOnTheScreen) {

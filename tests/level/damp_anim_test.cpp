@@ -15,6 +15,7 @@
 #include "mkdata/shape_sequence_writer.h"
 #include "shell/bytes.h"
 #include "shell/controls.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -254,10 +255,10 @@ TEST_F(DampAnimTest, TheSecondEyeAndUnknownStatesDrawTheLastImage) {
   enter(DAMP_SIDE);
   frame();
   frame();
-  traverse.second_eye = 1;
+  stereo.eye = 1;
   frame();
   EXPECT_EQ(shown(), std::make_pair(int(ANIM_SIDE), 1)) << "not advanced";
-  traverse.second_eye = 0;
+  stereo.eye = 0;
   enter(777, 5);
   std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
   frame();

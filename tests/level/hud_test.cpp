@@ -11,6 +11,7 @@
 #include "level/traverse.h"
 #include "level/weapon_fixture.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
@@ -85,13 +86,13 @@ TEST_F(HudTest, LowHealthBlinksSixteenOfEveryThirtyTwoFrames) {
   // The second eye of the stereo view shows the first eye's blink.
   hero_play.health = 20;
   hud.blink = 15;
-  traverse.second_eye = 1;
+  stereo.eye = 1;
   for (int frame = 0; frame < 3; ++frame) {
     std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
     hud_draw();
     EXPECT_EQ(pixel(566, 343), 102) << frame;
   }
-  traverse.second_eye = 0;
+  stereo.eye = 0;
 }
 
 TEST_F(HudTest, TheRangeBarFillsAsTheScopeZoomsIn) {

@@ -22,6 +22,7 @@
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "traverse_fixture.h"
+#include "shell/stereo_view.h"
 
 namespace traverse_test {
 namespace {
@@ -259,10 +260,11 @@ TEST_F(TraverseFrame, TheStereoViewAdvancesTheHerosAnimationOnceAFrame) {
   traverse_frame();
   ASSERT_EQ(hero_damp.anim_state, DAMP_SIDE);
   const i32 first = hero_damp.anim_frame;
-  traverse.stereo_view = 1;
+  stereo.view = 1;
   traverse_frame();
   EXPECT_EQ(hero_damp.anim_frame, (first + 1) % n);
-  EXPECT_EQ(traverse.second_eye, 0);
+  EXPECT_EQ(stereo.eye, 0);
+  stereo.view = 0;
 }
 
 TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {

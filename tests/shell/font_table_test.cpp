@@ -10,6 +10,7 @@
 #include "render/view_fixture.h"
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"
+#include "shell/stereo_view.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -284,13 +285,13 @@ TEST_F(FontTableTest, ScaledTextResamplesTheBigFont) {
     int eye, x;
   } eyes[] = {{0, 297}, {1, 296}, {-1, 297}};
   for (const Eye& e : eyes) {
-    font_table.stereo_eye = e.eye;
+    stereo.eye = e.eye;
     clear_screen();
     draw_text_big_centred_scaled(0, 100, "A", 2.0f);
     EXPECT_EQ(at(e.x, 96), 1) << e.eye;
     EXPECT_EQ(at(e.x - 1, 96), 0) << e.eye;
   }
-  font_table.stereo_eye = 0;
+  stereo.eye = 0;
   clear_screen();
   draw_text_big_centred_scaled(0, 100, "A", 0.0f);
   draw_text_big_scaled(0, 100, 100, "A", 1e30f);

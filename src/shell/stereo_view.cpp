@@ -1,0 +1,3 @@
+#include "shell/stereo_view.h"
+
+StereoState stereo{};
