@@ -8,6 +8,7 @@
 #include "level/segment.h"
 #include "platform/sound.h"
 #include "render/matrix.h"
+#include "shell/bank.h"
 #include "shell/error_log.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -202,6 +203,8 @@ void fall3d_spawn_pickup(i32 index) {
   a->scale = 1.0f;
   set_identity(a->matrix);
   std::memcpy(x.name, name, sizeof name);
+  // The PICK marker shows where the power-up falls.
+  x.pickup_sprite = bank_get_image("PICK").pixels;
   a->pos[0] = (rand_unit() * 2.0f - 1.0f) * PICKUP_SPREAD * FALL_BOUND_X;
   a->pos[1] = (rand_unit() * 2.0f - 1.0f) * PICKUP_SPREAD * FALL_BOUND_Y;
   a->pos[2] = hero->pos[2] + PICKUP_START_ABOVE;
@@ -209,6 +212,15 @@ void fall3d_spawn_pickup(i32 index) {
   x.phase_timer = i16((game_rand() & 63) + 30);
   SndPlay(fall.sounds.p_fall);
 }
+
+namespace {
+
+void random_point(f32 (&p)[2]) {
+  p[0] = (rand_unit() * 2.0f - 1.0f) * FALL_BOUND_X;
+  p[1] = (rand_unit() * 2.0f - 1.0f) * FALL_BOUND_Y;
+}
+
+}  // namespace
 
 void fall3d_pick_target(Alien* launcher) {
   f32 points[FALL_TARGET_POINTS][2];
@@ -221,12 +233,17 @@ void fall3d_pick_target(Alien* launcher) {
       points[n][1] = a->pos[1];
       ++n;
     }
-  for (int k = 0; k < 3 && n < FALL_TARGET_POINTS; ++k, ++n) {
-    points[n][0] = (rand_unit() * 2.0f - 1.0f) * FALL_BOUND_X;
-    points[n][1] = (rand_unit() * 2.0f - 1.0f) * FALL_BOUND_Y;
-  }
+  for (int k = 0; k < 3 && n < FALL_TARGET_POINTS; ++k, ++n) random_point(points[n]);
   const int pick = random_range(n);
   FallActor& x = fall_actor(launcher);
   x.target[0] = points[pick][0];
   x.target[1] = points[pick][1];
+}
+
+void fall3d_random_target(Alien* launcher) {
+  f32 p[2];
+  random_point(p);
+  FallActor& x = fall_actor(launcher);
+  x.target[0] = p[0];
+  x.target[1] = p[1];
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "level/fall3d_state.h"
+#include "level/stereo_passes.h"
 #include "render/material.h"
 #include "render/screen_buffer.h"
 #include "render/shade_run_list.h"
@@ -63,9 +64,9 @@ void stamp_track(i32 image_height) {
 
 u32 fraction(f64 v) { return u32(i64(std::floor((v - std::floor(v)) * 65536.0))) << 16; }
 
-void zoom_ground(f32 h) {
+void zoom_ground(f32 h, i32 eye_shift) {
   const Material* ground = level_material("LEVEL%d", shell.level_number + 1);
-  const f32 u = CAMERA_SHIFT * fall.camera[0] + 512.0f - 300.0f * h;
+  const f32 u = CAMERA_SHIFT * fall.camera[0] + 512.0f - 300.0f * h + f32(eye_shift) * h;
   const f32 v = GROUND_START - GROUND_SPAN * fall.fall_time / FALL_END_TIME - CAMERA_SHIFT * fall.camera[1] - 180.0f * h;
   if (!(h > 0.0f) || !holds(ground, GROUND_PITCH, 1) || row_pitch(*ground) != GROUND_PITCH) {
     std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
@@ -93,8 +94,8 @@ void zoom_ground(f32 h) {
   shade_run_list_scaled(p);
 }
 
-void draw_target(f32 h, const BankImage& target) {
-  const i32 x = i32(-CAMERA_SHIFT * fall.camera[0] / h + 300.0f);
+void draw_target(f32 h, i32 eye_shift, const BankImage& target) {
+  const i32 x = i32(-CAMERA_SHIFT * fall.camera[0] / h + 300.0f) + eye_shift;
   const i32 y = i32(CAMERA_SHIFT * fall.camera[1] / h + 180.0f);
   const i32 scale = i32(192.0f / h);
   SpriteDraw s{};
@@ -136,8 +137,14 @@ void fall3d_draw_backdrop() {
     target = {target_material->width, target_material->height, target_material->width * target_material->height,
               target_material->pixels};
   const f32 h = fall.camera[2] / FALL_HEIGHT;
-  stamp_track(target.height);
-  fall.zoom_frame = (fall.zoom_frame + 1) & 15;
-  zoom_ground(h);
-  if (target.pixels && h > 0.0f) draw_target(h, target);
+  // The track and the zoom frame move on once a frame, not once an eye.
+  if (!stereo_second_eye()) {
+    stamp_track(target.height);
+    fall.zoom_frame = (fall.zoom_frame + 1) & 15;
+  }
+  // Each eye sees the ground moved by part of its shift, a smaller part as
+  // the fall goes on.
+  const i32 eye_shift = i32(std::trunc(f32(stereo_shift()) * (1.0f - fall.fall_time / 66.0f)));
+  zoom_ground(h, eye_shift);
+  if (target.pixels && h > 0.0f) draw_target(h, eye_shift, target);
 }

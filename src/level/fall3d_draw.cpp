@@ -13,6 +13,7 @@
 #include "level/fall3d_state.h"
 #include "level/hud.h"
 #include "level/inventory.h"
+#include "level/stereo_passes.h"
 #include "level/segment.h"
 #include "render/material.h"
 #include "render/matrix.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int FLARE_TABLE = 10;
 
-enum class ItemKind : u8 { trail, flare, textured_model, model, chute };
+enum class ItemKind : u8 { pickup_sprite, trail, flare, textured_model, model, chute };
 
 SpriteDraw sprite_of(const BankImage& image, i32 x, i32 y, i32 scale_x, i32 scale_y) {
   SpriteDraw s{};
@@ -100,9 +101,22 @@ void draw_flare(const Alien& a, u8 count) {
   else draw_sprite_scaled(s);
 }
 
+// A power-up's marker, sized by its depth below the camera.
+void draw_pickup_sprite(const Alien& a) {
+  const BankImage pick = bank_get_image("PICK");
+  Vertex v;
+  project_point(matrix_of(camera_block.camera_matrix), a.pos, v);
+  if (!(v.z > 0.0f)) return;
+  const f32 scale = f32(camera_block.viewport_width) * 32.0f / (v.z * camera_block.zoom);
+  if (!(scale < 65536.0f)) return;  // nearer than a pixel's worth of depth: nothing to show
+  const i32 s = i32(std::trunc(scale));
+  draw_sprite_scaled(sprite_of(pick, i32(std::trunc(v.sx)), i32(std::trunc(v.sy)), s, s));
+}
+
 void draw_item(const FallDrawItem& item) {
   Alien& a = *item.actor;
   switch (ItemKind(item.kind)) {
+    case ItemKind::pickup_sprite: draw_pickup_sprite(a); break;
     case ItemKind::trail:
       if (FallActor& x = fall_actor(&a); x.segment) segment_draw_flat(*x.segment);
       break;
@@ -134,6 +148,7 @@ void fall3d_gather(FallDrawList& list) {
   list.count = 0;
   for (Alien* a = fall.head; a; a = a->next) {
     const FallActor& x = fall_actor(a);
+    if (x.pickup_sprite) add(list, a, ItemKind::pickup_sprite, a->pos[2] - 0.00001f);
     if (x.segment) add(list, a, ItemKind::trail, 0.0f);
     if (x.flare_count > 0) add(list, a, ItemKind::flare, a->pos[2] + 10.0f);
     if (x.textured_model) add(list, a, ItemKind::textured_model, fall.camera[2] + 5.0f);
@@ -170,13 +185,13 @@ void fall3d_camera_set() {
 }
 
 void fall3d_intro_draw(f32 p, int first_pass) {
-  const BankImage space = bank_get_image("SPACE");
-  const size_t bytes = std::min<size_t>(size_t(std::max(space.pixel_count, 0)), SCREEN_PIXELS);
-  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
-  std::memcpy(ScreenBuffer, space.pixels, bytes);
+  const i32 shift = stereo_shift();
+  fall3d_draw_sky(shift);
   const i32 moon_scale = i32(64.0f + 256.0f * p);
-  draw_sprite_scaled(sprite_of(bank_get_image("MOON"), 300, i32(270.0f - 90.0f * p), moon_scale, moon_scale));
-  draw_sprite_scaled(sprite_of(bank_get_image("EARTH"), 300, i32(488.0f - 224.0f * p), i32(300.0f + 128.0f * p),
+  const i32 moon_x = 300 + i32(f32(shift) * (0.8f - 0.1f * p));
+  const i32 earth_x = 300 + i32(f32(shift) * (0.6f - 0.1f * p));
+  draw_sprite_scaled(sprite_of(bank_get_image("MOON"), moon_x, i32(270.0f - 90.0f * p), moon_scale, moon_scale));
+  draw_sprite_scaled(sprite_of(bank_get_image("EARTH"), earth_x, i32(488.0f - 224.0f * p), i32(300.0f + 128.0f * p),
                                i32(100.0f + 42.0f * p)));
   if (fall.intro_countdown < 120) {
     // d3dgame leaves the zoom overlay out.
@@ -186,6 +201,23 @@ void fall3d_intro_draw(f32 p, int first_pass) {
   fall3d_scene_begin();
   if (fall.intro_countdown < 90) fall3d_draw_actors();
   fall3d_scene_end();
+}
+
+void fall3d_draw_sky(i32 shift) {
+  const BankImage space = bank_get_image("SPACE");
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  if (!space.pixels || space.width <= 0) return;
+  // Each row of the picture that the view shows, moved sideways by the
+  // eye's shift and wrapped round within its width.
+  const i32 w = std::min(space.width, SCREEN_W);
+  const i32 rows = std::min(space.height, SCREEN_H);
+  const i32 s = ((shift % w) + w) % w;
+  for (i32 y = 0; y < rows; ++y) {
+    const u8* src = space.pixels + size_t(y) * size_t(space.width);
+    u8* dst = ScreenBuffer + size_t(y) * SCREEN_PITCH;
+    std::memcpy(dst + s, src, size_t(w - s));
+    std::memcpy(dst, src + (w - s), size_t(s));
+  }
 }
 
 void fall3d_render(i32 skull_size) {

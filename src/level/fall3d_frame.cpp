@@ -10,6 +10,7 @@
 #include "level/fall3d.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
+#include "level/stereo_passes.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
@@ -137,7 +138,7 @@ void timers_update() {
   }
 }
 
-void camera_update() {
+void camera_follow_fall() {
   const Alien* hero = fall.head;
   if (!hero) return;
   fall.camera[0] = CAMERA_FOLLOW * hero->pos[0];
@@ -198,7 +199,7 @@ void fall3d_intro_frame() {
       std::copy(m.m, m.m + 12, h->matrix);
     }
   }
-  fall_services.intro_draw(p, 1);
+  stereo_passes([p] { fall_services.intro_draw(p, !stereo_second_eye()); });
   finish_frame();
   fall.intro_countdown -= main_clock.steps;
   fall_services.clock_step();
@@ -219,8 +220,8 @@ int fall3d_frame() {
   timers_update();
   fall.fall_time += dt();
   fall3d_update_objects();
-  camera_update();
-  fall_services.render(skull);
+  camera_follow_fall();
+  stereo_passes([skull] { fall_services.render(skull); });
   finish_frame();
   fall_services.ff_update();
   fall_services.clock_step();

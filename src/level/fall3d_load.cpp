@@ -21,6 +21,7 @@
 #include "render/palette_fx.h"
 #include "render/projection.h"
 #include "render/scene_walk.h"
+#include "render/sort_list.h"
 #include "shell/bank.h"
 #include "shell/config_record.h"
 #include "shell/error_log.h"
@@ -29,6 +30,7 @@
 #include "shell/menu.h"
 #include "shell/message_queue.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 
 FallState fall;
 
@@ -253,6 +255,8 @@ void fall3d_load() {
   palette_services.set(0, 256, shown);
   fall3d_textures_make();
   if (level == 0) message_add("FALL_T1", 1, 3.0f);
+  set_depth_key_mode(0);
+  if (stereo.view) view_eye_spacing(2);
 }
 
 void fall3d_shutdown() {

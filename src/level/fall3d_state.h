@@ -65,7 +65,7 @@ struct FallActor {
   f32 target_height;  // launcher: the depth its head climbs to
   f32 aim[3];         // missile: offset of its aim from the hero
   AlienType* chute;   // power-up: its parachute's clone
-  const u8* pickup_sprite;
+  const u8* pickup_sprite;  // power-up: its marker (the PICK picture)
   SegmentRibbon* segment;  // missile: its trail
   char name[FALL_PICKUP_RECORD + 1];  // power-up: what the hero is given
   u8 sounded;              // dog: its bark has played
@@ -166,7 +166,10 @@ void fall3d_spawn_launcher();
 void fall3d_spawn_pickup(i32 index);
 void fall3d_spawn_hero();
 void fall3d_spawn_dog();
+// The launcher's next target: the hero, a power-up or a random point.
 void fall3d_pick_target(Alien* launcher);
+// A random point within the bounds, for a launcher whose head has risen.
+void fall3d_random_target(Alien* launcher);
 void fall3d_frame_from_dir(f32* matrix, const f32* dir, const f32* up);
 // The hero's steering, the hero is hit; exposed for the frame.
 Alien* fall3d_hero_update(Alien* a);
@@ -179,6 +182,8 @@ void fall3d_intro_frame();
 void fall3d_camera_set();
 void fall3d_render(i32 skull_size);
 void fall3d_intro_draw(f32 progress, int first_pass);
+// The SPACE picture into the view, each row moved sideways by `shift`.
+void fall3d_draw_sky(i32 shift);
 
 // The frame's draw list: what each actor shows, by depth key.
 struct FallDrawItem {

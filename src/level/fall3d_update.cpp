@@ -235,7 +235,7 @@ Alien* launcher_update(Alien* a) {
     if (x.head[2] >= height) {
       x.head[0] = x.target[0];
       x.head[1] = x.target[1];
-      fall3d_pick_target(a);
+      fall3d_random_target(a);
     }
   } else {  // at depth: after the target
     x.head[2] = height;
@@ -309,9 +309,11 @@ Alien* dog_update(Alien* a) {
   return a->next;
 }
 
+// A pushed axis drives the velocity towards its own limit, which has the
+// axis's sign; a released one brakes it to rest.
 void steer_axis(f32& v, f32 accel, f32 limit) {
   if (accel != 0.0f)
-    speed_accel(&v, accel, std::fabs(limit));
+    speed_accel(&v, accel, limit);
   else
     speed_decay(&v, HERO_BRAKE);
 }

@@ -37,19 +37,7 @@ class FallTest : public LevelPlayTest {
   void SetUp() override {
     level_play_setup(8192);
     shell.level_number = 0;
-    font_table = FontTableState{};
-    mkdata::PropFont font{};
-    for (int c = 33; c < 127; ++c) font[size_t(c)] = mkdata::PropGlyph{4, 1, 3, mkdata::Bytes(6 * 3, 5)};
-    const std::vector<mkdata::NamedItem> language = {
-        {"SYS_PAL", mkdata::Bytes(768, 40)},
-        {"F8", mkdata::f8_resource(mkdata::F8Font{})},
-        {"FONTSML", mkdata::prop_font_resource(font)},
-        {"FONTBIG", mkdata::prop_font_resource(font)},
-        {"SND_PUSH", mkdata::wave_image({}, mkdata::pcm16_bytes(std::vector<i16>(256, 2000)))},
-        {"FALL_T1", mkdata::text_resource("Steer clear of the missiles")},
-    };
-    ASSERT_TRUE(dir_.write("MISC/ZULFONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language))));
-    font_table_load("MISC\\ZULFONT.FTI");
+    language_load({{"FALL_T1", "Steer clear of the missiles"}});
     for (const auto& [name, bytes] : mkdata::sample_material_files())
       if (name.starts_with("FALL3D/")) {
         ASSERT_TRUE(dir_.write(name, bytes)) << name;

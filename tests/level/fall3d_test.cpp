@@ -21,6 +21,14 @@
 #include "platform/window.h"
 #include "shell/main_loop.h"
 #include "shell/message_queue.h"
+#include "shell/keyboard.h"
+#include "shell/stereo_view.h"
+#include "level/camera.h"
+#include "level/hud.h"
+#include "render/sort_list.h"
+#include "alien/alien_maths.h"
+#include "render/projection.h"
+#include "render/vertex.h"
 
 namespace fall_test {
 namespace {
@@ -100,6 +108,7 @@ TEST(FallPickupList, CountStopsAtTheEndRecordOrTheBytes) {
 TEST_F(FallTest, LoadSetsUpTheLevel) {
   config.Skill = 2;
   shell.level_number = 0;
+  set_depth_key_mode(2);
   fall3d_load();
   EXPECT_EQ(shell.GameMode, MODE_FREE_FALL);
   EXPECT_EQ(fall.intro_countdown, FALL_INTRO_TICKS);
@@ -107,6 +116,7 @@ TEST_F(FallTest, LoadSetsUpTheLevel) {
   EXPECT_EQ(fall.tuning.launcher_pause_base, 63);
   EXPECT_EQ(fall.pickup_count, 3);
   EXPECT_FALSE(fall.dog_present);
+  EXPECT_EQ(sort_list.DepthKeyMode, 0);
   // The models at their fixed entries; the launcher's built in memory.
   EXPECT_STREQ(enemy_table.entries[1].name, "VEXO");
   EXPECT_STREQ(enemy_table.entries[24].name, "EXPLODE");
@@ -334,6 +344,118 @@ TEST_F(FallTest, MissileHitCostsHealthBySkillAndTurnsIntoAnExplosion) {
     EXPECT_EQ(count_kind(FALL_EXPLOSION), 0);
     fall3d_shutdown();
   }
+}
+
+// Each direction key drives the hero's velocity to its limit in its own
+// direction, so he moves that way; released, the velocity brakes to rest.
+TEST_F(FallTest, EachDirectionKeySteersTheHeroThatWayAndReleasingItBrakesHim) {
+  fall3d_load();
+  through_intro();
+  constexpr f32 STEP = 200.0f / 17.0f, LIMIT = 2000.0f / 17.0f;
+  struct Case {
+    const char* name;
+    u32 KeyFlags::*key;
+    int axis;
+    f32 sign;
+  };
+  const Case cases[] = {{"left", &KeyFlags::cmd_left, 0, -1.0f},
+                        {"right", &KeyFlags::cmd_right, 0, 1.0f},
+                        {"up", &KeyFlags::cmd_up, 1, 1.0f},
+                        {"down", &KeyFlags::cmd_down, 1, -1.0f}};
+  Alien& h = *fall.head;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.pos[0] = h.pos[1] = 0.0f;
+    h.pos[c.axis] = -c.sign * 25.0f;  // room to move that way
+    h.vel[0] = h.vel[1] = 0.0f;
+    const f32 from = h.pos[c.axis];
+    key_flags.*c.key = 1;
+    fall3d_frame();
+    EXPECT_NEAR(h.vel[c.axis], c.sign * STEP, 1e-4f);
+    EXPECT_EQ(h.vel[1 - c.axis], 0.0f);
+    for (int i = 0; i < 10; ++i) fall3d_frame();
+    EXPECT_FLOAT_EQ(h.vel[c.axis], c.sign * LIMIT) << "held at the limit";
+    EXPECT_GT(c.sign * (h.pos[c.axis] - from), 20.0f);
+    key_flags.*c.key = 0;
+    for (int i = 0; i < 11; ++i) fall3d_frame();
+    EXPECT_EQ(h.vel[c.axis], 0.0f) << "braked to rest";
+  }
+}
+
+// With the stereo view on, every frame is drawn once for each eye, a
+// quarter unit to either side of the camera and 15 pixels apart on the
+// screen; what moves on once a frame moves on once.
+TEST_F(FallTest, TheStereoViewDrawsBothEyesAndStepsTheFrameOnce) {
+  stereo.view = 1;
+  fall3d_load();
+  EXPECT_EQ(camera_follow.eye_spacing, 15.0f);
+  through_intro();
+  struct Pass {
+    i32 eye, shift;
+    f32 x;
+  };
+  static std::vector<Pass> passes;
+  passes.clear();
+  fall_services.render = [](i32 skull) {
+    passes.push_back({stereo.eye, camera_follow.eye_screen_shift, camera_block.position[0]});
+    fall3d_render(skull);
+  };
+  for (int i = 0; i < 3; ++i) fall3d_frame();  // the first message is taken up
+  passes.clear();
+  const i32 zoom = fall.zoom_frame, blink = hud.blink;
+  const f32 message_zoom = message_queue.zoom;
+  const int shown = presents;
+  fall3d_frame();
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_EQ(passes[0].eye, -1);
+  EXPECT_EQ(passes[1].eye, 1);
+  EXPECT_EQ(passes[0].shift, -15);
+  EXPECT_EQ(passes[1].shift, 15);
+  EXPECT_NEAR(passes[0].x, fall.camera[0] - 0.25f, 1e-4f);
+  EXPECT_NEAR(passes[1].x, fall.camera[0] + 0.25f, 1e-4f);
+  EXPECT_EQ(fall.zoom_frame, (zoom + 1) & 15);
+  EXPECT_EQ(hud.blink, (blink + 1) & 31);
+  EXPECT_NEAR(message_queue.zoom, message_zoom + 1.0f / 30.0f, 1e-5f);
+  EXPECT_EQ(presents, shown + 1);
+  EXPECT_EQ(stereo.eye, 0);
+  stereo = StereoState{};
+}
+
+// A falling power-up carries the PICK marker, drawn just before its model,
+// as large as its depth below the camera gives.
+TEST_F(FallTest, AFallingPowerUpShowsItsMarker) {
+  fall3d_load();
+  through_intro();
+  fall3d_spawn_pickup(0);
+  Alien* p = fall.head->next;
+  ASSERT_EQ(p->type_index, FALL_PICKUP);
+  const BankImage pick = bank_get_image("PICK");
+  EXPECT_EQ(fall_actor(p).pickup_sprite, pick.pixels);
+  FallDrawList list{};
+  fall3d_gather(list);
+  std::vector<FallDrawItem> own;
+  for (i32 i = 0; i < list.count; ++i)
+    if (list.items[size_t(i)].actor == p) own.push_back(list.items[size_t(i)]);
+  ASSERT_EQ(own.size(), 2u) << "the marker, then the model";
+  EXPECT_FLOAT_EQ(own[0].key, p->pos[2] - 0.00001f);
+  EXPECT_FLOAT_EQ(own[1].key, p->pos[2]);
+  // Alone, 10 below the camera and clear of the hero, the marker is drawn
+  // centred on its point, 9 x 800 / 256 = 28 pixels across.
+  alien_type_free(p->type);
+  p->type = nullptr;
+  p->pos[0] = fall.camera[0] + 5.0f;
+  p->pos[1] = fall.camera[1];
+  p->pos[2] = fall.camera[2] - 10.0f;
+  fall3d_camera_set();
+  Vertex at{};
+  project_point(matrix_of(camera_block.camera_matrix), p->pos, at);
+  const i32 x = i32(at.sx), y = i32(at.sy);
+  ASSERT_GT(x, 400);
+  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+  fall3d_draw_actors();
+  EXPECT_EQ(ScreenBuffer[y * SCREEN_PITCH + x], pick.pixels[4 * pick.width + 4]);
+  EXPECT_NE(ScreenBuffer[y * SCREEN_PITCH + x + 12], 0);
+  EXPECT_EQ(ScreenBuffer[y * SCREEN_PITCH + x + 16], 0);
 }
 
 // The launcher rises to the hero's depth, chases its target and, once near

@@ -5,7 +5,12 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "mkdata/sample_data.h"
+#include "mkdata/writers.h"
 #include "platform/sound_layer_fixture.h"
 #include "render/colour_tree.h"
 #include "render/palette_fx.h"
@@ -33,6 +38,24 @@ class LevelPlayTest : public SoundLayerTest {
     config.hduse = 1;
     std::snprintf(config.cddata, sizeof config.cddata, "%s", dir_.path().c_str());
     std::snprintf(config.hddata, sizeof config.hddata, "%s", dir_.path().c_str());
+  }
+  // The language resource file with the system colours, fonts of plain
+  // blocks, the click and the given texts (key, text), loaded as the game
+  // loads it.
+  void language_load(const std::vector<std::pair<std::string, std::string>>& texts) {
+    font_table = FontTableState{};
+    mkdata::PropFont font{};
+    for (int c = 33; c < 127; ++c) font[size_t(c)] = mkdata::PropGlyph{4, 1, 3, mkdata::Bytes(6 * 3, 5)};
+    std::vector<mkdata::NamedItem> language = {
+        {"SYS_PAL", mkdata::Bytes(768, 40)},
+        {"F8", mkdata::f8_resource(mkdata::F8Font{})},
+        {"FONTSML", mkdata::prop_font_resource(font)},
+        {"FONTBIG", mkdata::prop_font_resource(font)},
+        {"SND_PUSH", mkdata::wave_image({}, mkdata::pcm16_bytes(std::vector<i16>(256, 2000)))},
+    };
+    for (const auto& [key, text] : texts) language.push_back({key, mkdata::text_resource(text)});
+    ASSERT_TRUE(dir_.write("MISC/ZULFONT.FTI", mkdata::length_prefixed(mkdata::font_table_payload(language))));
+    font_table_load("MISC\\ZULFONT.FTI");
   }
   // After the part itself was freed.
   void level_play_teardown() {
