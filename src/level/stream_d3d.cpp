@@ -11,6 +11,7 @@
 #include "d3d/tri_clip.h"
 #include "d3d/view16.h"
 #include "level/stream_level.h"
+#include "level/stereo_passes.h"
 #include "render/material.h"
 #include "render/polygon.h"
 #include "shell/program.h"
@@ -86,8 +87,10 @@ void stream_textures_free() {
 // take its colours as the 8-bit picture does.
 void stream_scene_begin() {
   if (!is_d3dgame()) return;
-  if (textures_follow_palette()) make_bg_surface(stream.backdrop.pixels);
-  bg_surface_blit(i32(stream.backdrop_x), i32(stream.backdrop_y));
+  // The second eye's pass shows the picture the first pass made.
+  if (!stereo_second_eye() && textures_follow_palette()) make_bg_surface(stream.backdrop.pixels);
+  const i32 x = (i32(stream.backdrop_x) + stereo_shift() % BG_SURFACE_W + BG_SURFACE_W) % BG_SURFACE_W;
+  bg_surface_blit(x, i32(stream.backdrop_y));
   begin_scene();
   exec_lock(main_batch);
 }

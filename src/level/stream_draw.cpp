@@ -11,6 +11,7 @@
 #include "level/camera.h"
 #include "level/stream_d3d.h"
 #include "level/stream_level.h"
+#include "level/stereo_passes.h"
 #include "render/material.h"
 #include "render/model.h"
 #include "render/polygon.h"
@@ -115,13 +116,13 @@ void stream_camera_set(const f32 eye[3], f32 position) {
   std::memcpy(c.position, eye, sizeof c.position);
   std::memcpy(c.forward, view, sizeof c.forward);
   std::memcpy(c.up, stream.up, sizeof c.up);
-  std::memcpy(stream.eye, eye, sizeof stream.eye);
 }
 
 void stream_draw_backdrop() {
   const BankImage& bg = stream.backdrop;
   if (!ScreenBuffer || !bg.pixels || bg.width < VIEW_W || bg.height < VIEW_H) return;
-  const i32 bx = i32(stream.backdrop_x) % VIEW_W, by = i32(stream.backdrop_y) % VIEW_H;
+  const i32 bx = (i32(stream.backdrop_x) + stereo_shift() % VIEW_W + VIEW_W) % VIEW_W;
+  const i32 by = i32(stream.backdrop_y) % VIEW_H;
   for (i32 y = 0; y < VIEW_H; ++y) {
     const u8* row = bg.pixels + size_t((y + by) % VIEW_H) * size_t(bg.width);
     u8* dst = ScreenBuffer + y * SCREEN_PITCH;
@@ -149,7 +150,8 @@ void stream_draw_tube() {
       const Vertex* tri[2][3] = {{&near_ring[i], &near_ring[j], &far_ring[j]}, {&near_ring[i], &far_ring[j], &far_ring[i]}};
       for (int t = 0; t < 2; ++t) {
         const StreamPlane& p = s.walls[2 * i + t];
-        if (p.a * stream.eye[0] + p.b * stream.eye[1] + p.c * stream.eye[2] + p.d <= 0.0f) continue;
+        const f32* eye = camera_block.position;  // this pass's eye
+        if (p.a * eye[0] + p.b * eye[1] + p.c * eye[2] + p.d <= 0.0f) continue;
         const i32 table = base + s.shade[2 * i + t];
         if (is_d3dgame()) stream_wall_emit(*tri[t][0], *tri[t][1], *tri[t][2], table);
         else clip_polygon(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);

@@ -13,6 +13,7 @@
 #include "level/stream.h"
 #include "level/stream_d3d.h"
 #include "level/stream_level.h"
+#include "level/stereo_passes.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
@@ -150,6 +151,21 @@ void camera_follow_hero() {
   stream_camera_set(eye, s + CAMERA_AHEAD);
 }
 
+// One eye's view: the backdrop, the tube with its actors, the message line
+// and the HUD.
+void draw_pass() {
+  if (is_d3dgame()) {
+    stream_scene_begin();
+    stream_draw_tube();
+    stream_scene_end();
+  } else {
+    stream_draw_backdrop();
+    stream_draw_tube();
+  }
+  message_draw(1);
+  hud_draw();
+}
+
 }  // namespace
 
 u8 stream_fade_channel(u8 value, int channel, f32 fade) {
@@ -175,17 +191,11 @@ int stream_run() {
   SndUpdate(camera_block.listener_matrix);
   FfUpdateFrame();
   if (DrawFrameFlag) {
-    if (is_d3dgame()) {
-      stream_scene_begin();
-      stream_draw_tube();
-      stream_scene_end();
-    } else {
-      stream_draw_backdrop();
-      stream_draw_tube();
-    }
-    message_draw(1);
-    hud_draw();
+    stereo_passes(draw_pass);
     present_frame();
+  } else {
+    // The message line moves on though nothing is drawn.
+    message_draw(0);
   }
   frame_clock_step();
   return 0;

@@ -92,7 +92,6 @@ struct StreamState {
   u32 end_flag;
   i32 frame_counter;
   f32 up[3];  // the camera's kept up vector
-  f32 eye[3];
   f32 backdrop_x, backdrop_y;
   f32 last_right[3], last_view[3], last_up[3];
   i32 camera_set;  // last_* hold the previous frame's camera

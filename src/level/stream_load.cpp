@@ -29,10 +29,12 @@
 #include "shell/mem_pool.h"
 #include "shell/message_queue.h"
 #include "shell/shell_state.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
 constexpr size_t UPPER_PALETTE_BYTES = 576;  // colours 64-255
+constexpr i32 LIGHT_SIDE = 64;
 constexpr i32 SOUND_VOLUME = 32767;
 constexpr f32 HERO_SPEED = 6.0f;
 constexpr f32 BONUS_SPEED = 5.48f;
@@ -49,7 +51,10 @@ void pictures_load() {
   stream.backdrop = bank_get_image("BG");
   if (stream.backdrop.width != 600 || stream.backdrop.height != 360) error_bad_data(bank.file_name);
   stream.planet_image = bank_get_image("PLANET");
-  stream.light_image = bank_get_image("LIGHT");
+  // The lights are 64 x 64 pictures, whatever size the entry names.
+  const BankImage light = bank_get_image("LIGHT");
+  if (light.pixel_count < LIGHT_SIDE * LIGHT_SIDE) error_bad_data(bank.file_name);
+  stream.light_image = {LIGHT_SIDE, LIGHT_SIDE, LIGHT_SIDE * LIGHT_SIDE, light.pixels};
 }
 
 // Colours 0-63 as they are now, the rest from PAL.
@@ -137,6 +142,7 @@ void actors_place() {
 
 void stream_load() {
   pool_level_reset();
+  if (stereo.view) view_eye_spacing(0);
   message_clear();
   display_clear();
   clear_screen();

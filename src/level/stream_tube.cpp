@@ -149,7 +149,7 @@ void stream_tube_start() {
   stream.radius = 10.0f;
   stream.shade_phase = 0.0f;
   stream.shade[0] = game_rand() & 63;
-  stream.shade[1] = 63;
+  stream.shade[1] = game_rand() & 63;
   for (int i = 0; i < STREAM_SEGMENTS - 1; ++i) stream_add_segment();
 }
 

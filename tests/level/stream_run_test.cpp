@@ -13,6 +13,9 @@
 #include "platform/sound.h"
 #include "render/blend_table.h"
 #include "shell/bank.h"
+#include "shell/message_queue.h"
+#include "shell/stereo_view.h"
+#include "level/hud.h"
 #include "stream_fixture.h"
 
 namespace stream_test {
@@ -281,6 +284,7 @@ TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
       {"PAL", mkdata::Bytes(100, 7), "Error in data in"},
       {"BG", mkdata::Bytes{10, 0, 10, 0, 1, 2, 3}, "Error in data in"},
       {"LIGHT", {}, "Error finding LIGHT"},
+      {"LIGHT", mkdata::bank_image_item(32, 32, mkdata::Bytes(32 * 32, 5)), "Error in data in"},
       {"VEXO", mkdata::Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "Error in data in"},
       {"GUNTA", {1, 2}, "Error in data in"},
       {"FL_WAVE", {}, "Error finding FL_WAVE"},
@@ -300,6 +304,69 @@ TEST_F(StreamRun, BrokenDataTakesTheFatalPath) {
 
 namespace stream_test {
 namespace {
+
+// A light is a 64 x 64 picture, whatever size its entry gives.
+TEST_F(StreamRun, LightsAreSixtyFourPixelsSquare) {
+  write_bank_with("LIGHT", mkdata::bank_image_item(128, 128, mkdata::Bytes(128 * 128, 5)));
+  load();
+  EXPECT_EQ(stream.light_image.width, 64);
+  EXPECT_EQ(stream.light_image.height, 64);
+  EXPECT_EQ(stream.light_image.pixel_count, 64 * 64);
+}
+
+// The message line runs on frames that are not drawn as on those that are.
+TEST_F(StreamRun, MessagesMoveOnInFramesThatAreNotDrawn) {
+  language_load({{"STR_T1", "Ride the stream"}});
+  load();
+  ASSERT_EQ(message_add("STR_T1", 0, 2.0f), 1);
+  DrawFrameFlag = 1;
+  frame();  // the message is taken up
+  ASSERT_FLOAT_EQ(message_queue.time_left, 2.0f);
+  DrawFrameFlag = 0;
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_NEAR(message_queue.time_left, 2.0f - 3.0f / 30.0f, 1e-5f);
+  DrawFrameFlag = 1;
+}
+
+// With the stereo view on each frame is drawn for both eyes: the camera is
+// left on the right eye, a quarter unit right of the one-eyed camera, the
+// backdrop is moved by the eye's shift, and the HUD and the message line
+// move on once a frame.
+TEST_F(StreamRun, TheStereoViewDrawsBothEyesAndStepsTheFrameOnce) {
+  DrawFrameFlag = 1;
+  language_load({{"STR_T1", "Ride the stream"}});
+  auto run = [this] {
+    game_srand(12345);
+    load();
+    message_add("STR_T1", 1, 3.0f);
+    for (int i = 0; i < 3; ++i) frame();
+    CameraBlock c = camera_block;
+    stream_free();
+    return c;
+  };
+  const CameraBlock mono = run();
+  stereo.view = 1;
+  game_srand(12345);
+  load();
+  EXPECT_EQ(camera_follow.eye_spacing, 12.0f);
+  const i32 blink = hud.blink;
+  message_add("STR_T1", 1, 3.0f);
+  for (int i = 0; i < 3; ++i) frame();
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(camera_block.position[k], mono.position[k] + 0.25f * mono.listener_matrix[k], 1e-3f) << k;
+  EXPECT_EQ(hud.blink, (blink + 3) & 31);
+  EXPECT_NEAR(message_queue.zoom, 2.0f / 30.0f, 1e-5f) << "taken up, then two steps";
+  EXPECT_EQ(stereo.eye, 0);
+  // The right eye's backdrop: the one-eyed picture moved 12 columns on.
+  stereo.eye = 0;
+  stream_draw_backdrop();
+  const std::vector<u8> plain(ScreenBuffer, ScreenBuffer + SCREEN_PITCH);
+  stereo.eye = 1;
+  camera_follow.eye_screen_shift = 12;
+  stream_draw_backdrop();
+  for (int x = 0; x < 600; ++x) ASSERT_EQ(ScreenBuffer[x], plain[size_t((x + 12) % 600)]) << x;
+  stereo = StereoState{};
+}
 
 // The view of the backdrop alone, then with the tube and its actors.
 TEST_F(StreamRun, TheTubeCoversTheBackdropAndTheHeroShowsInIt) {

@@ -61,6 +61,18 @@ TEST_F(StreamTube, TheSameSeedMakesTheSameTube) {
   EXPECT_NE(std::memcmp(first.data(), stream.segments.data(), first.size()), 0);
 }
 
+// Both shade values start at random; the second segment's walls are shaded
+// a tenth of the way from the first towards the second.
+TEST_F(StreamTube, TheShadeStartsBetweenTwoRandomValues) {
+  game_srand(4242);
+  const i32 first = game_rand() & 63, second = game_rand() & 63;
+  ASSERT_NE(second, 63);
+  start(1, 0, 4242);
+  const i32 shade = i32(f32(first) + f32(second - first) * 0.1f);
+  EXPECT_EQ(seg(1).shade[0], u8((shade + fold(2)) & 63));
+  EXPECT_EQ(seg(1).shade[1], u8((shade + fold(3)) & 63));
+}
+
 TEST_F(StreamTube, SegmentsFollowTenApartWithRingsAcrossTheAxisAndWallsFacingIn) {
   start(1);
   EXPECT_EQ(stream.first, 0);

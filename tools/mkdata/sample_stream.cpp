@@ -34,6 +34,19 @@ Bytes upper_palette() {
   return p;
 }
 
+// A HUD picture (4 bytes of size, then its pixels) with its system colours
+// moved into the light ramp: the grey ramp onto its upper half, white onto
+// its brightest, every other colour but the transparent 0 onto its middle.
+void hud_to_light_ramp(Bytes& image) {
+  for (size_t i = 4; i < image.size(); ++i) {
+    u8& c = image[i];
+    if (c == SYS_BLACK) continue;
+    if (c >= SYS_GREY && c < SYS_GREY + 15) c = u8(224 + 2 * (c - SYS_GREY));
+    else if (c == SYS_WHITE) c = 255;
+    else if (c < 64) c = 216;
+  }
+}
+
 Bytes backdrop() {
   Bytes p(size_t(BG_W) * BG_H);
   u32 seed = 7;
@@ -124,8 +137,12 @@ std::vector<NamedItem> sample_stream_bank() {
   items.push_back({"SWH150", model_data(bonus)});
   items.push_back({"GUNTA", model_data(leader)});
   for (NamedItem& item : stream_anims(hero, dog, bonus, leader)) items.push_back(std::move(item));
-  // The HUD's pictures, as the level sprite bank has them.
-  for (NamedItem& item : sample_traverse_sprites()) items.push_back(std::move(item));
+  // The HUD's pictures, as the level sprite bank has them, in the light
+  // ramp: the stream shows colours 0-63 black.
+  for (NamedItem& item : sample_traverse_sprites()) {
+    if (item.name.starts_with("SC_") || item.name.starts_with("SNIP_")) hud_to_light_ramp(item.bytes);
+    items.push_back(std::move(item));
+  }
   return items;
 }
 
