@@ -1,16 +1,14 @@
 // The level-event commands: the scripts' way into a scene, its camera
 // set-up and its end.
-#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "alien/alien.h"
 #include "alien/alien_type.h"
+#include "level/airstrike.h"
 #include "level/arena.h"
 #include "level/event_view.h"
 #include "level/hero.h"
-#include "platform/palette.h"
-#include "render/palette_fx.h"
 #include "shell/name_compare.h"
 #include "shell/vec_maths.h"
 
@@ -82,12 +80,7 @@ void event_view_enter() {
 void event_airstrike_view(Alien* alien) {
   if (event_view_services.airstrike_run) event_view_services.airstrike_run(1);
   HeroDamp& d = hero_damp;
-  if (d.fade_in_pending) {
-    std::array<u8, 768> palette{};
-    palette_read(palette.data());
-    fade_from_black(1, PaletteBytes(palette));
-    d.fade_in_pending = 0;
-  }
+  if (d.fade_in_pending) fade_in_from_black(1);
   d.pos = {alien->pos[0], alien->pos[1], alien->pos[2]};
   d.heading = alien->heading;
   alien->pos[1] += 4.0f;

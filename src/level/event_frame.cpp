@@ -20,13 +20,17 @@
 #include "level/fan.h"
 #include "level/finish.h"
 #include "level/hero.h"
+#include "level/hud.h"
 #include "level/sniper.h"
+#include "level/stereo_passes.h"
+#include "level/traverse_d3d.h"
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/sound.h"
 #include "render/backdrop.h"
 #include "render/projection.h"
 #include "render/screen_buffer.h"
+#include "render/triangle.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/new_game.h"
@@ -43,20 +47,14 @@ void backdrop_whole_view() {
   else draw_backdrop(nullptr, size);
 }
 
-// The stereo view with its camera shifts and the HUD belong to parts of
-// level play that are not written yet: their entries stay empty.
 const EventViewServices game_services = {
     .out_of_time_check = out_of_time_check,
     .airstrike_run = airstrike_run,
     .chunks_frame = chunks_frame,
     .fan_update = fans_frame,
-    .stereo_on = nullptr,
-    .camera_save = nullptr,
-    .camera_restore = nullptr,
-    .camera_eye_offset = nullptr,
     .draw_backdrop = backdrop_whole_view,
     .draw_arena_event = draw_arena_event,
-    .hud_draw = nullptr,
+    .hud_draw = hud_draw,
     .SndUpdate = SndUpdate,
     .palette_brighten = palette_brighten,
     .palette_flush = palette_flush,
@@ -122,9 +120,15 @@ void present(HeroDamp& d) {
   if (plain_origins >= 3 && d.shake < 3.0f) d.shake = 0.0f;
 }
 
+// One eye's view: the backdrop, the arena with the scene's objects (in
+// d3dgame through the device's scene) and the HUD.
 void draw_pass(Arena* arena) {
   if (DrawFrameFlag && svc.draw_backdrop) svc.draw_backdrop();
-  if (arena && svc.draw_arena_event) svc.draw_arena_event(arena);
+  if (arena && svc.draw_arena_event) {
+    traverse_scene_begin();
+    svc.draw_arena_event(arena);
+    traverse_scene_end();
+  }
   if (svc.hud_draw) svc.hud_draw();
 }
 
@@ -165,25 +169,15 @@ void EventViewFrame() {
     a = next;
   }
   EventCamera();
+  // A camera without roll lets the faces that ask for it take the
+  // alternative span group.
+  AltSpanGroupFlag.enable = camera_block.roll + camera_block.roll_offset == 0.0f ? 1 : 0;
   set_projector(0);
   if (arena) {
     if (svc.chunks_frame) svc.chunks_frame(arena);
     if (svc.fan_update) svc.fan_update(arena);
   }
-  // The stereo view draws the scene once for each eye; the camera is not
-  // put back after the second.
-  const bool stereo = svc.stereo_on && svc.stereo_on();
-  for (int pass = 0; pass < (stereo ? 2 : 1); ++pass) {
-    if (stereo) {
-      if (pass == 0) {
-        if (svc.camera_save) svc.camera_save();
-      } else if (svc.camera_restore) {
-        svc.camera_restore();
-      }
-      if (svc.camera_eye_offset) svc.camera_eye_offset(pass == 0 ? -1 : 1);
-    }
-    draw_pass(arena);
-  }
+  stereo_passes([arena] { draw_pass(arena); });
   if (svc.SndUpdate) svc.SndUpdate(camera_block.listener_matrix);
   if (d.shake != 0.0f) shake_origin(d);
   if (DrawFrameFlag) {

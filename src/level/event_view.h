@@ -56,10 +56,6 @@ struct EventViewServices {
   void (*airstrike_run)(i32 mode);
   void (*chunks_frame)(Arena* arena);
   void (*fan_update)(Arena* arena);
-  i32 (*stereo_on)();  // the scene is drawn once for each eye
-  void (*camera_save)();
-  void (*camera_restore)();
-  void (*camera_eye_offset)(i32 side);
   void (*draw_backdrop)();
   void (*draw_arena_event)(Arena* arena);
   void (*hud_draw)();

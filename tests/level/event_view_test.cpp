@@ -19,13 +19,21 @@
 #include "level_fixture.h"
 #include "platform/sound.h"
 #include "render/projection.h"
+#include "render/triangle.h"
 #include "render/vertex.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
+#include "shell/stereo_view.h"
 
 namespace {
 
 std::vector<std::string> calls;
+// The eye and the camera position of each arena pass.
+struct ArenaEye {
+  i32 eye;
+  f32 x, y;
+};
+std::vector<ArenaEye> arena_eyes;
 
 class EventViewTest : public LevelTest {
  protected:
@@ -42,17 +50,19 @@ class EventViewTest : public LevelTest {
     arena_ = Arena{};
     hero_damp.current_arena = &arena_;
     calls.clear();
+    arena_eyes.clear();
+    stereo = StereoState{};
     EventViewServices& s = event_view_services;
     s = EventViewServices{};
     s.out_of_time_check = [] { calls.push_back("out_of_time_check"); };
     s.airstrike_run = [](i32 mode) { calls.push_back("airstrike_run " + std::to_string(mode)); };
     s.chunks_frame = [](Arena*) { calls.push_back("chunks"); };
     s.fan_update = [](Arena*) { calls.push_back("fans"); };
-    s.camera_save = [] { calls.push_back("camera_save"); };
-    s.camera_restore = [] { calls.push_back("camera_restore"); };
-    s.camera_eye_offset = [](i32 side) { calls.push_back("eye " + std::to_string(side)); };
     s.draw_backdrop = [] { calls.push_back("backdrop"); };
-    s.draw_arena_event = [](Arena*) { calls.push_back("arena"); };
+    s.draw_arena_event = [](Arena*) {
+      calls.push_back("arena");
+      arena_eyes.push_back({stereo.eye, camera_block.position[0], camera_block.position[1]});
+    };
     s.hud_draw = [] { calls.push_back("hud"); };
     s.SndUpdate = [](const f32*) { calls.push_back("SndUpdate"); };
     s.palette_brighten = [](int a, int r) {
@@ -67,6 +77,7 @@ class EventViewTest : public LevelTest {
     s.RequestFinish = [](int play) { calls.push_back("RequestFinish " + std::to_string(play)); };
   }
   void TearDown() override {
+    stereo = StereoState{};
     event_view_services_reset();
     hero_damp_reset();
     camera_block = CameraBlock{};
@@ -107,7 +118,7 @@ class EventViewTest : public LevelTest {
   static std::vector<std::string> drawn() {
     std::vector<std::string> out;
     for (const std::string& c : calls)
-      if (c == "backdrop" || c == "arena" || c == "hud" || c.rfind("eye", 0) == 0 || c.rfind("camera", 0) == 0)
+      if (c == "backdrop" || c == "arena" || c == "hud")
         out.push_back(c);
     return out;
   }
@@ -383,13 +394,41 @@ TEST_F(EventViewTest, TheFinaleRunsNothingAndAFrameRunsItsStepsInOrder) {
   EventViewFrame();
   EXPECT_EQ(drawn(), (std::vector<std::string>{"arena", "hud"}));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "flush"), 0);
-  // The stereo view draws for each eye and leaves the camera on the second.
+  // The stereo view draws for each eye, a quarter unit to either side of
+  // the scene camera along its right axis, and leaves the camera on the
+  // second.
   DrawFrameFlag = 1;
-  event_view_services.stereo_on = [] { return i32(1); };
+  stereo.view = 1;
+  view_eye_spacing(0);
   calls.clear();
+  arena_eyes.clear();
   EventViewFrame();
-  EXPECT_EQ(drawn(), (std::vector<std::string>{"camera_save", "eye -1", "backdrop", "arena", "hud", "camera_restore",
-                                               "eye 1", "backdrop", "arena", "hud"}));
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"backdrop", "arena", "hud", "backdrop", "arena", "hud"}));
+  ASSERT_EQ(arena_eyes.size(), 2u);
+  EXPECT_EQ(arena_eyes[0].eye, -1);
+  EXPECT_EQ(arena_eyes[1].eye, 1);
+  const f32* right = camera_block.listener_matrix;
+  EXPECT_NEAR(arena_eyes[1].x - arena_eyes[0].x, 0.5f * right[0], 1e-4f);
+  EXPECT_NEAR(arena_eyes[1].y - arena_eyes[0].y, 0.5f * right[1], 1e-4f);
+  EXPECT_NEAR(camera_block.position[0], arena_eyes[1].x, 1e-6f);
+  EXPECT_EQ(stereo.eye, 0);
+}
+
+// The scene camera has no roll: the faces that ask for the alternative span
+// group get it, unless the level gave the camera a roll offset.
+TEST_F(EventViewTest, TheCameraStillFlagFollowsTheRollOffset) {
+  reserve(1);
+  event_camera.ev_object = &add("XBN", 50.0f, 0.0f, 0.0f);
+  event_camera.ev_state = EV_FIXED;
+  hero_damp.EventViewMode = EVENT_VIEW_XBN;
+  const SpanGroupFlag saved = AltSpanGroupFlag;
+  for (const f32 offset : {0.0f, 5.0f}) {
+    camera_block.roll_offset = offset;
+    AltSpanGroupFlag.enable = 7;
+    EventViewFrame();
+    EXPECT_EQ(AltSpanGroupFlag.enable, offset == 0.0f ? 1 : 0) << offset;
+  }
+  AltSpanGroupFlag = saved;
 }
 
 TEST_F(EventViewTest, ShakeMovesTheViewAndDiesAwayAfterThreePlainFrames) {
