@@ -4,6 +4,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_type.h"
+#include "level/airstrike.h"
 #include "level/arena.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
@@ -38,6 +39,16 @@ void put_list(TraceLine& line, const char* key, const i32* values, int count) {
   trace_put_text(line, key, text);
 }
 
+// The special weapons' ammunition and the carried items' codes.
+void put_carried(TraceLine& line) {
+  const HeroPlay& p = hero_play;
+  put_list(line, "ammo", p.ammo, HERO_AMMO_KINDS);
+  i32 codes[HERO_ITEM_SLOTS];
+  const int count = p.item_count < 0 ? 0 : p.item_count > HERO_ITEM_SLOTS ? HERO_ITEM_SLOTS : p.item_count;
+  for (int i = 0; i < count; ++i) codes[i] = p.items[i].code;
+  put_list(line, "items", codes, count);
+}
+
 // What the hero plays with: his state, the special weapon and its
 // ammunition, the carried items and what he rides.
 void put_play(TraceLine& line) {
@@ -45,13 +56,16 @@ void put_play(TraceLine& line) {
   const HeroPlay& p = hero_play;
   trace_put_int(line, "state", d.state);
   trace_put_int(line, "weapon", p.weapon_kind);
-  put_list(line, "ammo", p.ammo, HERO_AMMO_KINDS);
-  i32 codes[HERO_ITEM_SLOTS];
-  const int count = p.item_count < 0 ? 0 : p.item_count > HERO_ITEM_SLOTS ? HERO_ITEM_SLOTS : p.item_count;
-  for (int i = 0; i < count; ++i) codes[i] = p.items[i].code;
-  put_list(line, "items", codes, count);
+  put_carried(line);
   const Alien* ridden = d.control_alien;
   trace_put_text(line, "ride", ridden && ridden->type ? ridden->type->name : "");
+}
+
+// Inside a traverse level: the scripted scene shown and the air strike's
+// own frames.
+void side_level_trace_keys(TraceLine& line) {
+  trace_put_int(line, "event", hero_damp.EventViewMode);
+  trace_put_int(line, "strike", airstrike_running);
 }
 
 }  // namespace
@@ -75,14 +89,45 @@ void traverse_trace_keys(TraceLine& line) {
   trace_put_text(line, "neighbour", shown ? shown->name : "");
   put_play(line);
   trace_put_int(line, "rounds", hero_play.burst_left);
+  side_level_trace_keys(line);
 }
 
 void fall_trace_keys(TraceLine& line) {
   if (fall.head) put_position(line, fall.head->pos);
   trace_put_int(line, "health", hero_play.health);
+  // The steering: the hero's sideways velocity.
+  if (fall.head) {
+    trace_put_float(line, "vx", fall.head->vel[0]);
+    trace_put_float(line, "vy", fall.head->vel[1]);
+  }
+  // What the power-ups caught gave.
+  put_carried(line);
+  // The power-ups in the air, and where the newest falls.
+  int pickups = 0;
+  const Alien* newest = nullptr;
+  for (const Alien* a = fall.head; a; a = a->next)
+    if (a->type_index == FALL_PICKUP) {
+      if (!newest) newest = a;
+      ++pickups;
+    }
+  trace_put_int(line, "pickups", pickups);
+  if (newest) {
+    trace_put_float(line, "pux", newest->pos[0]);
+    trace_put_float(line, "puy", newest->pos[1]);
+  }
 }
 
 void stream_trace_keys(TraceLine& line) {
   trace_put_int(line, "segment", stream.first);
   trace_put_int(line, "health", hero_play.health);
+  // The steering: the hero's turn and his place across the tube.
+  if (const Alien* h = stream.hero) {
+    const StreamActor& a = stream_actor(h);
+    trace_put_float(line, "heading", h->heading);
+    trace_put_float(line, "pitch", h->pitch);
+    trace_put_float(line, "ox", a.offset[0]);
+    trace_put_float(line, "oz", a.offset[2]);
+  }
+  trace_put_int(line, "rescue", stream.rescue);
 }
+

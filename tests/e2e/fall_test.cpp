@@ -1,8 +1,12 @@
-// The free fall in d3dgame as a player meets it: a new game from the title
-// menu, the briefing skipped, then the fall on the sample data set.
+// The free fall as a player meets it: a new game from the title menu, the
+// briefing skipped, then the fall of level 1 on the sample data set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "golden_frames.h"
+#include "trace_read.h"
 
 namespace fs = std::filesystem;
 
@@ -54,3 +58,130 @@ TEST(Fall, D3dgameShowsTheGroundAndTheLauncherInItsSixteenBitView) {
   EXPECT_EQ(read_text(data / "debug.err").find("Error"), std::string::npos);
   fs::remove_all(dir);
 }
+
+namespace {
+
+// The fall proper: its frames once the intro has placed the hero deep in
+// the shaft.
+Trace fall_play(const Trace& trace) {
+  Trace out;
+  for (const TraceFrame& f : trace_of_mode(trace, "fall"))
+    if (f.num("z") > 1000.0) out.push_back(f);
+  return out;
+}
+
+// The frames a key is held to move the hero `distance` along an axis and
+// come to rest: each held frame the velocity grows by 200/17 up to 2000/17,
+// each frame after it falls by as much, and each frame moves him by it for
+// 1/30 second.
+int hold_for(double distance) {
+  constexpr double STEP = 200.0 / 17.0, LIMIT = 2000.0 / 17.0, DT = 1.0 / 30.0;
+  int best = 0;
+  double best_error = std::fabs(distance);
+  for (int n = 1; n < 400; ++n) {
+    double v = 0.0, moved = 0.0;
+    for (int k = 0; k < n; ++k) moved += (v = std::min(v + STEP, LIMIT)) * DT;
+    while (v > 0.0) moved += (v = std::max(v - STEP, 0.0)) * DT;
+    if (std::fabs(distance - moved) < best_error) best = n, best_error = std::fabs(distance - moved);
+  }
+  return best;
+}
+
+struct FallCase {
+  const char* program;
+  int skill;
+  int least, most;  // the health a missile hit costs
+};
+
+class FallPlay : public ::testing::TestWithParam<FallCase> {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(std::string("fall_play_") + GetParam().program);
+    ASSERT_TRUE(make_sample_data(dir_));
+    data_ = dir_ / "data";
+    // The Skill setting joins the sample data's configuration.
+    const std::string cfg = read_text(data_ / "ZUL.CFG") + "Skill = " + std::to_string(GetParam().skill) + "\n";
+    mkdata::write_file((data_ / "ZUL.CFG").string(), {reinterpret_cast<const u8*>(cfg.data()), cfg.size()});
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  Trace run(const std::string& script, int frames) {
+    write_script(data_, script);
+    RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, {},
+                              {"ZUL_INPUT=input.txt", "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"},
+                              300);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return read_trace(data_ / "trace.txt");
+  }
+  fs::path dir_, data_;
+};
+
+}  // namespace
+
+// Left, right, up and down each drive the hero their way; a missile hit
+// costs the health the Skill setting says; and steered under a falling
+// power-up the hero catches it as it rises past him on its parachute.
+TEST_P(FallPlay, TheHeroSteersEveryWayTakesHitsBySkillAndCatchesAPowerUp) {
+  // Late in the fall each key is held in turn for four frames.
+  const char* keys[4] = {"LEFT", "RIGHT", "UP", "DOWN"};
+  const double way[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+  const Trace intro = fall_play(run(NEW_GAME, 400));
+  ASSERT_FALSE(intro.empty());
+  const long long start = intro.front().frame();
+  const long long late = start + 26 * 30;
+  std::string script = NEW_GAME;
+  for (int k = 0; k < 4; ++k) {
+    const long long at = late + 8 * k;
+    script += std::to_string(at) + " key " + keys[k] + " down\n" + std::to_string(at + 4) + " key " + keys[k] + " up\n";
+  }
+  const Trace still = fall_play(run(script, int(late + 40)));
+  ASSERT_GT(still.size(), 26u * 30u);
+  for (int k = 0; k < 4; ++k) {
+    const TraceFrame f = trace_at(still, late + 8 * k + 3);
+    ASSERT_TRUE(f.has("vx")) << keys[k];
+    EXPECT_GT(way[k][0] * f.num("vx") + way[k][1] * f.num("vy"), 40.0) << keys[k];
+    const TraceFrame before = trace_at(still, late + 8 * k - 1), after = trace_at(still, late + 8 * k + 4);
+    EXPECT_GT(way[k][0] * (after.num("x") - before.num("x")) + way[k][1] * (after.num("y") - before.num("y")), 2.0)
+        << keys[k];
+  }
+  // The hero kept still until then: each missile hit cost what the Skill
+  // says.
+  int hits = 0;
+  for (size_t i = 1; i < still.size() && still[i].frame() < late; ++i) {
+    const long long lost = still[i - 1].integer("health") - still[i].integer("health");
+    if (lost <= 0) continue;
+    ++hits;
+    EXPECT_GE(lost, GetParam().least) << "frame " << still[i].frame();
+    EXPECT_LE(lost, GetParam().most) << "frame " << still[i].frame();
+  }
+  EXPECT_GT(hits, 0) << "the missiles find a hero who keeps still";
+
+  // Where the first power-up falls; the same fall once more with the hero
+  // steered under it as soon as it is there.
+  const auto first = std::find_if(still.begin(), still.end(), [](const TraceFrame& f) { return f.integer("pickups") > 0; });
+  ASSERT_NE(first, still.end());
+  const long long spawned = first->frame();
+  const double dx = first->num("pux") - first->num("x"), dy = first->num("puy") - first->num("y");
+  const std::string items = first->text("items"), ammo = first->text("ammo");
+  std::string steer = NEW_GAME;
+  const char* x_key = dx < 0 ? "LEFT" : "RIGHT";
+  const char* y_key = dy < 0 ? "DOWN" : "UP";
+  const int nx = hold_for(std::fabs(dx)), ny = hold_for(std::fabs(dy));
+  // A key that goes up in frame u was held through frame u.
+  if (nx > 0)
+    steer += std::to_string(spawned + 1) + " key " + x_key + " down\n" + std::to_string(spawned + nx) + " key " +
+             x_key + " up\n";
+  if (ny > 0)
+    steer += std::to_string(spawned + 1) + " key " + y_key + " down\n" + std::to_string(spawned + ny) + " key " +
+             y_key + " up\n";
+  const Trace steered = fall_play(run(steer, int(late)));
+  const auto caught = std::find_if(steered.begin(), steered.end(), [items, ammo](const TraceFrame& f) {
+    return f.text("items") != items || f.text("ammo") != ammo;
+  });
+  ASSERT_NE(caught, steered.end()) << "power-up at " << first->num("pux") << ", " << first->num("puy");
+  EXPECT_NEAR(caught->num("x"), first->num("pux"), 4.0);
+  EXPECT_NEAR(caught->num("y"), first->num("puy"), 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, FallPlay,
+                         ::testing::Values(FallCase{"swgame", 0, 4, 4}, FallCase{"d3dgame", 2, 8, 22}),
+                         [](const auto& info) { return std::string(info.param.program); });

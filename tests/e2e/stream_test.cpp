@@ -2,7 +2,10 @@
 // headless, with the debug keys T; in the title menu S starts the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "golden_frames.h"
+#include "trace_read.h"
 
 namespace fs = std::filesystem;
 
@@ -63,3 +66,90 @@ TEST_F(Stream, D3dgameRunsTheStreamToo) {
   EXPECT_NE(before.pixels, img.pixels);
   EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
 }
+
+namespace {
+
+// The stream from the title menu (S with the debug keys T): each steering
+// key held for 20 frames, then left held against the wall until the end.
+constexpr const char* STEER_AND_HIT =
+    "5 key SPACE down\n6 key SPACE up\n"
+    "60 key S down\n62 key S up\n"
+    "110 key LEFT down\n130 key LEFT up\n"
+    "150 key RIGHT down\n170 key RIGHT up\n"
+    "190 key UP down\n210 key UP up\n"
+    "230 key DOWN down\n250 key DOWN up\n"
+    "270 key LEFT down\n";
+
+class StreamPlay : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(std::string("stream_play_") + GetParam());
+    ASSERT_TRUE(make_sample_data(dir_));
+    data_ = dir_ / "data";
+    write_script(data_, STEER_AND_HIT);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, data_;
+};
+
+}  // namespace
+
+// Each steering key turns the hero its way inside the tube; held against
+// the wall he loses health hit by hit (Skill 1: 2 or 3 a hit) down to 1,
+// the dog comes to his rescue, and the stream ends in the statistics.
+TEST_P(StreamPlay, SteeringTurnsTheHeroWallsCostHealthAndTheDogRescuesHim) {
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=1400", "ZUL_TRACE=trace.txt"}, 300);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace all = read_trace(data_ / "trace.txt");
+  const Trace stream = trace_of_mode(all, "stream");
+  ASSERT_GT(stream.size(), 200u);
+  // While a key is held the hero turns its way to the limit (a wall he
+  // meets turns him from it) and moves that way across the tube.
+  struct Held {
+    const char* key;
+    long long down;
+    const char* angle;
+    double sign;       // of the turn
+    const char* offset;
+    double way;        // of the move across the tube
+  };
+  const Held held[] = {{"LEFT", 110, "heading", 1, "ox", -1},
+                       {"RIGHT", 150, "heading", -1, "ox", 1},
+                       {"UP", 190, "pitch", 1, "oz", 1},
+                       {"DOWN", 230, "pitch", -1, "oz", -1}};
+  for (const Held& h : held) {
+    const double rest = std::string(h.angle) == "heading" ? 90.0 : 0.0;
+    double most = 0.0;
+    for (long long f = h.down; f < h.down + 20; ++f) most = std::max(most, h.sign * (trace_at(stream, f).num(h.angle) - rest));
+    EXPECT_NEAR(most, 45.0, 0.01) << h.key;
+    const double moved = trace_at(stream, h.down + 6).num(h.offset) - trace_at(stream, h.down - 1).num(h.offset);
+    EXPECT_GT(h.way * moved, 0.0) << h.key;
+  }
+  // Released, the hero turns back to rest.
+  EXPECT_NEAR(trace_at(stream, 265).num("heading"), 90.0, 0.01);
+  EXPECT_NEAR(trace_at(stream, 265).num("pitch"), 0.0, 0.01);
+
+  int hits = 0;
+  for (size_t i = 1; i < stream.size(); ++i) {
+    const long long lost = stream[i - 1].integer("health") - stream[i].integer("health");
+    if (lost <= 0) continue;
+    ++hits;
+    EXPECT_GE(lost, 2) << "frame " << stream[i].frame();
+    EXPECT_LE(lost, 3) << "frame " << stream[i].frame();
+  }
+  EXPECT_GT(hits, 10);
+  const auto rescue = std::find_if(stream.begin(), stream.end(), [](const TraceFrame& f) { return f.integer("rescue"); });
+  ASSERT_NE(rescue, stream.end()) << "the dog comes";
+  EXPECT_EQ(rescue->integer("health"), 1);
+  EXPECT_GT(rescue->integer("segment"), 0);
+  // The stream is over: the statistics follow it.
+  const auto after = std::find_if(all.begin(), all.end(), [&](const TraceFrame& f) {
+    return f.frame() > rescue->frame() && f.mode() != "stream";
+  });
+  ASSERT_NE(after, all.end());
+  EXPECT_TRUE(after->mode() == "stats" || after->mode() == "briefing") << after->mode();
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, StreamPlay, ::testing::Values("swgame", "d3dgame"));

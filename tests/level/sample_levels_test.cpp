@@ -13,6 +13,7 @@
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_events.h"
 #include "mkdata/sample_play.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
     for (const mkdata::SampleArena& s : mkdata::sample_arenas(level))
       for (const mkdata::LevelHotSpot& h : mkdata::sample_play_spots(level, s.name))
         play += h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK;
-    EXPECT_EQ(placed, 4 + play);
+    EXPECT_EQ(placed, 4 + play + i32(mkdata::sample_events_room_spots(level).size()));
 
     i32 connections = 0;
     for (i32 i = 0; i < arena_table.count; ++i) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "mkdata/sample_events.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
@@ -158,6 +159,7 @@ CommandFileSource sample_command_source(int level_dir) {
                {"c1", "", "", "link_arena"},
                {"C", DEFAULT_AMBIENT, "", ""}};
   s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
+  sample_events_commands(level_dir, s);
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "level/level_data.h"
 #include "mkdata/sample_arenas.h"
+#include "mkdata/sample_events.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_play.h"
 
@@ -42,6 +43,7 @@ LevelFile sample_level(int level_dir) {
       placed(HOT_SPOT_GEN, 0, 12, 32, 0, "XG"),
       placed(HOT_SPOT_GEN, 1, 52, 8, 0, "XG"),
   };
+  for (LevelHotSpot& h : sample_events_room_spots(level_dir)) f.arenas[size_t(room)].hot_spots.push_back(h);
   // The corridor joins both doorways and shows the room ahead.
   f.arenas[size_t(corridor)].hot_spots = {
       box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 0, ROOM_DOOR),
