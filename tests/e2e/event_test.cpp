@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "golden_frames.h"
+#include "sample_run.h"
 #include "trace_read.h"
 
 namespace fs = std::filesystem;
@@ -40,16 +41,7 @@ long long shot_frame(const Trace& trace, Pass pass) {
   return found;
 }
 
-class EventPlay : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    dir_ = e2e_dir(std::string("event_") + GetParam());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_, data_;
-};
+using EventPlay = SampleRun<::testing::TestWithParam<const char*>>;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "golden_frames.h"
+#include "sample_run.h"
 #include "trace_read.h"
 
 namespace fs = std::filesystem;
@@ -93,17 +94,17 @@ struct FallCase {
   int least, most;  // the health a missile hit costs
 };
 
-class FallPlay : public ::testing::TestWithParam<FallCase> {
+void PrintTo(const FallCase& c, std::ostream* os) { *os << c.program << " at Skill " << c.skill; }
+
+class FallPlay : public SampleRun<::testing::TestWithParam<FallCase>> {
  protected:
   void SetUp() override {
-    dir_ = e2e_dir(std::string("fall_play_") + GetParam().program);
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
+    SampleRun::SetUp();
+    if (HasFatalFailure()) return;
     // The Skill setting joins the sample data's configuration.
     const std::string cfg = read_text(data_ / "ZUL.CFG") + "Skill = " + std::to_string(GetParam().skill) + "\n";
     mkdata::write_file((data_ / "ZUL.CFG").string(), {reinterpret_cast<const u8*>(cfg.data()), cfg.size()});
   }
-  void TearDown() override { fs::remove_all(dir_); }
   Trace run(const std::string& script, int frames) {
     write_script(data_, script);
     RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, {},
@@ -112,7 +113,6 @@ class FallPlay : public ::testing::TestWithParam<FallCase> {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return read_trace(data_ / "trace.txt");
   }
-  fs::path dir_, data_;
 };
 
 }  // namespace

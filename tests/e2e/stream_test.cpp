@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "golden_frames.h"
+#include "sample_run.h"
 #include "trace_read.h"
 
 namespace fs = std::filesystem;
@@ -18,16 +19,13 @@ constexpr const char* START_STREAM =
     "60 key S down\n62 key S up\n"
     "110 key LEFT down\n130 key LEFT up\n";
 
-class Stream : public ::testing::Test {
+class Stream : public SampleRun<::testing::Test> {
  protected:
   void SetUp() override {
-    dir_ = e2e_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
+    SampleRun::SetUp();
+    if (HasFatalFailure()) return;
     write_script(data_, START_STREAM);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_, data_;
 };
 
 }  // namespace
@@ -80,16 +78,13 @@ constexpr const char* STEER_AND_HIT =
     "230 key DOWN down\n250 key DOWN up\n"
     "270 key LEFT down\n";
 
-class StreamPlay : public ::testing::TestWithParam<const char*> {
+class StreamPlay : public SampleRun<::testing::TestWithParam<const char*>> {
  protected:
   void SetUp() override {
-    dir_ = e2e_dir(std::string("stream_play_") + GetParam());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
+    SampleRun::SetUp();
+    if (HasFatalFailure()) return;
     write_script(data_, STEER_AND_HIT);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_, data_;
 };
 
 }  // namespace
