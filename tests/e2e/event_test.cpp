@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "sample_run.h"
 #include "trace_read.h"
@@ -21,16 +22,6 @@ constexpr const char* WALK_INTO_THE_SCENE =
     "60 key 6 down\n62 key 6 up\n"
     "150 key UP down\n300 key UP up\n";
 constexpr int SHOT_EVERY = 5;
-
-// The colour of a pixel of a captured frame, palette or not.
-std::array<u8, 3> rgb(const PngImage& img, int x, int y) {
-  const size_t i = size_t(y) * size_t(img.width) + size_t(x);
-  if (!img.palette.empty()) {
-    const u8 p = img.pixels[i];
-    return {img.palette[3 * size_t(p)], img.palette[3 * size_t(p) + 1], img.palette[3 * size_t(p) + 2]};
-  }
-  return {img.pixels[3 * i], img.pixels[3 * i + 1], img.pixels[3 * i + 2]};
-}
 
 // The last captured frame at or before `frame` whose trace line passes.
 template <class Pass>
