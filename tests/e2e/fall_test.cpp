@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "sample_run.h"
 #include "trace_read.h"
@@ -34,6 +37,17 @@ Counts count_pixels(const PngImage& img) {
       const bool in_view = x >= 20 && x < 620 && y >= 60 && y < 420;
       (in_view ? n.inside : n.outside) += 1;
       if (in_view && p[1] > p[0] + 40 && p[1] > p[2] + 40) ++n.green;
+    }
+  return n;
+}
+
+// Bright orange pixels inside the view: the explosion's fireball.
+int fireball_pixels(const PngImage& img) {
+  int n = 0;
+  for (int y = 60; y < 420; ++y)
+    for (int x = 20; x < 620; ++x) {
+      const auto [r, g, b] = rgb(img, x, y);
+      if (r > 150 && g > 70 && b < 60 && r > g) ++n;
     }
   return n;
 }
@@ -105,11 +119,10 @@ class FallPlay : public SampleRun<::testing::TestWithParam<FallCase>> {
     const std::string cfg = read_text(data_ / "ZUL.CFG") + "Skill = " + std::to_string(GetParam().skill) + "\n";
     mkdata::write_file((data_ / "ZUL.CFG").string(), {reinterpret_cast<const u8*>(cfg.data()), cfg.size()});
   }
-  Trace run(const std::string& script, int frames) {
+  Trace run(const std::string& script, int frames, std::vector<std::string> env = {}) {
     write_script(data_, script);
-    RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, {},
-                              {"ZUL_INPUT=input.txt", "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"},
-                              300);
+    env.insert(env.end(), {"ZUL_INPUT=input.txt", "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"});
+    RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, {}, env, 300);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return read_trace(data_ / "trace.txt");
   }
@@ -118,7 +131,7 @@ class FallPlay : public SampleRun<::testing::TestWithParam<FallCase>> {
 }  // namespace
 
 // Left, right, up and down each drive the hero their way; a missile hit
-// costs the health the Skill setting says; and steered under a falling
+// costs the health the Skill setting says and shows its fireball; and steered under a falling
 // power-up the hero catches it as it rises past him on its parachute.
 TEST_P(FallPlay, TheHeroSteersEveryWayTakesHitsBySkillAndCatchesAPowerUp) {
   // Late in the fall each key is held in turn for four frames.
@@ -146,14 +159,28 @@ TEST_P(FallPlay, TheHeroSteersEveryWayTakesHitsBySkillAndCatchesAPowerUp) {
   // The hero kept still until then: each missile hit cost what the Skill
   // says.
   int hits = 0;
+  long long first_hit = 0;
   for (size_t i = 1; i < still.size() && still[i].frame() < late; ++i) {
     const long long lost = still[i - 1].integer("health") - still[i].integer("health");
     if (lost <= 0) continue;
-    ++hits;
+    if (++hits == 1) first_hit = still[i].frame();
     EXPECT_GE(lost, GetParam().least) << "frame " << still[i].frame();
     EXPECT_LE(lost, GetParam().most) << "frame " << still[i].frame();
   }
   EXPECT_GT(hits, 0) << "the missiles find a hero who keeps still";
+
+  // The hit's fireball swells over the hero: six frames on, its orange
+  // covers thousands of pixels of the view (the fall shows a few dozen
+  // otherwise).
+  if (first_hit > 0) {
+    const int at = int(first_hit + 6);
+    run(NEW_GAME, at, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=" + std::to_string(at)});
+    const PngImage img = png_read_file(shot(data_, at).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 480);
+    EXPECT_GT(fireball_pixels(img), 2000) << "frame " << at;
+  }
 
   // Where the first power-up falls; the same fall once more with the hero
   // steered under it as soon as it is there.

@@ -91,7 +91,7 @@ std::vector<MaterialEntry> sample_fall_materials(int n) {
                                  texture_panels(64, 64, i % 2 ? RAMP_RUST : RAMP_METAL, u32(n * 16 + i))));
   // The skin of the fall's models and the explosion's animated fireball.
   m.push_back(texture_material("FALLSKIN", 2, 32, 32, texture_panels(32, 32, RAMP_METAL, u32(n) + 40)));
-  m.push_back(sprite_strip("FALLBANG", 32, 32, 8, RAMP_RUST));
+  m.push_back(sprite_strip("FALLBANG", FALLBANG_SIZE, FALLBANG_SIZE, 8, RAMP_RUST));
   return m;
 }
 

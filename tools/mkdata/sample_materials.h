@@ -32,6 +32,8 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir);
 // FALL3D\FALL3D_<n>.MTI: LEVEL<n>, POD<n>, L<n>_C0001..8 and the skins of the
 // fall's models (FALLSKIN, FALLBANG).
 std::vector<MaterialEntry> sample_fall_materials(int n);
+// FALLBANG's frames are this many texels square.
+constexpr int FALLBANG_SIZE = 32;
 // STREAM\STREAM.MTI and MISC\STATS.MTI.
 std::vector<MaterialEntry> sample_stream_materials();
 std::vector<MaterialEntry> sample_stats_materials();
