@@ -453,6 +453,18 @@ class BulletDrawTest : public BulletTest {
     project_point(matrix_of(camera_block.camera_matrix), bullets[0].pos, v);
     drawn().push_back({&a, CurrentProjector, hero_damp.inset_drawing, camera_block.position[0], v});
   }
+  // A plain shot fired from (5, 0, 0) at heading 30, its window's camera 8
+  // behind it along its flight; the windows' drawings are recorded.
+  Bullet& watched_shot() {
+    bullet_insets.draw_arena = record;
+    drawn().clear();
+    const f32 at[3] = {5, 0, 0};
+    hero_damp.heading = 30;
+    Bullet& b = fire(WEAPON_PLAIN, at, 10);
+    b.cam_dist = 8;
+    bullet_eye_update(b);
+    return b;
+  }
 };
 
 TEST_F(BulletDrawTest, FinishedShotsFillTheirWindowsOrShowTheNoise) {
@@ -482,14 +494,8 @@ TEST_F(BulletDrawTest, FinishedShotsFillTheirWindowsOrShowTheNoise) {
 }
 
 TEST_F(BulletDrawTest, AFlyingShotsWindowDrawsBothArenasFromBehindIt) {
-  bullet_insets.draw_arena = record;
-  drawn().clear();
-  const f32 at[3] = {5, 0, 0};
-  hero_damp.heading = 30;
-  Bullet& b = fire(WEAPON_PLAIN, at, 10);
+  Bullet& b = watched_shot();
   ASSERT_EQ(&b, &bullets[0]);
-  b.cam_dist = 8;
-  bullet_eye_update(b);  // 8 behind the shot along its flight
   camera_block.position[0] = 77;
   bullet_insets_draw(1);
   EXPECT_TRUE(drawn().empty());
@@ -511,13 +517,7 @@ TEST_F(BulletDrawTest, AFlyingShotsWindowDrawsBothArenasFromBehindIt) {
 }
 
 TEST_F(BulletDrawTest, InTheStereoViewEachEyeSeesTheWindowFromItsOwnSideAndTheNoiseStepsOnce) {
-  bullet_insets.draw_arena = record;
-  drawn().clear();
-  const f32 at[3] = {5, 0, 0};
-  hero_damp.heading = 30;
-  Bullet& b = fire(WEAPON_PLAIN, at, 10);
-  b.cam_dist = 8;
-  bullet_eye_update(b);
+  Bullet& b = watched_shot();
   stereo.view = 1;
   view_eye_spacing(0);
   for (const i32 eye : {-1, 1}) {
