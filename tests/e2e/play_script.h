@@ -83,6 +83,26 @@ inline Trace frames_between(const Trace& trace, long long from, long long to) {
   return out;
 }
 
+// The values a key takes over the frames, each run of equal values once,
+// e.g. the arenas the hero passes through.
+inline std::vector<std::string> runs_of(const Trace& trace, const std::string& key) {
+  std::vector<std::string> out;
+  for (const TraceFrame& f : trace)
+    if (out.empty() || out.back() != f.text(key)) out.push_back(f.text(key));
+  return out;
+}
+
+// The red, green and blue of a pixel of a captured frame (a palette or a
+// colour picture).
+struct Rgb {
+  int r, g, b;
+};
+inline Rgb rgb_at(const PngImage& img, int x, int y) {
+  const size_t i = size_t(y) * size_t(img.width) + size_t(x);
+  const u8* p = img.palette.empty() ? &img.pixels[i * 3] : &img.palette[3 * size_t(img.pixels[i])];
+  return {p[0], p[1], p[2]};
+}
+
 // A few lines of the trace around a frame, for failure messages.
 inline std::string trace_near(const Trace& trace, long long frame, int around = 3) {
   std::string s;

@@ -6,6 +6,10 @@
 // the corridor c1 into HALL1 at x 84.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 #include "play_script.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +22,21 @@ long long first_frame(const Trace& level, long long from, Pred pred) {
   for (const TraceFrame& f : level)
     if (f.frame() >= from && pred(f)) return f.frame();
   return -1;
+}
+
+// The floor the hero's feet can reach in the sample levels: ROOM1, the
+// corridor c1 and HALL1's two arms, their walls pulled in by `half`. His
+// half width is 0.6: a little less finds him inside, a little more finds
+// him against a wall.
+bool on_the_floor_plan(double x, double y, double half = 0.55) {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  constexpr Box AREAS[] = {{0, 0, 64, 40}, {64, 17, 84, 23}, {84, 10, 148, 30}, {124, 30, 148, 70}};
+  for (const Box& b : AREAS)
+    if (x >= b.x0 + half && x <= b.x1 - half && y >= b.y0 + half && y <= b.y1 - half) return true;
+  // The doorways, where a box straddles two areas.
+  return y >= 17 + half && y <= 23 - half && x >= 60 && x <= 88;
 }
 
 class PlayTraverse : public ::testing::TestWithParam<const char*> {
@@ -57,6 +76,210 @@ TEST_P(PlayTraverse, TheLevelsEndGoesOnToTheStream) {
   EXPECT_NEAR(at.num("y"), 66.0, 3.4);
   EXPECT_GT(r.level.back().num("z"), at.num("z") + 20.0) << "lifted away";
   EXPECT_FALSE(trace_of_mode(r.trace, "stream").empty()) << r.trace.back().mode();
+}
+
+// LEVEL3: the hero walks east through the doorway, the corridor and into
+// the hall until its first pillar stops him; walks backwards the whole way
+// back, across the band that hides the corridor, into the courtyard's west
+// wall; then walks in circles against the walls of the courtyard, the
+// corridor and the hall (warped to the last two with the codes t2 and t3).
+TEST_P(PlayTraverse, WallsStopTheHeroWalkingAndTurningInEveryArena) {
+  PlayScript s = start_level('4');
+  s.hold(110, "UP", 220).hold(340, "DOWN", 450);
+  s.hold(800, "UP", 100).hold(800, "LEFT", 100);
+  s.type(910, "t2").hold(930, "UP", 90).hold(930, "LEFT", 90);
+  s.type(1030, "t3").hold(1050, "UP", 90).hold(1050, "LEFT", 90);
+  const PlayRun r = run(s, 1150);
+  ASSERT_FALSE(r.level.empty());
+
+  for (const TraceFrame& f : frames_between(r.level, PLAY_FROM, 1150))
+    ASSERT_TRUE(on_the_floor_plan(f.num("x"), f.num("y"))) << "through a wall at\n" << trace_near(r.level, f.frame());
+
+  // The connections are crossed both ways and the arena follows.
+  const std::vector<std::string> walked = runs_of(frames_between(r.level, PLAY_FROM, 900), "arena");
+  EXPECT_EQ(walked, (std::vector<std::string>{"ROOM1", "c1", "HALL1", "c1", "ROOM1"}));
+
+  // Walking straight into the hall's pillar (x 100..104) and backwards into
+  // the courtyard's west wall, he stays against them.
+  for (const TraceFrame& f : frames_between(r.level, 300, 335)) {
+    EXPECT_EQ(f.text("arena"), "HALL1");
+    EXPECT_NEAR(f.num("x"), 99.4, 0.05) << f.frame();
+  }
+  for (const TraceFrame& f : frames_between(r.level, 770, 795)) EXPECT_NEAR(f.num("x"), 0.6, 0.05) << f.frame();
+
+  // Turning while he walks, in each arena, he comes against its walls and
+  // they hold him (the floor plan above holds for every frame).
+  for (const auto& [from, arena] : {std::pair{810, "ROOM1"}, {940, "c1"}, {1060, "HALL1"}}) {
+    const Trace turn = frames_between(r.level, from, from + 80);
+    ASSERT_FALSE(turn.empty());
+    EXPECT_EQ(turn.front().text("arena"), arena);
+    EXPECT_GT(std::abs(turn.back().num("heading") - turn.front().num("heading")), 90.0) << arena;
+    EXPECT_TRUE(std::any_of(turn.begin(), turn.end(),
+                            [](const TraceFrame& f) { return !on_the_floor_plan(f.num("x"), f.num("y"), 0.65); }))
+        << "never against a wall in " << arena;
+  }
+
+  // Walking back west, the corridor shows beyond the courtyard's doorway
+  // until the hero crosses the band at x 22..26, which hides it.
+  for (const TraceFrame& f : frames_between(r.level, 340, 790)) {
+    if (f.text("arena") != "ROOM1") continue;
+    if (f.num("x") > 30.0) {
+      EXPECT_EQ(f.text("neighbour"), "c1") << f.frame();
+    } else if (f.num("x") < 21.0) {
+      EXPECT_EQ(f.text("neighbour"), "-") << f.frame();
+    }
+  }
+}
+
+// LEVEL3, from warp 4 at the foot of the courtyard's ramp: up the ramp onto
+// the block (top at 4), a jump that comes down on the block again, then on
+// over the block's east edge (x 52), down to the floor.
+TEST_P(PlayTraverse, AJumpLandsOnTheFloorItLeftAndALedgeDropsTheHero) {
+  PlayScript s = start_level('4');
+  s.type(110, "t4").hold(130, "UP", 40).tap(200, "LMENU").hold(260, "UP", 30);
+  const PlayRun r = run(s, 320);
+
+  const TraceFrame before = trace_at(r.level, 199);
+  ASSERT_GT(before.num("x"), 43.0) << trace_near(r.level, 199);
+  ASSERT_LT(before.num("x"), 51.0);
+  ASSERT_EQ(before.integer("air"), 0);
+  double top = 0;
+  for (const TraceFrame& f : frames_between(r.level, 200, 230)) top = std::max(top, f.num("z"));
+  EXPECT_GT(top, 4.0 + 3.0) << "the jump rises";
+  const TraceFrame landed = trace_at(r.level, 250);
+  EXPECT_EQ(landed.integer("air"), 0);
+  EXPECT_NEAR(landed.num("z"), 4.0, 0.05) << "on the block's top";
+  EXPECT_NEAR(landed.num("x"), before.num("x"), 0.01) << "straight up and down";
+
+  // Off the edge: in the air, falling, then on the floor beyond the block.
+  const long long off = first_frame(r.level, 260, [](const TraceFrame& f) { return f.integer("air") == 1; });
+  ASSERT_GE(off, 0) << trace_near(r.level, 275, 10);
+  EXPECT_GT(trace_at(r.level, off).num("x"), 51.0);
+  const TraceFrame floor = r.level.back();
+  EXPECT_EQ(floor.integer("air"), 0);
+  EXPECT_NEAR(floor.num("z"), 0.0, 0.05);
+  EXPECT_GT(floor.num("x"), 53.0);
+}
+
+// LEVEL7: walking east over the five special weapons' pickups, then in the
+// sniper view the rifle fires five times (one press each, a little more than
+// its cool-down apart) and kills the practice target, and each special
+// weapon is chosen by its number key and fired once.
+TEST_P(PlayTraverse, TheSniperFiresFiveTimesAndEachSpecialWeaponIsTakenChosenAndFired) {
+  PlayScript s = start_level('8');
+  s.hold(110, "UP", 34).tap(160, "SPACE").tap(180, "1");
+  for (int i = 0; i < 5; ++i) s.tap(220 + 35 * i, "LCONTROL");
+  for (int k = 1; k <= 5; ++k) {
+    const int at = 400 + 70 * (k - 1);
+    s.tap(at, std::to_string(k + 1)).hold(at + 40, "LCONTROL", 4);
+  }
+  const PlayRun r = run(s, 760);
+
+  const TraceFrame armed = trace_at(r.level, 159);
+  ASSERT_EQ(armed.text("ammo"), "8,3,3,8,1") << "every kind picked up\n" << trace_near(r.level, 159);
+  EXPECT_EQ(armed.integer("aliens") + 1, trace_at(r.level, 110).integer("aliens") - 4) << "the pickups are gone";
+
+  // Five presses, five rifle shots, each within a few frames of its press;
+  // the sniper view stays on throughout.
+  for (int i = 0; i < 5; ++i) {
+    const long long press = 220 + 35 * i;
+    EXPECT_EQ(trace_at(r.level, press - 1).integer("shots"), i) << trace_near(r.level, press);
+    EXPECT_EQ(trace_at(r.level, press + 10).integer("shots"), i + 1) << trace_near(r.level, press + 5);
+  }
+  for (const TraceFrame& f : frames_between(r.level, 190, 390)) {
+    EXPECT_EQ(f.integer("sniper"), 1) << f.frame();
+    EXPECT_EQ(f.integer("weapon"), 0) << f.frame();
+  }
+  EXPECT_GE(trace_at(r.level, 390).integer("hits"), 1);
+  EXPECT_LT(trace_at(r.level, 390).integer("aliens"), armed.integer("aliens")) << "the target is down";
+
+  // Each weapon: chosen, then one round of its kind gone after one press.
+  auto ammo = [](const TraceFrame& f) {
+    std::vector<int> a;
+    std::istringstream in(f.text("ammo"));
+    for (std::string n; std::getline(in, n, ',');) a.push_back(std::stoi(n));
+    return a;
+  };
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    const int at = 400 + 70 * (k - 1);
+    const TraceFrame chosen = trace_at(r.level, at + 39);
+    EXPECT_EQ(chosen.integer("weapon"), k) << trace_near(r.level, at + 20);
+    std::vector<int> expected = ammo(chosen);
+    ASSERT_EQ(expected.size(), 5u);
+    expected[size_t(k - 1)] -= 1;
+    EXPECT_EQ(ammo(trace_at(r.level, at + 69)), expected) << trace_near(r.level, at + 45);
+    EXPECT_EQ(trace_at(r.level, at + 69).integer("sniper"), 1);
+  }
+}
+
+// LEVEL6: walking east the hero takes the XD craft at x 40 and rides it
+// until it throws him off six seconds later, while the gunner at the
+// doorway shoots at him: each hit takes health and raises the red flash,
+// which the frame lowers by 4 a frame.
+TEST_P(PlayTraverse, TheXdCraftIsRiddenAndTheGunnersHitsFlashRed) {
+  PlayScript s = start_level('7');
+  s.hold(110, "UP", 290);
+  const PlayRun r = run(s, 460);
+
+  const long long mounted = first_frame(r.level, 110, [](const TraceFrame& f) { return f.text("ride") == "XD"; });
+  ASSERT_GE(mounted, 0) << trace_near(r.level, 165, 10);
+  EXPECT_NEAR(trace_at(r.level, mounted).num("x"), 40.0, 3.0);
+  const long long thrown = first_frame(r.level, mounted, [](const TraceFrame& f) { return f.text("ride") == "-"; });
+  ASSERT_GE(thrown, 0);
+  EXPECT_NEAR(double(thrown - mounted), 180.0, 10.0) << "six seconds";
+
+  int hits = 0;
+  for (size_t i = 1; i < r.level.size(); ++i) {
+    const TraceFrame &was = r.level[i - 1], &now = r.level[i];
+    const long long flash = now.integer("flash"), before = was.integer("flash");
+    if (now.integer("health") < was.integer("health")) {
+      ++hits;
+      EXPECT_GT(flash, before) << trace_near(r.level, now.frame());
+    } else if (flash < before) {
+      EXPECT_EQ(flash, std::max(before - 4, 0LL)) << trace_near(r.level, now.frame());
+    }
+  }
+  EXPECT_GE(hits, 2) << "the gunner hits";
+}
+
+// LEVEL6: backing from the start onto the mine at x 3. The hero dies: the
+// red flash rises by 3 a frame with the skull drawn at its size in the
+// middle of the view, and once it passes 255 the game goes back to the
+// title menu.
+TEST_P(PlayTraverse, DyingShowsTheSkullAndEndsInTheTitleMenu) {
+  PlayScript s = start_level('7');
+  s.hold(110, "DOWN", 60);
+  const PlayRun r = play(GetParam(), data_, s, 190, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=5"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+
+  const long long dead = first_frame(r.level, 110, [](const TraceFrame& f) { return f.integer("state") == 1002; });
+  ASSERT_GE(dead, 0) << trace_near(r.level, 125, 10);
+  EXPECT_EQ(trace_at(r.level, dead).integer("health"), 0);
+  const Trace dying = frames_between(r.level, dead, r.level.back().frame());
+  for (size_t i = 1; i + 1 < dying.size(); ++i) {
+    EXPECT_EQ(dying[i].integer("state"), 1002);
+    EXPECT_EQ(dying[i].integer("flash"), dying[i - 1].integer("flash") + 3) << trace_near(dying, dying[i].frame());
+  }
+  EXPECT_GT(dying[dying.size() - 2].integer("flash"), 252);
+  EXPECT_EQ(dying.back().integer("flash"), 0) << "passed 255";
+  EXPECT_EQ(trace_at(r.trace, dying.back().frame() + 1).mode(), "title");
+
+  // The skull: a white disc as wide as the flash is high, centred in the
+  // view, in a frame of the dying with a large flash.
+  long long at = -1;
+  for (const TraceFrame& f : dying)
+    if (f.frame() % 5 == 0 && f.integer("flash") >= 200 && f.integer("flash") <= 250) at = f.frame();
+  ASSERT_GE(at, 0);
+  const PngImage img = png_read_file(shot(data_, int(at)).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  const int radius = int(trace_at(r.level, at).integer("flash")) / 2;
+  for (const auto& [x, y] : {std::pair{320, 240}, {320 - radius + 12, 240}, {320, 240 + radius - 12}}) {
+    const Rgb c = rgb_at(img, x, y);
+    EXPECT_GE(std::min({c.r, c.g, c.b}), 200) << x << "," << y;
+  }
+  const Rgb beside = rgb_at(img, 320 - radius - 12, 240);
+  EXPECT_LT(std::min({beside.r, beside.g, beside.b}), 200) << "outside the skull";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PlayTraverse, ::testing::Values("swgame", "d3dgame"), test_name);
