@@ -120,7 +120,9 @@ TEST_P(PlayTraverse, WallsStopTheHeroWalkingAndTurningInEveryArena) {
   }
 
   // Walking back west, the corridor shows beyond the courtyard's doorway
-  // until the hero crosses the band at x 22..26, which hides it.
+  // until the hero crosses the band at x 22..26, which hides it. Each
+  // trigger acts once, as he crosses it: had the band (crossed on the way
+  // east) gone on firing, it would have hidden the corridor again.
   for (const TraceFrame& f : frames_between(r.level, 340, 790)) {
     if (f.text("arena") != "ROOM1") continue;
     if (f.num("x") > 30.0) {
