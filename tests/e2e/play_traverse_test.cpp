@@ -171,6 +171,9 @@ TEST_P(PlayTraverse, TheSniperFiresFiveTimesAndEachSpecialWeaponIsTakenChosenAnd
   PlayScript s = start_level('8');
   s.hold(110, "UP", 34).tap(160, "SPACE").tap(180, "1");
   for (int i = 0; i < 5; ++i) s.tap(220 + 35 * i, "LCONTROL");
+  // A turn to the left puts the courtyard's east wall under the cross-hair
+  // in place of the doorway: the thrown bone needs a spot in view to land.
+  s.hold(380, "LEFT", 10);
   for (int k = 1; k <= 5; ++k) {
     const int at = 400 + 70 * (k - 1);
     s.tap(at, std::to_string(k + 1)).hold(at + 40, "LCONTROL", 4);
