@@ -92,17 +92,6 @@ inline std::vector<std::string> runs_of(const Trace& trace, const std::string& k
   return out;
 }
 
-// The red, green and blue of a pixel of a captured frame (a palette or a
-// colour picture).
-struct Rgb {
-  int r, g, b;
-};
-inline Rgb rgb_at(const PngImage& img, int x, int y) {
-  const size_t i = size_t(y) * size_t(img.width) + size_t(x);
-  const u8* p = img.palette.empty() ? &img.pixels[i * 3] : &img.palette[3 * size_t(img.pixels[i])];
-  return {p[0], p[1], p[2]};
-}
-
 // A few lines of the trace around a frame, for failure messages.
 inline std::string trace_near(const Trace& trace, long long frame, int around = 3) {
   std::string s;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
+#include "frame_colour.h"
 #include "play_script.h"
 
 namespace fs = std::filesystem;
@@ -280,11 +282,11 @@ TEST_P(PlayTraverse, DyingShowsTheSkullAndEndsInTheTitleMenu) {
   ASSERT_TRUE(img.ok) << img.error;
   const int radius = int(trace_at(r.level, at).integer("flash")) / 2;
   for (const auto& [x, y] : {std::pair{320, 240}, {320 - radius + 12, 240}, {320, 240 + radius - 12}}) {
-    const Rgb c = rgb_at(img, x, y);
-    EXPECT_GE(std::min({c.r, c.g, c.b}), 200) << x << "," << y;
+    const std::array<u8, 3> c = rgb(img, x, y);
+    EXPECT_GE(std::min({c[0], c[1], c[2]}), 200) << x << "," << y;
   }
-  const Rgb beside = rgb_at(img, 320 - radius - 12, 240);
-  EXPECT_LT(std::min({beside.r, beside.g, beside.b}), 200) << "outside the skull";
+  const std::array<u8, 3> beside = rgb(img, 320 - radius - 12, 240);
+  EXPECT_LT(std::min({beside[0], beside[1], beside[2]}), 200) << "outside the skull";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PlayTraverse, ::testing::Values("swgame", "d3dgame"), test_name);
