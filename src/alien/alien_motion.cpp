@@ -210,8 +210,8 @@ void settle(Alien& a) {
   }
 }
 
-// Modes 43, 78 and 197: steering toward the goal, and what a stuck event
-// does to each.
+// Modes 43, 78, 197 and 221: steering toward the goal, and what a stuck
+// event does to each (a patrol is handled as a move to a point).
 void steer(Alien& a) {
   const f32 before = a.heading;
   if (a.flags[0] & AF0_GRAVITY)
@@ -254,7 +254,8 @@ void alien_motion(Alien* alien) {
     case MMODE_CHAIN: return chain(a);
     case MMODE_GOTO:
     case MMODE_CRAWL:
-    case MMODE_ROAM: return steer(a);
+    case MMODE_ROAM:
+    case MMODE_PATROL: return steer(a);
     case MMODE_SHOT: return shot(a);
     case MMODE_RIDE: return ride(a);
     case MMODE_THRUST: return thrust(a);

@@ -25,6 +25,7 @@ enum : u8 {
   MMODE_CRAWL = 78,     // as MMODE_GOTO, crawling straight when steering fails
   MMODE_THRUST = 88,    // thrust along heading and pitch
   MMODE_ROAM = 197,     // as MMODE_GOTO, giving up when stuck
+  MMODE_PATROL = 221,   // to a patrol point: as MMODE_GOTO
   MMODE_SETTLE = 229,   // a jump that ends on a floor
 };
 

@@ -137,7 +137,7 @@ void steer_ground(Alien& a) {
   }
   const f32 gap = turn_toward_point(a, a.move_goal);
   speed_approach(a, aimed_speed(a, gap));
-  if (a.motion_mode == MMODE_GOTO) {
+  if (a.motion_mode == MMODE_GOTO || a.motion_mode == MMODE_PATROL) {
     // A ground Alien going to a point counts as stuck at its first block.
     if (!(a.motion_flags & MFLAG_BLOCKED)) {
       stuck_reset(a, true);

@@ -68,7 +68,9 @@ void strafe_run(Alien& a, const f32 target[3]) {
   const bool above = target[0] == a.pos[0] && target[1] == a.pos[1];
   const f32 h = above ? a.heading : heading_between(a.pos, target);
   f32 g = std::fabs(a.heading - h);
-  while (g >= 360.0f) g -= 360.0f;
+  // Folded at once: a heading far out of range (one a save could hold) would
+  // never come down by steps of 360. Below 2^26 both give the same result.
+  if (g >= 360.0f) g = std::fmod(g, 360.0f);
   if (g > 180.0f) g = 360.0f - g;
   f32 s, c;
   sin_cos(a.heading, s, c);

@@ -7,6 +7,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_maths.h"
+#include "alien/alien_motion.h"
 #include "alien/alien_move.h"
 #include "alien/alien_pool.h"
 #include "level/arena.h"
@@ -87,8 +88,9 @@ void alien_pick_patrol_point(i32 mode, Alien& a) {
     if (h.type != HOT_SPOT_PATROL) continue;
     r -= i32(h.kind);
     if (r < 0) {
-      a.motion_mode = MOTION_PATROL;
+      a.motion_mode = MMODE_PATROL;
       for (int k = 0; k < 3; ++k) a.move_target[k] = spot_pos(h)[k];
+      detour_plan(a);
       alien_stuck_clear(a);
       return;
     }

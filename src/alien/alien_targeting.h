@@ -7,12 +7,12 @@
 struct Alien;
 
 constexpr u32 HOT_SPOT_PATROL = 8;  // a patrol point; its third word takes the weight of the last pick
-constexpr u8 MOTION_PATROL = 221;
 
 // Weighs the patrol points of the Alien's arena (mode 1: those near the
 // nearest point's ID, other modes: those between 50 and 500 away) toward
 // points near the hero and away from him, picks one at random by weight
-// and starts the move to it (motion mode 221); with no weight at all the
+// and starts the move to it (MMODE_PATROL, its way planned as every move
+// to a point is); with no weight at all the
 // Alien stops (motion mode 0).
 void alien_pick_patrol_point(i32 mode, Alien& alien);
 // Puts the Alien at an x in [x_min, x_max] where the hero is, will be or

@@ -72,6 +72,11 @@ void formation_place(Alien& commander, i32& counter, Alien& r) {
   r.move_target[0] = commander.pos[0] - back * c + across * s;
   r.move_target[1] = commander.pos[1] - back * s - across * c;
   r.move_target[2] = commander.pos[2] + FORMATION_UP;
+  // The place itself moves with the leader: the formation motion turns this
+  // offset by the leader's heading every frame.
+  r.move_goal[0] = across;
+  r.move_goal[1] = back;
+  r.move_goal[2] = FORMATION_UP;
   r.follow = &commander;
   r.motion_mode = COMMAND_FORMATION;
   r.path = nullptr;

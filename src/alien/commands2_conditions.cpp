@@ -257,7 +257,7 @@ void command_if_pick_patrol_point(ScriptRun& run) {
   const u8 mode = read_u8(run);
   condition(run, [&] {
     alien_pick_patrol_point(mode, *run.alien);
-    return run.alien->motion_mode == MOTION_PATROL;
+    return run.alien->motion_mode == MMODE_PATROL;
   });
 }
 

@@ -1,11 +1,13 @@
 // Alien motion in a hand-built room: steering on the ground and in the air,
 // detours round a pillar, what stuck movers do, strafing runs, the step
 // with drag, floors, bounces and falling out, gravity, and the other modes.
+#include <algorithm>
 #include <cmath>
 
 #include "alien/alien_arena_move.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
+#include "alien/alien_targeting.h"
 #include "level/collision.h"
 #include "level/fan.h"
 #include "motion_fixture.h"
@@ -185,6 +187,43 @@ TEST_F(MotionTest, CoverIsAMovePointTheHeroCannotSeeRoamingAnyOnTheWayToHim) {
   arena(0).hot_spot_count = 0;
 }
 
+// A patrol: the script picks a patrol point whenever the alien stands, and
+// the alien walks there (round a pillar in the way) and stops.
+TEST_F(MotionTest, APatrollingAlienWalksFromPointToPoint) {
+  build_room(true);
+  load_level_script(
+      "init: SetTopSpeed 30\n SetAccel 100\n SetDecel 100\n"
+      "main: SetResume\n IfNoMotion gosub pick\n EndRun\n"
+      "pick: IfPickPatrolPoint 0 gosub picked\n Return\n"
+      "picked: AddVar own.0 1\n Return\n");
+  const std::array<f32, 3> points[4] = {{15, 15, 0}, {85, 15, 0}, {85, 85, 0}, {15, 85, 0}};
+  std::vector<HotSpot> spots;
+  for (u32 k = 0; k < 4; ++k) {
+    HotSpot h{};
+    h.type = HOT_SPOT_PATROL;
+    h.id = k;
+    std::copy(points[k].begin(), points[k].end(), h.box);
+    spots.push_back(h);
+  }
+  arena(0).hot_spots = spots.data();
+  arena(0).hot_spot_count = i32(spots.size());
+  hero_at(500, 500, 0);
+  Alien& a = mover("XG", {15, 15, 0}, WALKER);
+  a.resume = at("init");
+  bool reached[4] = {};
+  for (int i = 0; i < 900; ++i) {
+    frames(1);
+    if (a.motion_mode == MMODE_PATROL) {
+      EXPECT_FALSE(a.pos[0] > 40 && a.pos[0] < 60 && a.pos[1] > 40 && a.pos[1] < 60) << "never in the pillar";
+    }
+    for (int k = 0; k < 4; ++k) reached[k] = reached[k] || xy_distance(a, points[k]) < 5.0f;
+  }
+  EXPECT_GE(a.vars[0], 4.0f) << "points picked";
+  EXPECT_GE(std::count(reached, reached + 4, true), 3) << "points walked to";
+  arena(0).hot_spots = nullptr;
+  arena(0).hot_spot_count = 0;
+}
+
 TEST_F(MotionTest, AStrafingRunTurnsSpeedsUpAndClimbsTowardItsTarget) {
   load_level_script("nothing:\n    EndRun\n");
   hero_at(100, 0, 0);
@@ -219,6 +258,20 @@ TEST_F(MotionTest, AStrafingRunTurnsSpeedsUpAndClimbsTowardItsTarget) {
   alien_motion(&past);
   EXPECT_EQ(past.heading, 180.0f) << "a near target behind it is flown past";
   EXPECT_EQ(past.speed, 1.0f);
+
+  // Headings no play makes but a save may hold: the run goes on.
+  for (f32 heading : {720.0f + 10.0f, 8.6e9f, 3.0e38f, INFINITY, NAN}) {
+    SCOPED_TRACE(heading);
+    Alien& odd = spawn("CRATE", {0, 0, 50});
+    odd.motion_mode = MMODE_STRAFE;
+    odd.heading = heading;
+    odd.speed = 1.0f;
+    alien_motion(&odd);
+    if (heading == 730.0f) {
+      EXPECT_NEAR(odd.speed, 1.0f + 12.5f * 0.16666667f * 0.044444444f, 1e-6) << "10 degrees off: speeds up";
+    }
+    alien_free(&odd);
+  }
 }
 
 TEST_F(MotionTest, TheStepTakesDragAndMovesFreelyWithoutCollision) {
@@ -343,6 +396,46 @@ TEST_F(MotionTest, AFanLiftsFallersAndAlmostStopsBonesInFlight) {
     alien_free(&a);
   }
   shell.level_number = 0;
+}
+
+// The formation command gives each receiver its place beside the leader;
+// the formation motion keeps it there while the leader flies and turns.
+TEST_F(MotionTest, AFormationKeepsItsShapeRoundAFlyingTurningLeader) {
+  load_level_script("main: CommandAliens 1 2 \"CRATE\"\n End\n");
+  Alien& leader = spawn("XG", {20, 50, 10});
+  leader.heading = 0.0f;
+  leader.resume = at("main");
+  std::vector<Alien*> wings;
+  for (f32 y : {30.0f, 70.0f, 20.0f, 80.0f}) {
+    Alien& w = spawn("CRATE", {10, y, 18});
+    w.top_speed = 30.0f;
+    wings.push_back(&w);
+  }
+  // The leader flies at 6 a second and turns by 1 degree a frame.
+  leader.motion_mode = MMODE_THRUST;
+  leader.thrust_on = 1;
+  leader.top_speed = 6.0f;
+  leader.accel = 1000.0f;
+  for (int i = 0; i < 240; ++i) {
+    frames(1);
+    leader.heading = std::fmod(leader.heading + 1.0f, 360.0f);
+  }
+  EXPECT_GT(std::hypot(leader.pos[0] - 20.0f, leader.pos[1] - 50.0f), 15.0f) << "the leader went on";
+  // The places by the command: across -5, +5, -10, +10 (newest first on
+  // the chain), 4 ahead, 8 up; turned with the leader.
+  const f32 across[4] = {10, -10, 5, -5};
+  f32 s, c;
+  sin_cos(leader.heading, s, c);
+  for (size_t k = 0; k < wings.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Alien& w = *wings[k];
+    EXPECT_EQ(w.motion_mode, MMODE_FORMATION);
+    const f32 place[3] = {leader.pos[0] + 4.0f * c + across[k] * s, leader.pos[1] + 4.0f * s - across[k] * c,
+                          leader.pos[2] + 8.0f};
+    EXPECT_NEAR(w.pos[0], place[0], 0.5f);
+    EXPECT_NEAR(w.pos[1], place[1], 0.5f);
+    EXPECT_NEAR(w.pos[2], place[2], 0.5f);
+  }
 }
 
 TEST_F(MotionTest, FormationShotRideThrustSettleAndAlert) {

@@ -7,6 +7,7 @@
 #include "alien/alien_geometry.h"
 #include "alien/alien_hits.h"
 #include "alien/alien_lookup.h"
+#include "alien/alien_motion.h"
 #include "alien/alien_move.h"
 #include "alien/alien_pose.h"
 #include "alien/alien_sight.h"
@@ -380,7 +381,7 @@ TEST_F(PatrolTest, PatrolPointsAreWeighedByDistanceAndTheHero) {
   spots({{1, {100, 0, 0}}, {2, {30, 0, 0}}, {3, {600, 0, 0}}, {4, {0, 200, 10}}});
   alien_pick_patrol_point(0, a);
   EXPECT_EQ(weights(), (std::vector<u32>{400, 0, 0, 295}));
-  EXPECT_EQ(a.motion_mode, MOTION_PATROL);
+  EXPECT_EQ(a.motion_mode, MMODE_PATROL);
 
   // The draw picks the point where the running weights pass it.
   game_srand(7);
@@ -403,7 +404,7 @@ TEST_F(PatrolTest, ThePickNearTheNearestPointKeepsToItsNeighbours) {
   spots({{10, {5, 0, 0}}, {12, {300, 0, 0}}, {20, {100, 0, 0}}, {7, {450, 0, 0}}});
   alien_pick_patrol_point(1, a);
   EXPECT_EQ(weights(), (std::vector<u32>{0, 200, 0, 50}));
-  ASSERT_EQ(a.motion_mode, MOTION_PATROL);
+  ASSERT_EQ(a.motion_mode, MMODE_PATROL);
   EXPECT_TRUE(a.move_target[0] == 300.0f || a.move_target[0] == 450.0f);
 
   spots({{1, {10, 0, 0}}});  // too near: no weight at all
