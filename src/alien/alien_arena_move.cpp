@@ -79,6 +79,6 @@ void alien_reload(Alien* alien) {
     }
   }
   if (!a.sound && a.loop_sound && a.loop_sound[0])
-    SndPlayAt(&a.sound, SndFind(a.loop_sound), RELOAD_SOUND_FLAGS, a.pos, nullptr, nullptr, 32767, 1.0f,
+    SndPlayAt(&a.sound, SndFind(a.loop_sound), RELOAD_SOUND_FLAGS, a.pos, a.pos, nullptr, 32767, 1.0f,
               std::bit_cast<i32>(SOUND_REACH));
 }

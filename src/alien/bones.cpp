@@ -195,7 +195,7 @@ void thump(Alien& a) {
   BonesBehaviour& b = bones(a);
   if (b.special_stage < 0 || b.special_stage >= THUMPS || a.anim_frame < THUMP_FRAME[b.special_stage]) return;
   b.special_stage += 1;
-  if (b.special_stage >= THUMP_KNOCKS_FROM && hero_damp.surface) hero_damp.knock = THUMP_KNOCK;
+  if (b.special_stage >= THUMP_KNOCKS_FROM && hero_damp.floor_face) hero_damp.knock = THUMP_KNOCK;
   camera_shake(THUMP_SHAKE);
   for (Alien* o = a.arena ? a.arena->alien_chain : nullptr; o; o = o->next) {
     if (o == &a || !o->alive || spared_by_thump(*o)) continue;

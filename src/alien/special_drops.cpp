@@ -100,9 +100,13 @@ void runner(Alien& a) {
   const u8* idle = bank_find("H150_I");
   const u8* run = bank_find("H150_R");
   const f32 hero[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
+  // An idle runner whose look about has ended stands until chance starts the
+  // next one: only then may it notice the hero again.
   if (!a.anim || a.anim_stop == ANIM_PLAYED_OUT) {
     if (game_rand() < IDLE_CHANCE * main_clock.steps) start_anim(a, idle, false);
-  } else if (run && a.anim == run) {
+    return;
+  }
+  if (run && a.anim == run) {
     f32 s, c;
     sin_cos(a.heading, s, c);
     a.anim_motion[0] += RUN_SPEED * c;

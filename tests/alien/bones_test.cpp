@@ -1,7 +1,10 @@
 // The Bones weapon effects: flight until they stop, deploying by kind, and
 // the lasting effects of the decoy, the thump, the nuke, the held tooth and
 // the overlay objects; the sweep against other aliens and bomb parts.
+#include <vector>
+
 #include "alien/special_behaviours.h"
+#include "level/segment.h"
 #include "motion_fixture.h"
 #include "shell/bank.h"
 
@@ -11,6 +14,7 @@ class BonesTest : public MotionTest {
  protected:
   void SetUp() override {
     MotionTest::SetUp();
+    segment_pool_init();
     mkdata::CommandFileSource s;
     std::vector<mkdata::CmiEnemyType> types = standard_types();
     types.push_back({"XE", model_data(boxes({box_part("EYE", {-1, -1, 0}, {1, 1, 2}, 0)}))});
@@ -123,8 +127,8 @@ TEST_F(BonesTest, EachThumpShakesTheArenaAndHurtsWhatIsNotSpared) {
   EXPECT_EQ(sentry.health, sentry_health) << "XE is spared";
   EXPECT_EQ(hero_damp.knock, 0.0f) << "the first thumps do not knock the hero";
 
-  static const f32 floor_plane[4] = {0, 0, 1, 0};
-  hero_damp.surface = floor_plane;
+  static const Face floor{};
+  hero_damp.floor_face = &floor;  // the hero stands on a face
   for (i32 frame : {54, 64, 71}) {
     thump.anim_frame = i16(frame);
     bones_behaviour(&thump);
@@ -138,6 +142,110 @@ TEST_F(BonesTest, EachThumpShakesTheArenaAndHurtsWhatIsNotSpared) {
   thump.anim_stop = ANIM_PLAYED_OUT;
   bones_behaviour(&thump);
   EXPECT_FALSE(thump.alive) << "the thump ends with its animation";
+}
+
+// The whirl lays a ribbon of its own model as it deploys and one more each
+// time its count passes the next step of 15, spinning, until its 60 frames
+// are up.
+TEST_F(BonesTest, AWhirlSpinsAndLaysARibbonEveryFifteenFramesUntilItsTimeIsUp) {
+  const auto ribbons = [] {
+    int n = 0;
+    for (const Chunk& c : chunk_state.pool) n += c.live && (c.flags & CHUNK_OWNS_RIBBON) ? 1 : 0;
+    return n;
+  };
+  Alien& whirl = thrown(BONES_WHIRL);
+  whirl.heading = 10.0f;
+  lands(whirl);
+  ASSERT_TRUE(whirl.flags[1] & 0x40);
+  EXPECT_EQ(ribbons(), 1) << "the first ribbon as it deploys";
+  EXPECT_EQ(whirl.behaviour.bones.special_count, 60);
+  hero_damp.busy_flag = 0;
+  bones_behaviour(&whirl);
+  EXPECT_NEAR(whirl.heading, 22.0f, 1e-4) << "a full turn a second";
+  EXPECT_EQ(hero_damp.busy_flag, 1);
+  std::vector<int> laid_at;
+  for (int frame = 2; whirl.alive && frame <= 70; ++frame) {
+    const int before = ribbons();
+    bones_behaviour(&whirl);
+    if (ribbons() > before) laid_at.push_back(frame);
+    if (!whirl.alive) {
+      EXPECT_EQ(frame, 60) << "gone when its count is up";
+    }
+  }
+  EXPECT_EQ(laid_at, (std::vector<int>{16, 31, 46}));
+  EXPECT_FALSE(whirl.alive);
+}
+
+// Overlay objects: kind 8 lands (gravity on, its roll undone), becomes a
+// pickup for its last 600 frames and then shrinks away; kind 9 counts down
+// to 600 frames and stays. Held by the hero (flag bit 0x01) both are full
+// size and no pickup.
+TEST_F(BonesTest, OverlayObjectsLandBecomePickupsAndShrinkAwayOrStay) {
+  for (i32 kind : {BONES_OVERLAY, BONES_OVERLAY2}) {
+    SCOPED_TRACE(kind);
+    Alien& o = thrown(kind);
+    for (int n = 0; n < 3; ++n) bones_behaviour(&o);
+    if (kind == BONES_OVERLAY) {
+      EXPECT_NEAR(o.roll, 3.0f, 1e-4) << "kind 8 rolls in flight";
+    }
+    o.behaviour.bones.special_count = 603;
+    lands(o);
+    ASSERT_TRUE(o.flags[1] & 0x40);
+    bones_behaviour(&o);
+    EXPECT_TRUE(o.flag_word & 0x02) << "its landing started once";
+    EXPECT_EQ(o.roll, 0.0f);
+    EXPECT_EQ((o.flags[0] & (AF0_GRAVITY | AF0_COLLIDE)) != 0, kind == BONES_OVERLAY);
+    EXPECT_EQ(o.behaviour.bones.special_count, 601);
+    EXPECT_FALSE(o.flags[2] & AF2_PICKUP);
+    bones_behaviour(&o);
+    EXPECT_FALSE(o.flags[2] & AF2_PICKUP);
+    bones_behaviour(&o);
+    EXPECT_TRUE(o.flags[2] & AF2_PICKUP) << "a pickup for its last 600 frames";
+    EXPECT_EQ(o.behaviour.bones.special_count, kind == BONES_OVERLAY ? 599 : 600) << "kind 9 stops at 600";
+
+    o.flag_word |= 0x01;  // held
+    o.scale = 0.5f;
+    const i32 count = o.behaviour.bones.special_count;
+    bones_behaviour(&o);
+    EXPECT_FALSE(o.flags[2] & AF2_PICKUP);
+    EXPECT_EQ(o.scale, 1.0f);
+    EXPECT_EQ(o.behaviour.bones.special_count, count) << "no count while held";
+    o.flag_word &= ~0x01u;
+
+    o.behaviour.bones.special_count = 1;
+    int frames = 0;
+    while (o.alive && frames < 100) bones_behaviour(&o), ++frames;
+    if (kind == BONES_OVERLAY) {
+      EXPECT_FALSE(o.alive) << "kind 8 shrinks away";
+      EXPECT_EQ(frames, 1 + 22) << "0.9 a frame from full size to below 0.1";
+    } else {
+      EXPECT_TRUE(o.alive) << "kind 9 stays";
+      EXPECT_EQ(o.behaviour.bones.special_count, 1);
+      EXPECT_EQ(o.scale, 1.0f);
+      alien_free(&o);
+    }
+  }
+}
+
+// The shell dives nose down in flight, passes through what the bomb's sweep
+// ignores, and blows up like the bomb where it stops.
+TEST_F(BonesTest, AShellDivesAndBlowsUpWhereItStops) {
+  Alien& shell_ = thrown(BONES_SHELL);
+  shell_.pitch = -80.0f;
+  bones_behaviour(&shell_);
+  EXPECT_NEAR(shell_.pitch, -81.5f, 1e-4) << "45 degrees a second";
+  for (int n = 0; n < 10; ++n) bones_behaviour(&shell_);
+  EXPECT_EQ(shell_.pitch, -90.0f) << "straight down at most";
+  EXPECT_FALSE(shell_.flags[1] & 0x40);
+
+  Alien& grunt = spawn("XG", {52, 50, 0});
+  const i32 health = grunt.health;
+  lands(shell_);
+  EXPECT_FALSE(shell_.alive);
+  EXPECT_LT(grunt.health, health) << "the blast";
+  bool explosion = false;
+  for (Alien* a : living(arena(0))) explosion = explosion || a->type == &enemy_table.entries[0];
+  EXPECT_TRUE(explosion);
 }
 
 TEST_F(BonesTest, TheNukeBecomesItsOwnTypeThenFreesTheDoorsNearIt) {

@@ -69,7 +69,7 @@ TEST_F(SpecialTest, AnUnloadedAlienKeepsItsPlaceAndGetsAFreshCloneBack) {
   robot.anim_pos = 2.3f;
   robot.anim_stop = ANIM_PLAYED_OUT;
   robot.loop_sound = "HUM";
-  SndPlayAt(&robot.sound, hum, 0x2000E, robot.pos, nullptr, nullptr, 32767, 1.0f, 0);
+  SndPlayAt(&robot.sound, hum, 0x2000E, robot.pos, robot.pos, nullptr, 32767, 1.0f, 0);
   ASSERT_EQ(sounding(hum), 1);
   Alien& box = *enemy_create(&arena(0), 0, 0, 0, 2, 4, 6, "BOXY", nullptr);
   Alien& blast = spawn("EXPLODE");
@@ -101,7 +101,8 @@ TEST_F(SpecialTest, AnUnloadedAlienKeepsItsPlaceAndGetsAFreshCloneBack) {
   EXPECT_EQ(robot.anim_motion[0], 0.0f) << "no root motion while the pose is rebuilt";
   EXPECT_FALSE(robot.flags[3] & AF3_NO_ROOT_MOTION);
   EXPECT_EQ(sounding(hum), 1) << "its sound again";
-  EXPECT_NE(robot.sound, nullptr);
+  ASSERT_NE(robot.sound, nullptr);
+  EXPECT_EQ(robot.sound->position, robot.pos) << "heard where the alien is, and wherever it goes";
   EXPECT_EQ(blast.type, &enemy_table.entries[0]);
   ASSERT_NE(box.type, nullptr);
   EXPECT_STREQ(box.type->name, "BOXY");
@@ -181,9 +182,18 @@ TEST_F(SpecialTest, TheRunnerFleesANearHeroAndIdlesOnceHeIsFarOff) {
   h.flags[2] |= AF2_PICKUP | AF2_DROP_LANDED;
   h.height_offset = 1.5f;
   hero_at(50, 40, 0);
-  special_drop_behaviour(&h);
+  // Standing with no look about to play, it notices nobody until chance
+  // starts its idle (72 in 32768 a frame).
+  int waited = 0;
+  while (h.anim != bank_find("H150_I") && waited < 30000) {
+    special_drop_behaviour(&h);
+    ASSERT_NE(h.anim, bank_find("H150_R")) << "it waits for its idle";
+    ++waited;
+  }
+  ASSERT_EQ(h.anim, bank_find("H150_I"));
   EXPECT_EQ(h.height_offset, 0.0f);
-  EXPECT_EQ(h.anim, bank_find("H150_R")) << "the hero is within 20";
+  special_drop_behaviour(&h);
+  EXPECT_EQ(h.anim, bank_find("H150_R")) << "idling, it sees the hero within 20";
   EXPECT_TRUE(h.flags[0] & AF0_ANIM_LOOP);
   special_drop_behaviour(&h);
   EXPECT_TRUE(h.flags[0] & AF0_GRAVITY);
@@ -194,6 +204,11 @@ TEST_F(SpecialTest, TheRunnerFleesANearHeroAndIdlesOnceHeIsFarOff) {
   special_drop_behaviour(&h);
   EXPECT_EQ(h.anim, bank_find("H150_I")) << "more than about 31.6 away";
   EXPECT_FALSE(h.flags[0] & AF0_ANIM_LOOP);
+
+  h.anim_stop = ANIM_PLAYED_OUT;  // its look about is over
+  hero_at(50, 45, 0);
+  special_drop_behaviour(&h);
+  EXPECT_NE(h.anim, bank_find("H150_R")) << "a runner whose idle has ended does not notice him";
 }
 
 TEST_F(SpecialTest, TheDropperDriftsHurtsWhatItTouchesAndDiesAfterLanding) {
