@@ -418,13 +418,18 @@ void command_blow_off(ScriptRun& run) {
     run.fault = true;  // no count and names follow: the stream cannot be followed
     return;
   }
-  // The list is read (and so checked) before it is handed over.
+  // The list is stepped over (and so checked to lie in the command file)
+  // before it is handed over. A name of the list ends at its zero or at
+  // its length, whichever comes first.
   const u8* list = run.pc;
   const u8 n = read_u8(run);
-  for (u32 i = 0; i < n && !run.fault; ++i) read_name(run);
+  for (u32 i = 0; i < n && !run.fault; ++i) read_bytes(run, read_u8(run));
   if (run.fault) return;
-  if (mode == BLOW_OFF_DETAIL && !DetailFlag) return;
-  part_blow_off(run.alien, list, mode);  // the mode is the debris mark
+  // The mode is the debris mark.
+  if (mode == BLOW_OFF_DETAIL)
+    part_blow_off_checked(run.alien, list, mode);
+  else
+    part_blow_off(run.alien, list, mode);
 }
 
 void command_paint_mark(ScriptRun& run) { alien_paint_mark(*run.alien); }

@@ -11,7 +11,7 @@
 #include "level/arena.h"
 #include "level/chunk.h"
 #include "shell/mem_heap.h"
-#include "shell/shell_state.h"
+#include "render/triangle.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ const u8* part_blow_off(Alien* alien, const u8* operands, i32 mark) {
 }
 
 const u8* part_blow_off_checked(Alien* alien, const u8* operands, i32 mark) {
-  if (shell.extra_effects) return part_blow_off(alien, operands, mark);
+  if (DetailFlag) return part_blow_off(alien, operands, mark);
   const u8* p = operands + 1;
   ListName name;
   for (u8 n = 0; n < *operands; ++n) p = read_name(p, name);

@@ -12,6 +12,6 @@ struct Alien;
 // lies in the command file. A non-zero `mark` marks the debris. Returns the
 // stream position just past the list.
 const u8* part_blow_off(Alien* alien, const u8* operands, i32 mark);
-// part_blow_off while the effects setting is on; otherwise the list is
-// only stepped over. The same result.
+// part_blow_off while the detail setting is on; otherwise the list is only
+// stepped over. The same result.
 const u8* part_blow_off_checked(Alien* alien, const u8* operands, i32 mark);

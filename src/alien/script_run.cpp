@@ -27,6 +27,8 @@ const u8* bytes(ScriptRun& run, size_t n) {
 
 }  // namespace
 
+const u8* read_bytes(ScriptRun& run, size_t n) { return bytes(run, n); }
+
 u8 read_u8(ScriptRun& run) {
   const u8* p = bytes(run, 1);
   return p ? *p : 0;

@@ -66,6 +66,9 @@ f32 read_value(ScriptRun& run);
 f32* read_var(ScriptRun& run);
 // A flags operand: the flags word it names.
 u32* read_flags(ScriptRun& run);
+// The next n bytes of the stream as they are; none when they are not all
+// in the image.
+const u8* read_bytes(ScriptRun& run, size_t n);
 // A name operand: the zero-terminated name in the stream ("" for length
 // 0); its bytes must hold the terminator.
 const char* read_name(ScriptRun& run);

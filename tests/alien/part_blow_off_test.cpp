@@ -4,6 +4,7 @@
 
 #include "alien/part_blow_off.h"
 #include "motion_fixture.h"
+#include "render/triangle.h"
 
 namespace {
 
@@ -29,11 +30,12 @@ class BlowOffTest : public MotionTest {
  protected:
   void SetUp() override {
     MotionTest::SetUp();
-    load_level_script("nothing:\n    EndRun\n");
     shell.extra_effects = 1;
   }
-  // XGD's parts: BODY 0, HEAD 1 (0..1 cube), ARM 2 (0..1 cube).
+  // XGD's parts: BODY 0, HEAD 1 (0..1 cube), ARM 2 (0..1 cube); in a
+  // level of no scripts unless a test loaded its own.
   Alien& debris_model() {
+    if (!command_file.image) load_level_script("nothing:\n    EndRun\n");
     Alien& a = spawn("XGD", {10, 20, 0});
     a.flags[0] |= AF0_NO_BANKING;
     alien_pose(a);
@@ -93,16 +95,60 @@ TEST_F(BlowOffTest, WithoutAChunkThePartsStillGo) {
   for (Chunk* c : taken) EXPECT_EQ(c->memory, nullptr) << "no chunk took the piece (its block is freed)";
 }
 
-TEST_F(BlowOffTest, WithTheEffectsOffTheCheckedFormOnlySkipsTheList) {
+TEST_F(BlowOffTest, WithTheDetailOffTheCheckedFormOnlySkipsTheList) {
   Alien& a = debris_model();
   const std::vector<u8> list = names_list({"HEAD", "ARM"});
-  shell.extra_effects = 0;
+  DetailFlag = 0;
   EXPECT_EQ(part_blow_off_checked(&a, list.data(), 0), list.data() + list.size() - 1);
   EXPECT_EQ(a.part_hidden, 0u);
   EXPECT_EQ(live_chunk(), nullptr);
-  shell.extra_effects = 1;
+  DetailFlag = 1;
   part_blow_off_checked(&a, list.data(), 0);
   EXPECT_EQ(a.part_hidden, 0b110u);
+  chunk_release(live_chunk());
+}
+
+// The command in a script: its mode, the detail setting, and list names
+// laid out with or without their zero. The stream goes on after the list.
+TEST_F(BlowOffTest, TheCommandBlowsOffThePartsItNames) {
+  struct Case {
+    const char* what;
+    const char* command;
+    i32 detail;
+    u32 hidden;
+    bool piece, marked;
+  } cases[] = {
+      {"mode 0", "BlowOff 0 2 \"HEAD\" \"ARM\"", 1, 0b110, true, false},
+      {"mode 1 marks the piece", "BlowOff 1 1 \"ARM\"", 1, 0b100, true, true},
+      {"names without their zero", ".u8 129 1 2 4 72 69 65 68 3 65 82 77", 1, 0b110, true, true},
+      {"mode 2 with the detail on", "BlowOff 2 1 \"HEAD\"", 1, 0b010, true, true},
+      {"mode 2 with the detail off", "BlowOff 2 2 \"HEAD\" \"ARM\"", 0, 0, false, false},
+      {"mode 0 ignores the detail", "BlowOff 0 1 \"HEAD\"", 0, 0b010, true, false},
+  };
+  std::string script;
+  for (size_t k = 0; k < std::size(cases); ++k)
+    script += "case" + std::to_string(k) + ":\n    " + cases[k].command + "\n    SetVar own.0 1\n    EndRun\n";
+  load_level_script(script);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    Alien& a = debris_model();
+    a.resume = at("case" + std::to_string(k));
+    DetailFlag = c.detail;
+    alien_run_commands(a);
+    DetailFlag = 1;
+    EXPECT_EQ(a.vars[0], 1.0f) << "the next command ran";
+    EXPECT_NE(a.resume, nullptr);
+    EXPECT_EQ(a.part_hidden, c.hidden);
+    EXPECT_EQ(a.part_blown, c.hidden);
+    Chunk* piece = live_chunk();
+    EXPECT_EQ(piece != nullptr, c.piece);
+    if (piece) {
+      EXPECT_EQ((piece->flags & CHUNK_SHOOTS) != 0, c.marked);
+      chunk_release(piece);
+    }
+    alien_free(&a);
+  }
 }
 
 }  // namespace
