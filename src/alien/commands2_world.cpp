@@ -359,7 +359,9 @@ void command_flash(ScriptRun& run) {
 void command_add_stat(ScriptRun& run) {
   const u8 kind = read_u8(run);
   const u32 n = read_u32(run);
-  if (!run.fault && kind == 1) hero_damp.script_count += i32(n);
+  // Kind 1 counts heads, the one figure of the statistics page that no
+  // other part of play counts.
+  if (!run.fault && kind == 1) hero_damp.head_count = i32(u32(hero_damp.head_count) + n);  // a u32 word
 }
 
 void command_set_neighbour(ScriptRun& run) {

@@ -245,7 +245,6 @@ struct HeroDamp {
   Arena* teleport_arena;  // pending teleport; HERO_TELEPORT_LEVEL_END ends the level
   f32 teleport_pos[3];
   f32 teleport_heading;
-  i32 script_count;      // the statistics counter that scripts add to
 };
 
 // `teleport_arena` of a pending level end.

@@ -449,8 +449,9 @@ TEST_F(SecondRangeWorld, LevelRequestsAndEffects) {
        [](Alien&) { EXPECT_EQ(hero_damp.flash_blast, 40); }},
       {"flash never lowers", "Flash 5", [](Alien&) { hero_damp.flash_blast = 10; },
        [](Alien&) { EXPECT_EQ(hero_damp.flash_blast, 10); }},
-      {"statistics kind 1 only", "AddStat 1 5\n AddStat 2 5", nullptr,
-       [](Alien&) { EXPECT_EQ(hero_damp.script_count, 5); }},
+      // Kind 1 counts heads: the figure the statistics page's head row shows.
+      {"statistics kind 1 only", "AddStat 1 5\n AddStat 2 5", [](Alien&) { hero_damp.head_count = 2; },
+       [](Alien&) { EXPECT_EQ(hero_damp.head_count, 7); }},
       {"a message key", "Message 2 \"NOKEY\" 3", nullptr, [](Alien& a) { EXPECT_TRUE(went_on(a)); }},
   });
 }
