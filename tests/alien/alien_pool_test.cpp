@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alien_fixture.h"
+#include "shell/config_record.h"
 
 namespace {
 
@@ -105,8 +106,11 @@ TEST_F(AlienPoolTest, FreeingLeavesADeadRecordUntilTheReaper) {
   alien_pool.tracked_alien = gone;
   gone->motion_mode = 15;  // sounds the alert
   gone->health = 7;
+  config = config_defaults;
+  hero_play.health = 100;
 
   alien_free(gone);
+  EXPECT_EQ(hero_play.health, 50) << "losing the ridden alien hurts the hero";
   EXPECT_EQ(gone->alive, 0);
   EXPECT_EQ(gone->health, 0);
   EXPECT_EQ(gone->arena, &arena(0));

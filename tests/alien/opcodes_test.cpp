@@ -4,10 +4,14 @@
 #include "alien/opcodes.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "alien/commands.h"
-#include "alien_fixture.h"
+#include "alien/script_run.h"
+#include "command_fixture.h"
 #include "mkdata/script_assembler.h"
+#include "platform/sound.h"
 #include "shell/bytes.h"
 
 namespace {
@@ -207,6 +211,142 @@ TEST(CommandTable, EveryCommandAssemblesWithOperandsOfItsShape) {
                                         0, out, error))
         << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every form of the commands whose operands depend on earlier ones.
+const std::multimap<std::string, std::string> FORMS = {
+    {"FollowPath", "path 1 0 0 0 1 2 3"},
+    {"FollowPath", "path 1 0 0 1"},
+    {"CommandAliens", "7 goto after 2 \"XG\""},
+    {"CommandAliens", "7 gosub after 3"},
+    {"CommandAliens", "7 gosubelse after after 4 \"XG\""},
+    {"CommandAliens", "43 1 2 5 \"XG\" 3"},
+    {"CommandAliens", "1 6 20 \"XG\""},
+    {"CommandAliens", "1 7 \"XG\""},
+    {"CommandAliens", "1 9"},
+    {"CommandAliens", "1 10 2 \"XG\""},
+    {"CommandAliens", "1 1"},
+    {"IfHitPart", "\"\" \"ANY\" gosubelse after after"},
+    {"IfHitPart", "\"ARM\" goto after"},
+    {"FireBullet", "0 1 \"BOLT\" after"},
+    {"FireBullet", "1 \"BODY\" \"BOLT\" after"},
+    {"Sfx", "0x10 1 2 3 \"BANG\""},
+    {"Sfx", "0x20 1 \"BANG\""},
+    {"Sfx", "0x40 1 2 3 \"BANG\""},
+    {"Sfx", "0x04 \"BANG\""},
+    {"Sfx", "0x81 \"BANG\""},
+    {"BlowOff", "0 2 \"HEAD\" \"ARM\""},
+    {"BlowOff", "1 1 \"HEAD\""},
+    {"BlowOff", "2 0"},
+    {"SpawnChunks", "5 255 1 2 3"},
+    {"SpawnChunks", "5 1"},
+    {"TouchDamage", "1 5 2 after"},
+    {"TouchDamage", "1 5 1"},
+    {"CreateEnemyFrom", "0 1 2 3 \"CRATE\" after"},
+    {"CreateEnemyFrom", "1 1 2 3 4 5 6 \"CRATE\" after"},
+    {"CreateEnemyFrom", "2 1 2 3 4 5 6 \"CRATE\" after"},
+    {"SetPacing", "0"},
+    {"SetPacing", "1 1 2 3 4"},
+    {"Explode", "3 1 1.5"},
+    {"Explode", "0 1 2 3 1.5"},
+    {"TeleportHeroBy", "\"\" \"A2\" 1 2 3 4"},
+    {"TeleportHeroBy", "\"A2\""},
+    {"ExplodeWithBlast", "3 1 1.5 10 20 3"},
+    {"ExplodeWithBlast", "1 1 2 3 1.5 10 20 3"},
+    {"SnapToLinked", "0"},
+    {"SnapToLinked", "1 1 2 3"},
+    {"ShowMeter", "0 3 7"},
+    {"ShowMeter", "1 2 0 1 100"},
+    {"ShowMeter", "2"},
+    {"LobAtHero", "0 5 6"},
+    {"LobAtHero", "1 5"},
+    {"LobAtHero", "2"},
+    {"FaceMotion", "3 \"XG\""},
+    {"FaceMotion", "1"},
+    {"CameraPitchToward", "1 0.5"},
+    {"CameraPitchToward", "0"},
+    {"SlideZone", "1 90 2"},
+    {"SlideZone", "0"},
+    {"SetLine", "1 1 2 3 4 5 6 7 8 9 10 11 12"},
+    {"SetLine", "0"},
+    {"KnockHero", "0 1 2 3"},
+    {"KnockHero", "1 1 3"},
+    {"IfOwnSound", "1 goto after \"SND\""},
+    {"IfOwnSound", "0 gosub after"},
+    {"IfInArea", "255 \"XG\" 2 1 2 3 4 goto after"},
+    {"IfInArea", "1 3 1 2 3 4 5 6 gosubelse after after"},
+};
+
+// Commands of a plain shape whose operands must name something real for
+// the handler to go on at all.
+const std::map<std::string, std::string> REAL_OPERANDS = {
+    {"SpawnAlongPath", "path 5 \"CRATE\" after"},
+};
+
+// A 2-key path, behind the code.
+constexpr const char* PATH_DATA =
+    "path: .u32 2\n"
+    "    .u32 0\n    .f32 0 0 0 1 0 0 1 0 0\n"
+    "    .u32 10\n    .f32 10 0 0 1 0 0 1 0 0\n";
+
+// The sound layer is set up as the program sets it up, without a device.
+class OperandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    SndSetup(0);
+  }
+  void TearDown() override {
+    SndShutdown();
+    CommandTest::TearDown();
+  }
+};
+
+// A handler that reads one byte too many or too few puts every later
+// command of the script out of step. Each command is run by its handler on
+// operands written from the catalogue, with every branch target being the
+// next command; the handler must leave the stream exactly there.
+TEST_F(OperandTest, EveryHandlerTakesExactlyTheOperandsOfItsCatalogueShape) {
+  int forms_run = 0;
+  for (int op = 1; op < 254; ++op) {
+    const OpcodeInfo& info = opcode_info(u8(op));
+    if (!info.name) continue;
+    std::vector<std::string> forms;
+    if (info.walk) {
+      const auto [first, last] = FORMS.equal_range(info.name);
+      for (auto it = first; it != last; ++it) forms.push_back(" " + it->second);
+    } else if (const auto real = REAL_OPERANDS.find(info.name); real != REAL_OPERANDS.end()) {
+      forms.push_back(" " + real->second);
+    } else {
+      std::string operands = sample_operands(info.shape);
+      for (size_t at; (at = operands.find("tgt")) != std::string::npos;) operands.replace(at, 3, "after");
+      forms.push_back(operands);
+    }
+    ASSERT_FALSE(forms.empty()) << info.name;
+    for (const std::string& form : forms) {
+      SCOPED_TRACE(std::string(info.name) + form);
+      fresh();
+      Alien& a = script("main: " + std::string(info.name) + form + "\nafter: EndRun\n" + PATH_DATA);
+      // A return goes back to the next command too.
+      a.gosub_depth = 1;
+      a.gosub_return[0] = at("after");
+      a.gosub_resume[0] = at("after");
+      ScriptRun run{};
+      run.alien = &a;
+      run.image = {command_file.image, command_file.size};
+      run.arena = a.arena;
+      run.pc = at("main") + 1;
+      command_table[size_t(op)](run);
+      EXPECT_FALSE(run.fault);
+      EXPECT_EQ(run.pc - at("main"), at("after") - at("main")) << "bytes of the command taken";
+      ++forms_run;
+    }
+  }
+  EXPECT_GT(forms_run, 250);
 }
 
 }  // namespace
