@@ -1,11 +1,15 @@
 #include "level/level_trace.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "alien/alien.h"
+#include "alien/alien_motion.h"
 #include "alien/alien_type.h"
 #include "level/airstrike.h"
 #include "level/arena.h"
+#include "level/chunk.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
 #include "level/sniper.h"
@@ -21,6 +25,37 @@ int aliens_alive(const Arena* arena) {
   if (arena)
     for (const Alien* a = arena->alien_chain; a; a = a->next) n += a->alive ? 1 : 0;
   return n;
+}
+
+// Every living alien of the arena but shots and pickups, under its type's
+// name and its number ("XG.2"): where it is, its heading and health, and
+// the mask of the model parts blown off it. Then how many shots fly in the
+// arena, and where the piece last blown off an alien there is.
+void put_aliens(TraceLine& line, const Arena* arena) {
+  if (!arena) return;
+  int shots = 0;
+  for (const Alien* a = arena->alien_chain; a; a = a->next) {
+    if (!a->alive) continue;
+    if (a->motion_mode == MMODE_SHOT) ++shots;
+    if ((a->flags[1] & AF1_BULLET) || !a->type || !a->type->name[0]) continue;
+    char key[32];
+    std::snprintf(key, sizeof key, "%s.%d", a->type->name, int(a->id));
+    for (char* c = key; *c; ++c)
+      if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '.' && *c != '_') *c = '_';
+    char value[64];
+    std::snprintf(value, sizeof value, "%.2f,%.2f,%.2f,%.2f,%d,%x", double(a->pos[0]), double(a->pos[1]),
+                  double(a->pos[2]), double(a->heading), int(a->health), unsigned(a->part_blown));
+    trace_put_text(line, key, value);
+  }
+  trace_put_int(line, "alien_shots", shots);
+  for (const Chunk& c : chunk_state.pool)
+    if (c.live && c.owner == arena && c.model.part && std::strcmp(c.model.part->name, "BLOWOFF") == 0) {
+      char value[64];
+      std::snprintf(value, sizeof value, "%.2f,%.2f,%.2f", double(c.matrix.m[3]), double(c.matrix.m[7]),
+                    double(c.matrix.m[11]));
+      trace_put_text(line, "blowoff", value);
+      break;
+    }
 }
 
 void put_position(TraceLine& line, const f32* p) {
@@ -90,6 +125,7 @@ void traverse_trace_keys(TraceLine& line) {
   put_play(line);
   trace_put_int(line, "rounds", hero_play.burst_left);
   side_level_trace_keys(line);
+  put_aliens(line, d.current_arena);
 }
 
 void fall_trace_keys(TraceLine& line) {

@@ -16,13 +16,18 @@
 #include "run_program.h"
 #include "support/png_read.h"
 
-// FNV-1a over the RGB of every pixel, as hex.
+// FNV-1a over the RGB of every pixel (of a palette picture or, as d3dgame
+// writes them, of an RGB one), as hex.
 inline std::string frame_hash(const std::filesystem::path& png) {
   PngImage img = png_read_file(png.string());
   if (!img.ok) return "unreadable: " + img.error;
   u64 h = 14695981039346656037ull;
-  for (u8 p : img.pixels)
-    for (int c = 0; c < 3; ++c) h = (h ^ img.palette[3 * size_t(p) + size_t(c)]) * 1099511628211ull;
+  if (img.palette.empty()) {
+    for (u8 v : img.pixels) h = (h ^ v) * 1099511628211ull;
+  } else {
+    for (u8 p : img.pixels)
+      for (int c = 0; c < 3; ++c) h = (h ^ img.palette[3 * size_t(p) + size_t(c)]) * 1099511628211ull;
+  }
   char s[17];
   std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(h));
   return s;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mkdata/sample_events.h"
+#include "mkdata/sample_aliens.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
@@ -160,6 +161,7 @@ CommandFileSource sample_command_source(int level_dir) {
                {"C", DEFAULT_AMBIENT, "", ""}};
   s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
   sample_events_commands(level_dir, s);
+  add_sample_aliens(level_dir, s);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "mkdata/sample_levels.h"
 
 #include "level/level_data.h"
+#include "mkdata/sample_aliens.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_events.h"
 #include "mkdata/sample_materials.h"
@@ -62,6 +63,7 @@ LevelFile sample_level(int level_dir) {
   };
   for (LevelArena& a : f.arenas)
     for (LevelHotSpot& spot : sample_play_spots(level_dir, a.name)) a.hot_spots.push_back(std::move(spot));
+  for (LevelArena& a : f.arenas) add_sample_alien_spots(level_dir, a.name, a.hot_spots);
   f.start_arena = room;
   f.start_pos = {8, 20, 0};
   f.start_heading = 0;

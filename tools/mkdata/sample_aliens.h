@@ -1,0 +1,33 @@
+// The living aliens of the sample data: level 4 (TRAVERSE\LEVEL4, the key
+// 5 of the level-select keys) peoples its courtyard ROOM1 with aliens that
+// show their scripts at work:
+//   XG_0  a soldier on patrol, from patrol point to patrol point (three
+//         patrol points between the courtyard's south pillar and its pool);
+//   XG_1  a shooter: a soldier that watches the hero and fires bolts at him
+//         while he is within 30 of it;
+//   XG_2  a target straight ahead of the hero's start, 22 away: one shot
+//         kills it, its head flies off and it blows up a second later;
+//   XW_0  a flying drone circling over the courtyard, which XW_1 to XW_4
+//         follow in formation, two on each side of it and 8 above it.
+// The other levels are left as they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mkdata/command_file_writer.h"
+#include "mkdata/level_writer.h"
+
+namespace mkdata {
+
+// The level whose command file and level data hold these aliens.
+constexpr int ALIENS_LEVEL_DIR = 4;
+
+// Adds the aliens' scripts, types and table entries to the command file of
+// that level (a placement's script given here takes the place of the one
+// the file had).
+void add_sample_aliens(int level_dir, CommandFileSource& source);
+// Adds the aliens' placements and patrol points to an arena's hot spots.
+void add_sample_alien_spots(int level_dir, const std::string& arena, std::vector<LevelHotSpot>& spots);
+
+}  // namespace mkdata
