@@ -174,6 +174,7 @@ TEST_F(SecondRangeConditions, PicksThatStartAMoveAreTrueWhenTheMoveBegan) {
        },
        false},
       {"no roam point to pick", "IfPickRoamPoint", nullptr, false},
+      {"a firing heading at the hero below", "IfPickHeading 0 0", [](Alien&, Arena&) { hero_at(0, -50, 0); }, true},
   });
   arena(0).hot_spots = nullptr;
   arena(0).hot_spot_count = 0;

@@ -317,6 +317,16 @@ TEST_F(SecondRangeWorld, FaceGroups) {
          EXPECT_EQ(face_break.point[2], 6.0f);
          EXPECT_EQ(face_break.direction[2], 1.0f);
        }},
+      {"a plain break keeps where and which way as they stand", "BreakGroup 9 1 2 3",
+       [&](Alien& a) {
+         with_faces(a);
+         face_break.point[0] = 4, face_break.direction[2] = 1;
+       },
+       [&](Alien& a) {
+         EXPECT_EQ(face_break.point[0], 4.0f);
+         EXPECT_EQ(face_break.direction[2], 1.0f);
+         EXPECT_TRUE(went_on(a));
+       }},
       {"a break upward has no direction", "BreakGroupUp 9 1 2 3 4 5 6",
        [&](Alien& a) {
          with_faces(a);
@@ -357,6 +367,11 @@ TEST_F(SecondRangeWorld, Fans) {
          ASSERT_NE(fan_find("B2", &arena(0)), nullptr);
          EXPECT_EQ(fan_find("B2", &arena(0))->strength, 7.0f);
          fan_remove("B2", &arena(0));
+       }},
+      {"a fan removed by name", "CreateFanBox \"GONE\" 0 0 0 1 1 1 1 0 5\n RemoveFan \"GONE\"", nullptr,
+       [this](Alien& a) {
+         EXPECT_EQ(fan_find("GONE", &arena(0)), nullptr);
+         EXPECT_TRUE(went_on(a));
        }},
       {"a directional fan switched off", "CreateDirectionalFan 3 \"BELT\" 2 1 0 0 0.5 0\n EnableFan 0 \"BELT\"",
        nullptr,
@@ -444,6 +459,17 @@ TEST_F(SecondRangeWorld, LevelRequestsAndEffects) {
          ScreenBuffer = saved;
          EXPECT_EQ(std::count(screen.begin(), screen.end(), EMPTY_BACKDROP_COLOUR), SCREEN_PIXELS);
          backdrop_number = 0;
+       }},
+      {"the camera shakes", "CameraShake 2.5", [](Alien&) { hero_damp.shake = 1; },
+       [](Alien&) { EXPECT_EQ(hero_damp.shake, 2.5f); }},
+      {"a smaller shake leaves a larger one", "CameraShake 0.5", [](Alien&) { hero_damp.shake = 1; },
+       [](Alien&) { EXPECT_EQ(hero_damp.shake, 1.0f); }},
+      {"a neighbour that is no arena changes nothing", "SetNeighbour \"NOPE\"",
+       [this](Alien&) { hero_damp.neighbour_arena = &arena(1); },
+       [this](Alien& a) {
+         EXPECT_EQ(hero_damp.neighbour_arena, &arena(1));
+         EXPECT_TRUE(logged("arena NOPE not found"));
+         EXPECT_TRUE(went_on(a));
        }},
       {"flash raises", "Flash 40", [](Alien&) { hero_damp.flash_blast = 10; },
        [](Alien&) { EXPECT_EQ(hero_damp.flash_blast, 40); }},

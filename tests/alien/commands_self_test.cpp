@@ -124,6 +124,17 @@ TEST_F(SelfCommandTest, FieldsAndFlagBits) {
        [](const Alien& a) { EXPECT_EQ(a.motion_mode, 88); EXPECT_EQ(a.thrust_on, 1); EXPECT_EQ(a.path, nullptr); }},
       {"MoveMode88 2", [](Alien& a) { a.motion_mode = 43, a.speed = 5, a.path = a.resume; },
        [](const Alien& a) { EXPECT_EQ(a.motion_mode, 0); EXPECT_EQ(a.speed, 0.0f); EXPECT_EQ(a.path, nullptr); }},
+      // Rolling starts from the alien's present orientation, once.
+      {"SetRolling 1", [](Alien& a) { a.matrix[1] = 0.5f, a.matrix[6] = 0.25f; },
+       [](const Alien& a) {
+         EXPECT_TRUE(a.flags[0] & AF0_ROLLING);
+         EXPECT_EQ(a.behaviour.rolling.roll_rotation[1], 0.5f);
+         EXPECT_EQ(a.behaviour.rolling.roll_rotation[5], 0.25f);
+       }},
+      {"SetRolling 1", [](Alien& a) { a.flags[0] |= AF0_ROLLING, a.behaviour.rolling.roll_rotation[0] = 7; },
+       [](const Alien& a) { EXPECT_EQ(a.behaviour.rolling.roll_rotation[0], 7.0f) << "already rolling"; }},
+      {"SetRolling 0", [](Alien& a) { a.flags[0] |= AF0_ROLLING; },
+       [](const Alien& a) { EXPECT_FALSE(a.flags[0] & AF0_ROLLING); }},
       {"PaintMark", nullptr, nullptr},  // nothing was hit: nothing to paint
       {"DeltaAnim \"PANEL\" 2\n DeltaAnim \"NONE\" 2", nullptr, nullptr},  // no animated texture
   });
