@@ -11,10 +11,9 @@
 #include "level/collision.h"
 #include "level/level_fixture.h"
 #include "mkdata/arena_writer.h"
+#include "mkdata/sample_aliens.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
-#include "mkdata/sample_events.h"
-#include "mkdata/sample_play.h"
 
 namespace {
 
@@ -50,21 +49,21 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
     EXPECT_TRUE(start->flags & ARENA_MAIN);
     for (i32 w = 0; w < level_.warp_count; ++w)
       EXPECT_TRUE(floor_under(arena_table.arenas[level_.warps[w].arena].block, level_.warps[w].pos)) << w;
-    // ... and so does every alien placed.
-    i32 placed = 0;
+    // ... and so does every alien placed, but those that fly.
+    i32 placed = 0, written = 0;
+    for (const mkdata::LevelArena& a : mkdata::sample_level(level).arenas)
+      for (const mkdata::LevelHotSpot& h : a.hot_spots) written += h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK;
     for (i32 i = 0; i < arena_table.count; ++i)
       for (i32 k = 0; k < arena_table.arenas[i].hot_spot_count; ++k) {
         const HotSpot& h = arena_table.arenas[i].hot_spots[k];
         if (h.type != HOT_SPOT_GEN && h.type != HOT_SPOT_PICK) continue;
         ++placed;
+        if (mkdata::sample_alien_flies(h.name)) continue;
         EXPECT_TRUE(floor_under(arena_table.arenas[i].block, h.box)) << arena_table.arenas[i].name << " " << k;
       }
-    // The patrols' four, and what the level holds for play.
-    i32 play = 0;
-    for (const mkdata::SampleArena& s : mkdata::sample_arenas(level))
-      for (const mkdata::LevelHotSpot& h : mkdata::sample_play_spots(level, s.name))
-        play += h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK;
-    EXPECT_EQ(placed, 4 + play + i32(mkdata::sample_events_room_spots(level).size()));
+    // The patrols' four, and what the level holds for play and for the aliens.
+    EXPECT_GE(placed, 4);
+    EXPECT_EQ(placed, written);
 
     i32 connections = 0;
     for (i32 i = 0; i < arena_table.count; ++i) {

@@ -132,6 +132,8 @@ void add_sample_aliens(int level_dir, CommandFileSource& source) {
   set_entry(source.init_scripts, "ROOM1$XW", "drone_init");
 }
 
+bool sample_alien_flies(const std::string& type) { return type == "XW"; }
+
 void add_sample_alien_spots(int level_dir, const std::string& arena, std::vector<LevelHotSpot>& spots) {
   if (level_dir != ALIENS_LEVEL_DIR || arena != "ROOM1") return;
   // The patrol points, between the south pillar and the pool.

@@ -27,6 +27,8 @@ constexpr int ALIENS_LEVEL_DIR = 4;
 // that level (a placement's script given here takes the place of the one
 // the file had).
 void add_sample_aliens(int level_dir, CommandFileSource& source);
+// True for the types whose placements lie in the air (the drones).
+bool sample_alien_flies(const std::string& type);
 // Adds the aliens' placements and patrol points to an arena's hot spots.
 void add_sample_alien_spots(int level_dir, const std::string& arena, std::vector<LevelHotSpot>& spots);
 
