@@ -43,19 +43,19 @@ shooter_look:
     IfSeesHero 30 60 gosub shooter_fire
     Return
 shooter_fire:
-    FireBullet 0 0 "BOLT" bolt_flight
+    FireBullet 0 0 "BOLT" shooter_bolt
     AddVar own.1 1             ; bolts fired
     Return
 
 ; A bolt flies straight on for a second and a half; one that touches the
 ; hero hurts him and is gone.
-bolt_flight:
+shooter_bolt:
     SetSpeed 60
     SetBehaviourValue 1.5
     SetResume
-    IfTouchingHero goto bolt_hit
+    IfTouchingHero goto shooter_bolt_hit
     EndRun
-bolt_hit:
+shooter_bolt_hit:
     HurtHero 4
     Vanish
 
