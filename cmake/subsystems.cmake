@@ -22,18 +22,23 @@ endfunction()
 # One test program per folder under tests/, each linked with the whole game
 # and the sample-data writers (tests build their fixtures with them).
 function(zul_test_programs)
+  # What the tests share beyond headers: the PNG reader (libpng).
+  file(GLOB _support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
+  add_library(zul_test_support STATIC ${_support})
+  target_include_directories(zul_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(zul_test_support PRIVATE PNG::PNG)
   file(GLOB _dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*")
   foreach(_dir ${_dirs})
-    if(NOT IS_DIRECTORY "${_dir}")
+    get_filename_component(_name "${_dir}" NAME)
+    if(NOT IS_DIRECTORY "${_dir}" OR _name STREQUAL "support")
       continue()
     endif()
-    get_filename_component(_name "${_dir}" NAME)
     file(GLOB _srcs CONFIGURE_DEPENDS "${_dir}/*.cpp")
     if(NOT _srcs)
       continue()
     endif()
     add_executable(test_${_name} ${_srcs})
-    target_link_libraries(test_${_name} PRIVATE zul_game mkdata_writers GTest::gtest GTest::gtest_main)
+    target_link_libraries(test_${_name} PRIVATE zul_game mkdata_writers zul_test_support GTest::gtest GTest::gtest_main)
     target_include_directories(test_${_name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools")
     target_compile_definitions(test_${_name} PRIVATE
       ZUL_BUILD_DIR="${PROJECT_BINARY_DIR}"
