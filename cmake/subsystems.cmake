@@ -19,6 +19,19 @@ function(zul_game_library)
   target_include_directories(zul_game INTERFACE "${PROJECT_SOURCE_DIR}/src")
 endfunction()
 
+# GCC 12's optimiser warns inside libstdc++'s own string and vector code for
+# plain concatenation and insertion (`"c" + std::to_string(i)`,
+# `out.insert(out.end(), ...)`; GCC bugs 105329, 105651 and 107852). The test
+# programs and benchmarks, which use those freely, leave these warnings to
+# the sanitizer build: it catches the real overlaps and overruns when the
+# tests run. The game and its tools keep every warning.
+function(zul_quiet_library_false_alarms target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
+                                             -Wno-stringop-overread)
+  endif()
+endfunction()
+
 # One test program per folder under tests/, each linked with the whole game
 # and the sample-data writers (tests build their fixtures with them).
 function(zul_test_programs)
@@ -40,6 +53,7 @@ function(zul_test_programs)
     add_executable(test_${_name} ${_srcs})
     target_link_libraries(test_${_name} PRIVATE zul_game mkdata_writers zul_test_support GTest::gtest GTest::gtest_main)
     target_include_directories(test_${_name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tools")
+    zul_quiet_library_false_alarms(test_${_name})
     target_compile_definitions(test_${_name} PRIVATE
       ZUL_BUILD_DIR="${PROJECT_BINARY_DIR}"
       ZUL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
