@@ -1,8 +1,11 @@
 # Shared by ./play and ./check: installs the missing Debian packages and
 # configures a build directory.
 
-ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev imagemagick
-  zlib1g-dev console-setup-linux)  # mkdata: gzip reading and the console fonts of the sample data
+# libpng-dev: the captured frames; imagemagick: the tests read them back with
+# it; zlib1g-dev and console-setup-linux: mkdata's gzip reading and the
+# console fonts of the sample data.
+ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  imagemagick zlib1g-dev console-setup-linux)
 
 zul_install_packages() {
   local missing=()

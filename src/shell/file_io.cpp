@@ -91,7 +91,7 @@ std::string host_path(std::string_view name) {
 std::vector<std::string> file_list(std::string_view dir, std::string_view extension) {
   std::vector<std::string> names;
   std::string path = host_path(dir);
-  if (path.empty()) path = ".";
+  if (path.empty()) path.push_back('.');
   if (path.back() != '/') path += '/';
   DIR* d = ::opendir(path.c_str());
   if (!d) return names;

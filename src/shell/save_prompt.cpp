@@ -1,5 +1,6 @@
 // The save prompt: open, one frame, close, and the write of the typed name.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,7 +156,7 @@ void save_prompt_open(int between_levels) {
   shell.MenuState = kSaveMenu;
   shell.pause_enabled = 0;
   if (between_levels) {
-    std::snprintf(sp.name, sizeof sp.name, "%d", int(shell.level_number + 1));
+    *std::to_chars(sp.name, sp.name + sizeof sp.name - 1, int(shell.level_number + 1)).ptr = 0;
     sp.cursor = name_length();
   }
   sp.cursor = std::clamp(sp.cursor, 0, name_length());

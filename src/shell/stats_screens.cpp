@@ -66,7 +66,7 @@ const u8* view_picture(const char* name) {
 void take_picture_colours(const u8* picture) { std::memcpy(S.palette + 192, picture + 192, 768 - 192); }
 
 const u8* map_picture() {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "L%d_MAP", int(shell.level_number + 1));
   return view_picture(name);
 }
@@ -202,7 +202,7 @@ void prepare_hero() {
 }
 
 bool briefing_page() {
-  char key[16];
+  char key[24];
   std::snprintf(key, sizeof key, "BRIEF%d", int(shell.level_number + 1));
   const char* text = font_find(key);
   if (!S.page_ready) {

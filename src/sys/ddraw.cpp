@@ -185,6 +185,7 @@ HRESULT IDirectDraw::SetCooperativeLevel(HWND w, DWORD flags) {
   if (exclusive && !IsWindow(w)) return DDERR_INVALIDPARAMS;
   window = w;
   cooperation = flags;
+  host_display_full_screen(exclusive);
   return DD_OK;
 }
 

@@ -59,9 +59,10 @@ void dsound_reset() {
 HRESULT DirectSoundCreate(GUID*, IDirectSound** out, void*) {
   if (!out) return DSERR_INVALIDPARAM;
   *out = nullptr;
-  if (host_fault(SysFault::no_sound)) return DSERR_NODRIVER;
+  // The output opens with the first sound object; later ones find it open
+  // at its format, or find no device at all.
   AudioFormat format = dsound_state.live_devices == 0 ? DSOUND_DEFAULT_FORMAT : dsound_state.output;
-  if (dsound_state.live_devices == 0 && !host_audio_open(format)) return DSERR_NODRIVER;
+  if (!host_audio_open(format)) return DSERR_NODRIVER;
   dsound_state.output = format;
   ++dsound_state.live_devices;
   ++dsound_state.live_objects;

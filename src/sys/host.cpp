@@ -1,6 +1,9 @@
 // Choice of the host, the raw-input collection and fault injection.
 #include "sys/host.h"
 
+#include <errno.h>  // program_invocation_short_name
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@ HostFaults host_faults = [] {
 namespace {
 const Host* current_host = &headless_host;
 bool host_started = false;
+bool no_sound_told = false;  // the run was told it has no sound
 }  // namespace
 
 const Host& host() { return *current_host; }
@@ -27,6 +31,7 @@ const Host& host() { return *current_host; }
 void host_use(const Host& h) {
   host_stop();
   current_host = &h;
+  no_sound_told = false;
 }
 
 bool host_select_and_start() {
@@ -45,12 +50,24 @@ void host_stop() {
 u32 host_clock_ms() { return current_host->clock_ms(); }
 void host_sleep_ms(u32 ms) { current_host->sleep_ms(ms); }
 void host_cursor_visible(bool visible) { current_host->cursor_visible(visible); }
-bool host_audio_open(const AudioFormat& format) { return current_host->audio_open(format); }
+bool host_audio_open(const AudioFormat& format) {
+  if (!host_fault(SysFault::no_sound) && current_host->audio_open(format)) return true;
+  if (!no_sound_told)
+    std::fprintf(stderr, "%s: no sound device; the game runs without sound\n", program_invocation_short_name);
+  no_sound_told = true;
+  return false;
+}
 void host_audio_close() { current_host->audio_close(); }
 void host_mouse_capture(bool captured) { current_host->mouse_capture(captured); }
 bool host_joystick_describe(HostJoystick& out) {
   out = HostJoystick{};
   return current_host->joystick_describe(out);
+}
+void host_display_full_screen(bool full_screen) { current_host->display_full_screen(full_screen); }
+
+HostWindowSize host_window_size(int room_width, int room_height) {
+  const int scale = std::max(1, std::min(room_width / 640, room_height / 480));
+  return HostWindowSize{640 * scale, 480 * scale};
 }
 
 // --- raw input ------------------------------------------------------------------

@@ -135,6 +135,11 @@ struct Host {
   void (*mouse_capture)(bool captured);
   // The first joystick; false when none is attached.
   bool (*joystick_describe)(HostJoystick& out);
+  // How the display is shown: the whole screen (the display object holds it
+  // exclusively, full screen) or a window on the desktop (normal
+  // cooperation). Said before the display's first frame; a frame shown
+  // before anything was said is shown in a window.
+  void (*display_full_screen)(bool full_screen);
 };
 
 extern const Host headless_host;
@@ -148,7 +153,9 @@ bool host_select_and_start();
 void host_use(const Host& h);
 void host_stop();
 
-// Shorthands through the host in use.
+// Shorthands through the host in use. host_audio_open fails while the
+// no_sound fault is in force, and the first time it fails in a run it says
+// on standard error that the game runs without sound.
 u32 host_clock_ms();
 void host_sleep_ms(u32 ms);
 void host_cursor_visible(bool visible);
@@ -156,6 +163,15 @@ bool host_audio_open(const AudioFormat& format);
 void host_audio_close();
 void host_mouse_capture(bool captured);
 bool host_joystick_describe(HostJoystick& out);
+void host_display_full_screen(bool full_screen);
+
+// The size of the window the display is shown in when it is not full
+// screen, for the room the desktop has for it: the largest whole multiple of
+// 640x480 that fits, never less than 640x480 itself.
+struct HostWindowSize {
+  int width, height;
+};
+HostWindowSize host_window_size(int room_width, int room_height);
 
 // Holds the audio output off for the life of the record.
 struct HostAudioLock {

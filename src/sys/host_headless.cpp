@@ -163,12 +163,14 @@ bool headless_joystick(HostJoystick& out) {
   return true;
 }
 
+void headless_display_full_screen(bool full_screen) { headless.full_screen = full_screen; }
+
 }  // namespace
 
 const Host headless_host = {
     "headless",          headless_start,        headless_stop,        headless_clock,        headless_sleep,
     headless_next_event, headless_show,         headless_refresh,     headless_cursor,      headless_audio_open,   headless_audio_close,
-    headless_audio_lock, headless_audio_unlock, headless_mouse_capture, headless_joystick,
+    headless_audio_lock, headless_audio_unlock, headless_mouse_capture, headless_joystick, headless_display_full_screen,
 };
 
 void headless_audio_catch_up() {

@@ -60,6 +60,7 @@ struct HeadlessState {
   std::vector<u8> audio_bytes;  // the output so far, when ZUL_AUDIO is set
   bool audio_error_told;
   bool mouse_captured;
+  bool full_screen;  // the display would take the whole screen
   // The script's joystick: attached when the script moves one, with as
   // many axes as its widest line.
   int joystick_axes;

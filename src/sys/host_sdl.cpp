@@ -1,9 +1,13 @@
-// The SDL host: a real resizable window that shows the 640x480 display
-// scaled with its aspect kept, the real keyboard (SDL scan codes turned into
-// the keyboard device's key numbers), the mouse (relative motion while the
-// game holds it), the first game controller or joystick, audio output that
-// pulls its frames from the mixer, and the close button.
+// The SDL host: the 640x480 display shown scaled with its aspect kept and
+// black bars, either over the whole screen at the desktop's resolution (when
+// the game takes the display exclusively, full screen) or in a resizable
+// window the largest whole multiple of 640x480 that fits the desktop; the
+// real keyboard (SDL scan codes turned into the keyboard device's key
+// numbers), the mouse (relative motion while the game holds it), the first
+// game controller or joystick, audio output that pulls its frames from the
+// mixer, and the close button.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <errno.h>  // program_invocation_short_name
 
 #include <algorithm>
@@ -18,8 +22,11 @@
 
 namespace {
 
+enum class Shown : u8 { not_yet, windowed, full_screen };
+
 struct SdlState {
   SDL_Window* window;
+  Shown shown;
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   int texture_w, texture_h;
@@ -114,6 +121,22 @@ bool sdl_joystick(HostJoystick& out) {
 
 // --- audio -------------------------------------------------------------------------
 
+// Without a sound card ALSA's library writes a dozen error lines of its own
+// to standard error while SDL looks for the default device. They are dropped
+// while the output opens (the game says in one line that it runs without
+// sound); afterwards ALSA reports as it always does. The library is the one
+// SDL uses: a process holds one copy of it.
+void alsa_quiet_handler(const char*, int, const char*, int, const char*, ...) {}
+
+void alsa_errors_quiet(bool quiet) {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  static const auto set_handler =
+      library ? reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")) : nullptr;
+  if (set_handler) set_handler(quiet ? alsa_quiet_handler : nullptr);
+}
+
 void audio_callback(void*, Uint8* stream, int length) {
   const AudioFormat& f = sdl.audio_format;
   const int frame = f.bits / 8 * f.channels;
@@ -129,8 +152,9 @@ bool sdl_audio_open(const AudioFormat& format) {
   if (sdl.audio && sdl.audio_format.rate == format.rate && sdl.audio_format.bits == format.bits &&
       sdl.audio_format.channels == format.channels)
     return true;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   sdl_audio_close();
+  alsa_errors_quiet(true);
+  const bool ready = SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_AudioSpec want{};
   want.freq = int(format.rate);
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -140,8 +164,13 @@ bool sdl_audio_open(const AudioFormat& format) {
   sdl.audio_format = format;
   // No changes allowed: SDL converts to what the device plays.
   SDL_AudioSpec have{};
-  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!sdl.audio) return false;
+  sdl.audio = ready ? SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0) : 0;
+  alsa_errors_quiet(false);
+  if (!sdl.audio) {
+    // Nothing to play on: the audio driver is not kept running for nothing.
+    if (ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
   SDL_PauseAudioDevice(sdl.audio, 0);
   return true;
 }
@@ -175,7 +204,69 @@ bool sdl_no_display_named() {
   return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
 }
 
+// --- the display --------------------------------------------------------------
+
+// The room the desktop of the window's display has for a window: its usable
+// area (without panels), less the window's frame once the window manager has
+// drawn one.
+void window_room(int& width, int& height) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl.window));
+  SDL_Rect usable{};
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    width = usable.w;
+    height = usable.h;
+  } else if (SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+    width = desktop.w;
+    height = desktop.h;
+  } else {
+    width = height = 0;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0) {
+    width -= left + right;
+    height -= top + bottom;
+  }
+}
+
+// Sizes the window for its desktop and centres it there.
+void window_fit() {
+  int room_w = 0, room_h = 0;
+  window_room(room_w, room_h);
+  const HostWindowSize size = host_window_size(room_w, room_h);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl.window, &w, &h);
+  if (w == size.width && h == size.height) return;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(sdl.window));
+  SDL_SetWindowSize(sdl.window, size.width, size.height);
+  SDL_SetWindowPosition(sdl.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void sdl_display_full_screen(bool full_screen) {
+  const Shown wanted = full_screen ? Shown::full_screen : Shown::windowed;
+  if (!sdl.window || sdl.shown == wanted) return;
+  const bool first = sdl.shown == Shown::not_yet;
+  sdl.shown = wanted;
+  if (full_screen) {
+    SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(sdl.window, 0);
+    window_fit();
+  }
+  if (first) {
+    SDL_ShowWindow(sdl.window);
+    SDL_RaiseWindow(sdl.window);
+    SDL_RenderClear(sdl.renderer);
+    SDL_RenderPresent(sdl.renderer);
+    // The frame is known now: a window that no longer fits with it shrinks.
+    if (!full_screen) window_fit();
+  }
+}
+
 bool sdl_start() {
+  // Mouse motion reaches the game as the device reports it, whatever the
+  // size the display is shown at.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   bool ok = !sdl_no_display_named() && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   if (!ok && sdl_no_display_named()) SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
   if (ok && sdl_driver_shows_nothing()) {
@@ -189,8 +280,9 @@ bool sdl_start() {
     return false;
   }
   sdl = SdlState{};
+  // Hidden until the game says how its display is shown.
   sdl.window = SDL_CreateWindow("ZUL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                SDL_WINDOW_RESIZABLE);
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!sdl.renderer && sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.window || !sdl.renderer) {
@@ -200,10 +292,9 @@ bool sdl_start() {
     sdl = SdlState{};
     return false;
   }
+  // The picture keeps its aspect at any size, with black bars beside it.
   SDL_RenderSetLogicalSize(sdl.renderer, 640, 480);
   SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  SDL_RenderPresent(sdl.renderer);
   // Joysticks are optional: without the subsystem there is simply none.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   return true;
@@ -296,6 +387,7 @@ bool sdl_next_event(HostEvent& out) {
 
 void sdl_show(const HostFrame& frame) {
   if (!sdl.renderer) return;
+  if (sdl.shown == Shown::not_yet) sdl_display_full_screen(false);
   if (!sdl.texture || sdl.texture_w != frame.width || sdl.texture_h != frame.height) {
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
@@ -337,5 +429,5 @@ void sdl_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABL
 const Host sdl_host = {
     "sdl",          sdl_start,          sdl_stop,         sdl_clock,        sdl_sleep,
     sdl_next_event, sdl_show,           sdl_show,         sdl_cursor,       sdl_audio_open,   sdl_audio_close,
-    sdl_audio_lock, sdl_audio_unlock,   sdl_mouse_capture, sdl_joystick,
+    sdl_audio_lock, sdl_audio_unlock,   sdl_mouse_capture, sdl_joystick,     sdl_display_full_screen,
 };

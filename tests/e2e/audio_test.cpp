@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "run_program.h"
+#include "trace_read.h"
 #include "shell/bytes.h"
 #include "sys/wav.h"
 
@@ -55,10 +57,35 @@ TEST(SwgameAudio, WithoutASoundDeviceTheGameRunsSilent) {
   RunResult r = run_program(swgame_path(), dir / "data", {"-dev"},
                             {"ZUL_FRAMES=10", "ZUL_AUDIO=quiet.wav", "ZUL_FAULTS=no_sound"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "swgame: no sound device; the game runs without sound\n");
   EXPECT_NE(read_text(dir / "data" / "debug.err").find("DirectSound Init Failed\n"), std::string::npos);
   Capture c = read_capture(dir / "data" / "quiet.wav");
   ASSERT_FALSE(c.samples.empty());
   EXPECT_EQ(c.samples.find_first_not_of('\0'), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A player without a sound device plays on: into level 3 and walking, told
+// in one line why it is silent and nothing else.
+TEST(SwgameAudio, WithoutASoundDeviceTheGamePlaysOn) {
+  auto dir = e2e_dir("nodevice");
+  ASSERT_TRUE(make_sample_data(dir));
+  const fs::path data = dir / "data";
+  std::ofstream(data / "input.txt") << "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
+                                       "120 key UP down\n";
+  RunResult r = run_program(swgame_path(), data, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=200", "ZUL_TRACE=trace.txt", "ZUL_FAULTS=no_sound"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "swgame: no sound device; the game runs without sound\n");
+  const Trace trace = read_trace(data / "trace.txt");
+  ASSERT_GT(trace.size(), 200u);
+  const TraceFrame standing = trace_at(trace, 110), walking = trace.back();
+  EXPECT_EQ(standing.mode(), "traverse");
+  EXPECT_EQ(standing.text("arena"), "ROOM1");
+  EXPECT_EQ(walking.integer("level"), 2);
+  EXPECT_EQ(walking.integer("health"), 100);
+  const double walked = std::hypot(walking.num("x") - standing.num("x"), walking.num("y") - standing.num("y"));
+  EXPECT_GT(walked, 10.0) << "the hero walks";
   fs::remove_all(dir);
 }
 

@@ -66,6 +66,18 @@ TEST_F(DirectDraw, FlipShowsTheBackBufferAndSwapsPages) {
   back->Unlock(nullptr);
 }
 
+// The cooperative level tells the host how the display is shown: the whole
+// screen while it is held exclusively, a window under normal cooperation.
+TEST_F(DirectDraw, TheCooperativeLevelTellsTheHostFullScreenOrWindow) {
+  EXPECT_FALSE(headless.full_screen);
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_NOWINDOWCHANGES), DD_OK);
+  EXPECT_TRUE(headless.full_screen);
+  EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
+  EXPECT_TRUE(headless.full_screen) << "a refused level changes nothing";
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+  EXPECT_FALSE(headless.full_screen);
+}
+
 TEST_F(DirectDraw, AWindowedPrimaryIsShownWhenAWriteEnds) {
   ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
   EXPECT_EQ(dd->SetDisplayMode(640, 480, 8), DDERR_NOEXCLUSIVEMODE);

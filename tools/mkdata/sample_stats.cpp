@@ -39,7 +39,12 @@ std::vector<NamedItem> sample_stats_bank() {
   items.push_back({"XGHEAD2", tone(600.0, 80)});
   items.push_back({"TELETYPE", wave_image(kEffect, pcm16_bytes(synth_click(15)))});
   items.push_back({"L1_INTRM", palette_image(theme_palette(2), kW, kH, front_end_picture(2))});
-  for (int level = 1; level <= 6; ++level) items.push_back({"L" + std::to_string(level) + "_MAP", level_map(level)});
+  for (int level = 1; level <= 6; ++level) {
+    std::string name = "L";
+    name += std::to_string(level);
+    name += "_MAP";
+    items.push_back({name, level_map(level)});
+  }
   const Palette pal = theme_palette(0);
   items.push_back({"PAL", Bytes(pal.begin(), pal.end())});
   const ModelSource head = box_model({"HEAD1"}, {box_part("XG1_HEAD", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}, 0)});
