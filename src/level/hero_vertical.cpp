@@ -35,6 +35,8 @@ constexpr f32 CRASH_SPEED = -100.0f;
 constexpr i32 CRASH_DAMAGE = 10;
 constexpr f32 CREEP_LIMIT = 0.35f;  // x frame_time: a smaller landing move is undone
 constexpr f32 GRAVITY_SLIDE = 0.5f;
+constexpr f32 STEP_CLEARANCE = 0.5f;  // the walk's sweep passes over anything lower
+constexpr f32 FEET_GAP = 0.01f;       // the gravity box rests this far above the feet
 constexpr f32 PLATFORM_GAP = 0.05f;
 constexpr f32 OUT_OF_WORLD = 50.0f;
 constexpr f32 SLOPE_HOLD_MIN_Z = 0.25f;
@@ -54,6 +56,21 @@ void request(i32 state, i32 prio) {
 bool neighbour_ready() {
   const Arena* n = hero_damp.neighbour_arena;
   return n && n->block.nodes && n->block.node_count > 0;
+}
+
+// The walk's sweep rides STEP_CLEARANCE above the feet, so it carries the
+// hero over a step or up a ramp with his feet inside it, and the gravity
+// sweep that follows starts inside that floor and stays there. Once he has
+// landed, a floor under his feet within the clearance lifts him onto it, to
+// the height a landing from above gives.
+void step_onto_floor() {
+  HeroDamp& d = hero_damp;
+  const f32 from[3] = {d.pos.x, d.pos.y, d.pos.z + STEP_CLEARANCE};
+  const f32 to[3] = {d.pos.x, d.pos.y, d.pos.z + FEET_GAP};
+  f32 hit[3];
+  const BspNode* node = ray_query_point(from, to, d.current_arena->block, hit);
+  if (!node && neighbour_ready()) node = ray_query_point(from, to, d.neighbour_arena->block, hit);
+  if (node) d.pos.z = hit[2] - FEET_GAP;
 }
 
 bool riding_board() { return hero_damp.control_alien && control_mode_of(hero_damp.control_mode) == CONTROL_MODE_BOARD; }
@@ -237,6 +254,7 @@ void hero_gravity() {
       d.vz = 0.0f;
       d.ground_flags |= GROUND_ON;
       if (on_platform) d.pos.z = d.platform_top;
+      else if (d.current_arena) step_onto_floor();
     }
   } else if (moved < 0.0f) {
     // 6. Nothing met on the way down.

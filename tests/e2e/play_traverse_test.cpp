@@ -289,4 +289,27 @@ TEST_P(PlayTraverse, DyingShowsTheSkullAndEndsInTheTitleMenu) {
   EXPECT_LT(std::min({beside[0], beside[1], beside[2]}), 200) << "outside the skull";
 }
 
+// LEVEL3, from warp 4 at the foot of the courtyard's ramp (x 30..42, rising
+// from 0 to 4) walking up it onto the block (x 42..52, top at 4): the feet
+// stay on the floor all the way, not sunk into the ramp or the block top.
+TEST_P(PlayTraverse, WalkingUpTheRampKeepsTheFeetOnTheFloor) {
+  PlayScript s = start_level('4');
+  s.type(110, "t4").hold(130, "UP", 40);
+  const PlayRun r = run(s, 200);
+
+  int on_ramp = 0, on_block = 0;
+  for (const TraceFrame& f : frames_between(r.level, 130, 200)) {
+    const double x = f.num("x"), z = f.num("z");
+    if (x > 31.0 && x < 41.0) {
+      ++on_ramp;
+      EXPECT_NEAR(z, (x - 30.0) / 3.0, 0.05) << "on the ramp, frame " << f.frame();
+    } else if (x > 43.0 && x < 51.0) {
+      ++on_block;
+      EXPECT_NEAR(z, 4.0, 0.05) << "on the block's top, frame " << f.frame();
+    }
+  }
+  EXPECT_GT(on_ramp, 3) << trace_near(r.level, 150, 25);
+  EXPECT_GT(on_block, 3) << trace_near(r.level, 165, 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PlayTraverse, ::testing::Values("swgame", "d3dgame"), test_name);

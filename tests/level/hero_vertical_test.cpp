@@ -211,6 +211,37 @@ TEST_F(HeroVerticalTest, GrabsALedgeFacingItAndOnlyThen) {
   }
 }
 
+// A floor at z = 0 for x < 10 and a step of height h beyond it.
+TestGeometry low_step(f32 h) {
+  TestGeometry g;
+  g.plane({0, 0, 1}, 0, TestGeometry::quad({0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}));
+  // The riser looks back at the floor; the tree's chain runs on into the step.
+  g.plane({1, 0, 0}, -10, TestGeometry::quad({10, 0, 0}, {10, 20, 0}, {10, 20, h}, {10, 0, h}), true);
+  g.plane({0, 0, 1}, -h, TestGeometry::quad({10, 0, h}, {10, 20, h}, {30, 20, h}, {30, 0, h}));
+  return g;
+}
+
+// The walk carries the hero over a step lower than its 0.5 clearance with
+// his feet inside it; landing then lifts him onto its top, to the height a
+// landing from above gives (the box 0.01 over the feet). A higher step is
+// a wall the walk does not pass, and its top lifts no one.
+TEST_F(HeroVerticalTest, LandingInsideALowStepLiftsTheFeetOntoIt) {
+  struct Case {
+    f32 height, stands;
+  };
+  const Case cases[] = {{0.3f, 0.29f}, {0.49f, 0.48f}, {0.7f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    SetUp();
+    TestGeometry g = low_step(c.height);
+    enter(g, 12.0f, 5.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) frame(false);
+    EXPECT_NEAR(hero_damp.pos.z, c.stands, 1e-4f);
+    EXPECT_TRUE(hero_damp.ground_flags & GROUND_ON);
+    EXPECT_EQ(hero_damp.vz, 0.0f);
+  }
+}
+
 // A slope falling toward +x: z = 10 - x / 2.
 TestGeometry slope() {
   TestGeometry g;
