@@ -13,12 +13,12 @@
 #include "alien/alien_type.h"
 #include "alien/command_file.h"
 #include "platform/sound.h"
-#include "render/fixed_point.h"
 #include "render/material.h"
 #include "render/model.h"
 #include "render/overlay.h"
 #include "shell/bank.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 
@@ -141,7 +141,7 @@ void explosion_animate(Alien& a) {
   a.anim_pos += frame_factor();
   const bool keep = a.flags[1] & AF1_KEEP_LAST_FRAME;
   if (a.anim_pos < f32(frames))
-    a.anim_frame = i16(trunc_to_i32(a.anim_pos));
+    a.anim_frame = i16(to_int_trunc(a.anim_pos));
   else if (keep)
     a.anim_frame = i16(frames - 1);
   else
@@ -226,7 +226,7 @@ i32 alien_anim_playable(const u8* anim) {
 
 void alien_sprite_animate(Alien& a) {
   a.anim_pos += main_clock.frame_time * a.anim_speed;
-  a.anim_frame = i16(trunc_to_i32(a.anim_pos));
+  a.anim_frame = i16(to_int_trunc(a.anim_pos));
   const Material* m = a.type ? find_material(a.type->name) : nullptr;
   if (!m || !m->pixels) {
     a.anim_frame = 0;
@@ -270,10 +270,10 @@ void alien_animate(Alien& a) {
       f32(a.anim_sound_frame) <= a.anim_pos + step)
     play_anim_sound(a);
   a.anim_pos += step;
-  if (a.anim_stop >= 0 && a.anim_frame < a.anim_stop && trunc_to_i32(a.anim_pos) >= a.anim_stop)
+  if (a.anim_stop >= 0 && a.anim_frame < a.anim_stop && to_int_trunc(a.anim_pos) >= a.anim_stop)
     a.anim_pos = a.anim_stop;
   if (!(a.anim_pos < frames - 1.0f) && !loop) a.anim_pos = frames - 1.0f;
-  const i32 n = std::clamp(trunc_to_i32(a.anim_pos - f32(a.anim_frame)), 0, FRAME_STEPS_MAX);
+  const i32 n = std::clamp(to_int_trunc(a.anim_pos - f32(a.anim_frame)), 0, FRAME_STEPS_MAX);
   if (loop && a.anim_pos >= frames) a.anim_pos = std::fmod(a.anim_pos, frames);
   alien_anim_frames(a, a.anim, n);
   if (a.anim_frame == i32(frames) - 1 && !loop && a.anim_frame != a.anim_stop) a.anim_stop = ANIM_PLAYED_OUT;

@@ -7,8 +7,8 @@
 #include "alien/alien_maths.h"
 #include "alien/command_file.h"
 #include "level/hero.h"
-#include "render/fixed_point.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 
 std::array<u8, 4 + AIRSTRIKE_PATH_KEYS * PATH_KEY_BYTES> airstrike_path{};
@@ -128,7 +128,7 @@ void alien_follow_path(Alien& a) {
     a.path = nullptr;  // nothing to follow
     return;
   }
-  if (a.path_stop >= 0 && trunc_to_i32(a.path_time) == a.path_stop) return;
+  if (a.path_stop >= 0 && to_int_trunc(a.path_time) == a.path_stop) return;
   if (a.flags[3] & AF3_PACING) pace(a);
   advance(a, f32(path_last_time(path)));
 
