@@ -126,8 +126,8 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
     std::memcpy(e.name, n.data(), n.size());
     list_at[i] = arenas.u32_();
     e.rest_pitch = arenas.f32_finite();
+    if (!arenas.ok) p.bad();
   }
-  if (!arenas.ok) p.bad();
   if (s.arena < 0 || s.arena >= out.arena_count) p.bad();
 
   // Hot-spot lists; entries that name the same list share its records.
