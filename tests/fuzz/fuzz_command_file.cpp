@@ -5,15 +5,6 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    fuzz::init();
-    fuzz::write(fuzz::level_files());
-    fuzz::level_services();
-    return true;
-  }();
-  (void)ready;
-  fuzz::write("TRAVERSE/LEVEL3/LEVEL3.CMI", {data, size});
-  fuzz::play_level(30);
-  fuzz::after_input();
+  fuzz::play_level_with("TRAVERSE/LEVEL3/LEVEL3.CMI", {data, size});
   return 0;
 }

@@ -299,6 +299,19 @@ bool play_level(int frames) {
   return whole;
 }
 
+void play_level_with(const std::string& name, std::span<const u8> bytes) {
+  static const bool ready = [] {
+    init();
+    write(level_files());
+    level_services();
+    return true;
+  }();
+  (void)ready;
+  write(name, bytes);
+  play_level(30);
+  after_input();
+}
+
 void play_running_part(int frames) {
   int played = 0;
   const int mode = shell.GameMode;

@@ -65,6 +65,10 @@ void level_services();
 // and runs `frames` frames of it, then frees it. False when it took the
 // fatal path (the level is freed then too).
 bool play_level(int frames);
+// The level harnesses: the sample level's files written once, then the
+// input written under `name` (a '/'-separated data file name) in place of
+// the level's own, the level loaded with it and played for 30 frames.
+void play_level_with(const std::string& name, std::span<const u8> bytes);
 // Runs `frames` frames of the part the game is in now (the traverse level
 // or the statistics screens), then releases it.
 void play_running_part(int frames);
