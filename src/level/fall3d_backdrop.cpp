@@ -146,7 +146,7 @@ void fall3d_draw_backdrop() {
   }
   // Each eye sees the ground moved by part of its shift, a smaller part as
   // the fall goes on.
-  const i32 eye_shift = i32(std::trunc(f32(stereo_shift()) * (1.0f - fall.fall_time / 66.0f)));
+  const i32 eye_shift = to_int_trunc(f32(stereo_shift()) * (1.0f - fall.fall_time / 66.0f));
   zoom_ground(h, eye_shift);
   if (target.pixels && h > 0.0f) draw_target(h, eye_shift, target);
 }

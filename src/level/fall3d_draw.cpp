@@ -110,8 +110,8 @@ void draw_pickup_sprite(const Alien& a) {
   if (!(v.z > 0.0f)) return;
   const f32 scale = f32(camera_block.viewport_width) * 32.0f / (v.z * camera_block.zoom);
   if (!(scale < 65536.0f)) return;  // nearer than a pixel's worth of depth: nothing to show
-  const i32 s = i32(std::trunc(scale));
-  draw_sprite_scaled(sprite_of(pick, i32(std::trunc(v.sx)), i32(std::trunc(v.sy)), s, s));
+  const i32 s = to_int_trunc(scale);
+  draw_sprite_scaled(sprite_of(pick, to_int_trunc(v.sx), to_int_trunc(v.sy), s, s));
 }
 
 void draw_item(const FallDrawItem& item) {
