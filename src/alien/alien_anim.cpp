@@ -13,12 +13,12 @@
 #include "alien/alien_type.h"
 #include "alien/command_file.h"
 #include "platform/sound.h"
-#include "render/fixed_point.h"
 #include "render/material.h"
 #include "render/model.h"
 #include "render/overlay.h"
 #include "shell/bank.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 
@@ -58,7 +58,7 @@ struct Anim {
 bool read_anim(const u8* p, Anim& a) {
   a.bytes = buffer_from(p);
   ByteReader r(a.bytes);
-  a.rate = r.f32_();
+  a.rate = r.f32_finite();
   a.tracks = r.u32_();
   a.frames = r.u32_();
   if (!r.ok || a.frames == 0 || !range_ok(r.pos, u64(a.tracks) * 4, a.bytes.size())) return false;
@@ -71,8 +71,13 @@ bool read_anim(const u8* p, Anim& a) {
   return r.ok && range_ok(a.refs_at, u64(used) * a.frames * VERTEX_BYTES, a.bytes.size());
 }
 
-void read_vec(const u8* p, f32 out[3]) {
-  for (int k = 0; k < 3; ++k) out[k] = get_f32le(p + 4 * k);
+// False, with `out` unchanged, when a value is no number.
+bool read_vec(const u8* p, f32 out[3]) {
+  f32 v[3];
+  for (int k = 0; k < 3; ++k) v[k] = get_f32le(p + 4 * k);
+  if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) return false;
+  std::memcpy(out, v, sizeof v);
+  return true;
 }
 
 // The track record that drives the part, or none.
@@ -89,9 +94,14 @@ std::span<const u8> track_for(const Anim& a, const char* part_name) {
 
 f32* part_vertices(ModelPart& part) { return const_cast<f32*>(&part.vertices[0][0]); }
 
-void set_base(ModelPart& part, const u8* base) {
+// False, with the vertices unchanged, when a value is no number.
+bool set_base(ModelPart& part, const u8* base) {
+  const i32 n = 3 * part.vertex_count;
+  for (i32 i = 0; i < n; ++i)
+    if (!std::isfinite(get_f32le(base + 4 * size_t(i)))) return false;
   f32* v = part_vertices(part);
-  for (i32 i = 0; i < 3 * part.vertex_count; ++i) v[i] = get_f32le(base + 4 * size_t(i));
+  for (i32 i = 0; i < n; ++i) v[i] = get_f32le(base + 4 * size_t(i));
+  return true;
 }
 
 void part_bounds_update(ModelPart& part) {
@@ -108,10 +118,7 @@ void part_bounds_update(ModelPart& part) {
 bool apply_delta_track(i32 k, ModelPart& part, std::span<const u8> track, f32 step) {
   const size_t base_bytes = size_t(part.vertex_count) * VERTEX_BYTES;
   if (track.size() < TRACK_HEADER + base_bytes) return false;
-  if (k == 0) {
-    set_base(part, track.data() + TRACK_HEADER);
-    return true;
-  }
+  if (k == 0) return set_base(part, track.data() + TRACK_HEADER);
   const size_t record = 2 + size_t(part.vertex_count) * 3;
   for (size_t at = TRACK_HEADER + base_bytes; at + 2 <= track.size(); at += record) {
     const i16 frame = i16(get_u16le(track.data() + at));
@@ -141,7 +148,7 @@ void explosion_animate(Alien& a) {
   a.anim_pos += frame_factor();
   const bool keep = a.flags[1] & AF1_KEEP_LAST_FRAME;
   if (a.anim_pos < f32(frames))
-    a.anim_frame = i16(trunc_to_i32(a.anim_pos));
+    a.anim_frame = i16(to_int_trunc(a.anim_pos));
   else if (keep)
     a.anim_frame = i16(frames - 1);
   else
@@ -169,6 +176,10 @@ i32 alien_apply_matrix_track(i32 frame, ModelPart& part, const u8* track_start) 
     m.m[i] = f32(i16(get_u16le(values + 2 * i))) / f32(32768 >> shift);
   }
   const u8* base = track.data() + TRACK_HEADER + 2;
+  for (i32 i = 0; i < part.vertex_count; ++i) {
+    f32 b[3];
+    if (!read_vec(base + size_t(i) * VERTEX_BYTES, b)) return 0;
+  }
   f32* v = part_vertices(part);
   for (i32 i = 0; i < part.vertex_count; ++i) {
     f32 b[3];
@@ -196,9 +207,10 @@ void alien_anim_frames(Alien& a, const u8* anim, i32 n) {
     if (k < 0) continue;
     if ((k > 0 || wrapped) && !(a.flags[3] & AF3_NO_ROOT_MOTION) && main_clock.frame_time > 0.0f) {
       f32 root[3], turned[3];
-      read_vec(rec.bytes.data() + rec.roots_at + size_t(k) * VERTEX_BYTES, root);
-      rotate_point34(matrix_of(a.matrix), root, turned);
-      for (int c = 0; c < 3; ++c) a.anim_motion[c] += turned[c] / main_clock.frame_time;
+      if (read_vec(rec.bytes.data() + rec.roots_at + size_t(k) * VERTEX_BYTES, root)) {
+        rotate_point34(matrix_of(a.matrix), root, turned);
+        for (int c = 0; c < 3; ++c) a.anim_motion[c] += turned[c] / main_clock.frame_time;
+      }
     }
     AlienType* type = a.type;
     if (!type) continue;
@@ -211,6 +223,7 @@ void alien_anim_frames(Alien& a, const u8* anim, i32 n) {
       const std::span<const u8> track = track_for(rec, part.name);
       if (track.empty()) continue;
       const f32 track_step = get_f32le(track.data() + TRACK_NAME);
+      if (!std::isfinite(track_step)) continue;
       const bool changed = track_step == 0.0f ? alien_apply_matrix_track(k, part, track.data()) != 0
                                               : apply_delta_track(k, part, track, track_step);
       if (changed) part_bounds_update(part);
@@ -226,7 +239,7 @@ i32 alien_anim_playable(const u8* anim) {
 
 void alien_sprite_animate(Alien& a) {
   a.anim_pos += main_clock.frame_time * a.anim_speed;
-  a.anim_frame = i16(trunc_to_i32(a.anim_pos));
+  a.anim_frame = i16(to_int_trunc(a.anim_pos));
   const Material* m = a.type ? find_material(a.type->name) : nullptr;
   if (!m || !m->pixels) {
     a.anim_frame = 0;
@@ -270,10 +283,10 @@ void alien_animate(Alien& a) {
       f32(a.anim_sound_frame) <= a.anim_pos + step)
     play_anim_sound(a);
   a.anim_pos += step;
-  if (a.anim_stop >= 0 && a.anim_frame < a.anim_stop && trunc_to_i32(a.anim_pos) >= a.anim_stop)
+  if (a.anim_stop >= 0 && a.anim_frame < a.anim_stop && to_int_trunc(a.anim_pos) >= a.anim_stop)
     a.anim_pos = a.anim_stop;
   if (!(a.anim_pos < frames - 1.0f) && !loop) a.anim_pos = frames - 1.0f;
-  const i32 n = std::clamp(trunc_to_i32(a.anim_pos - f32(a.anim_frame)), 0, FRAME_STEPS_MAX);
+  const i32 n = std::clamp(to_int_trunc(a.anim_pos - f32(a.anim_frame)), 0, FRAME_STEPS_MAX);
   if (loop && a.anim_pos >= frames) a.anim_pos = std::fmod(a.anim_pos, frames);
   alien_anim_frames(a, a.anim, n);
   if (a.anim_frame == i32(frames) - 1 && !loop && a.anim_frame != a.anim_stop) a.anim_stop = ANIM_PLAYED_OUT;

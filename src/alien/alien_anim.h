@@ -16,7 +16,10 @@
 // s standing for v / (32768 >> s). Any other step makes a delta track: the
 // base vertices, then records in rising frame order of an s16 frame number
 // and V x 3 s8 deltas (times the step), a negative frame number ending the
-// list. Records that do not fit the buffer they lie in are not applied.
+// list. Records that do not fit the buffer they lie in are not applied, nor
+// are floats that are no number: an animation whose rate is none does not
+// play, a root motion, reference point, base or step that is none is left
+// out.
 #pragma once
 
 #include "shell/types.h"

@@ -10,6 +10,7 @@
 #include "level/arena.h"
 #include "level/hero.h"
 #include "render/overlay.h"
+#include "shell/float_int.h"
 #include "shell/random.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct Candidates {
     for (int i = 0; i < count; ++i) sum += list[i].distance;
     f32 weights[CANDIDATES_MAX], total = 0.0f;
     for (int i = 0; i < count; ++i) total += weights[i] = sum - list[i].distance;
-    f32 r = f32(random_range(i32(std::trunc(total))));
+    f32 r = f32(random_range(to_int_trunc(total)));
     int i = 0;
     while (i < count - 1 && (r -= weights[i]) > 0.0f) ++i;
     return list[i].point;

@@ -15,6 +15,7 @@
 #include "level/hero.h"
 #include "level/level_samples.h"
 #include "platform/sound.h"
+#include "shell/float_int.h"
 #include "shell/name_compare.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -58,7 +59,7 @@ void raise_flash(const f32 point[3]) {
   const f32 d = vec_distance(hero_damp.pos, vec3_of(point));
   if (!(d > 0.0f)) return;
   const f32 flash = std::clamp(f32(hero_damp.flash_blast) + 1000.0f / d, 0.0f, FLASH_MAX);
-  hero_damp.flash_blast = i32(std::trunc(flash));
+  hero_damp.flash_blast = to_int_trunc(flash);
 }
 
 // The type the debris is made of: the "D" variant, its model resolved from

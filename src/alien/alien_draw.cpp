@@ -11,12 +11,12 @@
 #include "d3d/texture.h"
 #include "level/camera.h"
 #include "level/traverse.h"
-#include "render/fixed_point.h"
 #include "render/material.h"
 #include "render/model.h"
 #include "render/projection.h"
 #include "render/sort_list.h"
 #include "render/sprite_scaled.h"
+#include "shell/float_int.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 
@@ -111,10 +111,10 @@ void alien_draw_sprite(SceneObject& object) {
   SpriteDraw s{};
   s.width = m->width;
   s.height = m->height;
-  s.centre_x = trunc_to_i32(v.sx);
-  s.centre_y = trunc_to_i32(v.sy);
-  s.scale_x = trunc_to_i32(across * box.box_size[0] / (reach * f32(m->width)));
-  s.scale_y = trunc_to_i32(across * box.box_size[2] / (reach * f32(m->height)));
+  s.centre_x = to_int_trunc(v.sx);
+  s.centre_y = to_int_trunc(v.sy);
+  s.scale_x = to_int_trunc(across * box.box_size[0] / (reach * f32(m->width)));
+  s.scale_y = to_int_trunc(across * box.box_size[2] / (reach * f32(m->height)));
   s.pixels = material_frame(*m, a->anim_frame);
   s.span = blit_span_masked;
   if (!is_d3dgame()) return draw_sprite_scaled(s);

@@ -7,8 +7,8 @@
 #include "alien/alien_maths.h"
 #include "alien/command_file.h"
 #include "level/hero.h"
-#include "render/fixed_point.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 
 std::array<u8, 4 + AIRSTRIKE_PATH_KEYS * PATH_KEY_BYTES> airstrike_path{};
@@ -22,17 +22,28 @@ struct PathKey {
   f32 out[3];
 };
 
+// True when the nine floats of every key are numbers.
+bool keys_are_numbers(const u8* path, u32 n) {
+  for (u32 k = 0; k < n; ++k)
+    for (int i = 0; i < 9; ++i)
+      if (!std::isfinite(get_f32le(path + 4 + size_t(k) * PATH_KEY_BYTES + 4 + 4 * size_t(i)))) return false;
+  return true;
+}
+
 // The key count of a path that lies whole in the command file (or of the
-// air strike's path), else 0.
+// air strike's path) and whose keys are numbers, else 0.
 u32 key_count(const u8* path) {
-  if (path && path == airstrike_path.data()) return std::min(get_u32le(path), AIRSTRIKE_PATH_KEYS);
+  if (path && path == airstrike_path.data()) {
+    const u32 n = std::min(get_u32le(path), AIRSTRIKE_PATH_KEYS);
+    return keys_are_numbers(path, n) ? n : 0;
+  }
   const u8* image = command_file.image;
   if (!image || !path || path < image || path >= image + command_file.size) return 0;
   const size_t at = size_t(path - image);
   if (command_file.size - at < 4) return 0;
   const u32 n = get_u32le(path);
   if (!range_ok(at + 4, u64(n) * PATH_KEY_BYTES, command_file.size)) return 0;
-  return n;
+  return keys_are_numbers(path, n) ? n : 0;
 }
 
 PathKey key_at(const u8* path, u32 k) {
@@ -128,7 +139,7 @@ void alien_follow_path(Alien& a) {
     a.path = nullptr;  // nothing to follow
     return;
   }
-  if (a.path_stop >= 0 && trunc_to_i32(a.path_time) == a.path_stop) return;
+  if (a.path_stop >= 0 && to_int_trunc(a.path_time) == a.path_stop) return;
   if (a.flags[3] & AF3_PACING) pace(a);
   advance(a, f32(path_last_time(path)));
 

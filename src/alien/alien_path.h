@@ -2,7 +2,8 @@
 // cubic Hermite curve through keys at rising times.
 //
 // Path record: u32 key count n, then n keys of 40 bytes: s32 time; f32 x,
-// y, z; f32 in-tangent x, y, z; f32 out-tangent x, y, z.
+// y, z; f32 in-tangent x, y, z; f32 out-tangent x, y, z. A path with a
+// float that is no number is not followed, like one that does not fit.
 #pragma once
 
 #include <array>
@@ -21,7 +22,8 @@ extern std::array<u8, 4 + AIRSTRIKE_PATH_KEYS * PATH_KEY_BYTES> airstrike_path;
 
 // The point of the path at time t (no clamping: times outside the keys
 // extrapolate the first or last piece). 0, writing nothing, when the path
-// does not lie whole in the command file or has fewer than two keys.
+// does not lie whole in the command file, has fewer than two keys or a
+// float that is no number.
 i32 path_point_at(const u8* path, f32 t, f32 out[3]);
 // The time of the path's last key (0 for a broken path).
 i32 path_last_time(const u8* path);

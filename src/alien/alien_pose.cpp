@@ -10,9 +10,9 @@
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/sniper.h"
-#include "render/fixed_point.h"
 #include "render/model.h"
 #include "render/projection.h"
+#include "shell/float_int.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ i32 alien_pose(Alien& a) {
     if (c == 0 || v.z < a.depth_near) a.depth_near = v.z;
     if (c == 0 || v.z > a.depth_far) a.depth_far = v.z;
     if (v.z > NEAR_PLANE_Z) {
-      const i32 x = trunc_to_i32(v.sx), y = trunc_to_i32(v.sy);
+      const i32 x = to_int_trunc(v.sx), y = to_int_trunc(v.sy);
       a.screen_rect[0] = std::min(a.screen_rect[0], x);
       a.screen_rect[1] = std::min(a.screen_rect[1], y);
       a.screen_rect[2] = std::max(a.screen_rect[2], x);

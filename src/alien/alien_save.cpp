@@ -67,9 +67,9 @@ struct SaveReader {
   void i16_(i16& v) { v = r.i16_(); }
   void u32_(u32& v) { v = r.u32_(); }
   void i32_(i32& v) { v = r.i32_(); }
-  void f32_(f32& v) { v = r.f32_(); }
+  void f32_(f32& v) { v = r.f32_finite(); }
   void floats(f32* v, int n) {
-    for (int i = 0; i < n; ++i) v[i] = r.f32_();
+    for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
   }
   void zeros(size_t n) { r.skip(n); }
   // The address of an offset in the image, or in the overlay area for an
@@ -289,8 +289,9 @@ void alien_save_write(const Alien& alien, const AlienSaveContext& context, std::
   std::memcpy(out.data(), io.w.out.data(), std::min(io.w.out.size(), out.size()));
 }
 
-AlienSaveLinks alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const AlienSaveContext& context) {
-  AlienSaveLinks links{};
+bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const AlienSaveContext& context,
+                     AlienSaveLinks& links) {
+  links = {};
   Alien* const next = a.next;
   alien_clear(a);
   SaveReader io{context, ByteReader(bytes)};
@@ -298,7 +299,7 @@ AlienSaveLinks alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien
   a.next = next;
   // The depth indexes the gosub stack: a saved depth outside it is none.
   if (a.gosub_depth < 0 || a.gosub_depth > GOSUB_DEPTH_MAX) a.gosub_depth = 0;
-  return links;
+  return io.r.ok;
 }
 
 void alien_save_link(Alien& a, const AlienSaveLinks& links) {

@@ -52,7 +52,10 @@ void alien_serials_assign();
 Alien* alien_find_serial(u32 serial);
 
 void alien_save_write(const Alien& alien, const AlienSaveContext& context, std::span<u8, ALIEN_SAVE_SIZE> out);
-// Fills the record from a packet, keeping its chain link. Offsets that do
-// not point into their table, image or area give none.
-AlienSaveLinks alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> in, Alien& alien, const AlienSaveContext& context);
+// Fills the record from a packet, keeping its chain link, and gives the
+// serials it names in `links`. Offsets that do not point into their table,
+// image or area give none. False when a float is no number (the record is
+// then half read).
+bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> in, Alien& alien, const AlienSaveContext& context,
+                     AlienSaveLinks& links);
 void alien_save_link(Alien& alien, const AlienSaveLinks& links);

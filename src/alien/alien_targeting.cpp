@@ -14,7 +14,7 @@
 #include "level/camera.h"
 #include "level/hero.h"
 #include "level/sniper.h"
-#include "render/fixed_point.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 
@@ -43,7 +43,7 @@ i32 patrol_weight(const Alien& a, const HotSpot& h, const f32 hero[3], f32 alien
   if (from_hero < 200.0f) w = std::trunc(w + 200.0f - from_hero);
   if (alien_to_hero < d && from_hero > d) w += 250.0f;
   w = std::trunc(w - 0.5f * (spot_pos(h)[2] - a.pos[2]));
-  return w < 1.0f ? 1 : w > f32(INT_MAX / 4) ? INT_MAX / 4 : i32(w);
+  return !(w >= 1.0f) ? 1 : w > f32(INT_MAX / 4) ? INT_MAX / 4 : to_int_trunc(w);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ i32 alien_pick_heading(Alien& a, f32 y, f32 z) {
   const f32 aim = heading_of(hero_damp.pos.y - a.pos[1], hero_damp.pos.x + v * 1.6733333f - a.pos[0]) +
                   f32(random_range(500)) * 0.001f - 0.25f;
   const bool near = std::fabs(aim - FIRING_HEADING) <= 3.0f;
-  if (near && random_range(70) < trunc_to_i32(std::fabs(v)) + 10) {
+  if (near && random_range(70) < to_int_trunc(std::fabs(v)) + 10) {
     a.heading = aim;
     return 1;
   }

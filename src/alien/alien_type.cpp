@@ -126,11 +126,11 @@ void setup_reference_points(std::span<const u8> data, u32 named, AlienType& type
     ModelPart& part = parts[p];
     if (named) {
       copy_name(part.name, sizeof part.name, fixed_name(r.bytes(PART_NAME_SIZE)));
-      for (f32& c : part.pivot) c = r.f32_();
+      for (f32& c : part.pivot) c = r.f32_finite();
     }
     part.vertex_count = i32(r.u32_());
     for (i32 i = 0; i < part.vertex_count; ++i)
-      for (f32& c : vertices[i]) c = r.f32_();
+      for (f32& c : vertices[i]) c = r.f32_finite();
     part.vertices = vertices;
     vertices += part.vertex_count;
     part.face_count = i32(r.u32_());
@@ -138,6 +138,9 @@ void setup_reference_points(std::span<const u8> data, u32 named, AlienType& type
     part.faces = faces;
     faces += part.face_count;
     if (named) r.skip(MODEL_BOX_BYTES);
+    // The sizes were measured above; what fails here is a float that is no
+    // number (a pivot, a vertex, a texture coordinate).
+    if (!r.ok) error_bad_data(data_name);
     part_bounds(part);
   }
   r.skip(MODEL_BOX_BYTES);
@@ -157,7 +160,8 @@ void setup_reference_points(std::span<const u8> data, u32 named, AlienType& type
   }
   std::memset(type.ref_points, 0, sizeof type.ref_points);
   for (u32 i = 0; i < refs; ++i)
-    for (f32& c : type.ref_points[i]) c = r.f32_();
+    for (f32& c : type.ref_points[i]) c = r.f32_finite();
+  if (!r.ok) error_bad_data(data_name);  // a reference point that is no number
   mark_named_parts(type);
 }
 

@@ -62,9 +62,11 @@ void setup_enemy_table(std::span<const u8> image, std::string_view image_name, u
 // appended.
 void enemy_table_link_variants();
 // Builds a type's model from model data (the bytes after its `named` word).
-// Every count must fit the data and every face must name vertices of its
-// part and materials of the type; otherwise the program stops with "Error in
-// data in <data_name>". The model is the type's own copy.
+// Every count must fit the data, every face must name vertices of its part
+// and materials of the type, and every float (pivots, vertices, texture
+// coordinates, reference points) must be a number; otherwise the program
+// stops with "Error in data in <data_name>". The model is the type's own
+// copy.
 void setup_reference_points(std::span<const u8> data, u32 named, AlienType& type, std::string_view data_name);
 // Gives a model-less type its model from the selected overlay entry, when
 // the entry's model directory names it.

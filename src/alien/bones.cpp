@@ -30,6 +30,7 @@
 #include "render/overlay.h"
 #include "shell/bank.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/stats_screens.h"
@@ -227,7 +228,7 @@ void nuke(Alien& a) {
     const i32 frames = bank_anim_frames("SW_NUKE");
     // An animation of no more than 70 frames has no flash ramp.
     if (a.anim_pos > NUKE_FLASH_FROM && f32(frames) > NUKE_FLASH_FROM) {
-      const i32 flash = i32(std::trunc((a.anim_pos - NUKE_FLASH_FROM) * f32(NUKE_FLASH) / (f32(frames) - NUKE_FLASH_FROM)));
+      const i32 flash = to_int_trunc((a.anim_pos - NUKE_FLASH_FROM) * f32(NUKE_FLASH) / (f32(frames) - NUKE_FLASH_FROM));
       hero_damp.flash_blast = std::max(hero_damp.flash_blast, flash);
     }
     return;

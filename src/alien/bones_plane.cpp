@@ -18,6 +18,7 @@
 #include "level/hero.h"
 #include "platform/sound.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 
 namespace {
@@ -60,7 +61,7 @@ void bombing_run(Alien& plane) {
     return;
   }
   BonesBehaviour& b = plane.behaviour.bones;
-  const i32 n = i32(std::trunc((plane.path_time - dive_time) * BOMBS_PER_FRAME + BOMBS_AT_DIVE));
+  const i32 n = to_int_trunc((plane.path_time - dive_time) * BOMBS_PER_FRAME + BOMBS_AT_DIVE);
   if (n > b.behaviour_timer && n < BOMBS) {
     bomb_drop(plane, b.behaviour_timer);
     b.behaviour_timer += 1;

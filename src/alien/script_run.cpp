@@ -1,5 +1,6 @@
 #include "alien/script_run.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -43,9 +44,13 @@ u32 read_u32(ScriptRun& run) {
   const u8* p = bytes(run, 4);
   return p ? get_u32le(p) : 0;
 }
+// A float operand that is no number is broken byte code: the run is faulty.
 f32 read_f32(ScriptRun& run) {
   const u8* p = bytes(run, 4);
-  return p ? get_f32le(p) : 0.0f;
+  const f32 f = p ? get_f32le(p) : 0.0f;
+  if (std::isfinite(f)) return f;
+  run.fault = true;
+  return 0.0f;
 }
 
 const u8* read_offset(ScriptRun& run) {

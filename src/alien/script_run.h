@@ -4,9 +4,10 @@
 // branches take.
 //
 // Every read is checked against the command file image: a read or a branch
-// target outside it marks the run faulty, the readers then give zeroes, and
-// the interpreter stops the script when the handler returns. Handlers read
-// all their operands before they act.
+// target outside it, or a float operand that is no number, marks the run
+// faulty, the readers then give zeroes, and the interpreter stops the
+// script when the handler returns. Handlers read all their operands before
+// they act.
 #pragma once
 
 #include <array>

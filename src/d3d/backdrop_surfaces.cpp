@@ -9,8 +9,8 @@
 #include "level/camera.h"
 #include "platform/display.h"
 #include "render/backdrop.h"
-#include "render/fixed_point.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 
 BackdropSurfaces backdrop_surfaces{};
 
@@ -52,7 +52,7 @@ void fill_rows(IDirectDrawSurface* dest, i32 left, i32 right, i32 top, i32 botto
 void scroll_update(i32 width, i32 height) {
   f32 heading = camera_block.backdrop_heading;
   if (heading < 0.0f) heading += 360.0f;
-  i64 column = i64(trunc_to_i32(heading * 5.0)) + backdrop.horizontal_offset;
+  i64 column = i64(to_int_trunc(heading * 5.0)) + backdrop.horizontal_offset;
   if (backdrop.W > 0) column %= backdrop.W;
   column -= width >> 1;
   if (backdrop.W > 0) {
@@ -60,7 +60,7 @@ void scroll_update(i32 width, i32 height) {
     if (column < 0) column += backdrop.W;
   }
   backdrop.start_column = clamp_to_i32(column);
-  backdrop.pitch_offset = trunc_to_i32(static_cast<f64>(backdrop.H) * camera_block.view_pitch_sine);
+  backdrop.pitch_offset = to_int_trunc(static_cast<f64>(backdrop.H) * camera_block.view_pitch_sine);
   backdrop.start_row = clamp_to_i32(i64(backdrop.pitch_offset) + backdrop.vertical_offset - (height >> 1));
 }
 

@@ -5,6 +5,7 @@
 #include "d3d/emit.h"
 #include "render/polygon.h"
 #include "render/projection.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 
 namespace {
@@ -26,7 +27,7 @@ u32 mix_colour(u32 c0, u32 c1, f64 t) {
   u32 out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const f64 a = f64((c0 >> shift) & 0xFF), b = f64((c1 >> shift) & 0xFF);
-    out |= u32(i64(std::trunc(t * (b - a) + a)) & 0xFF) << shift;
+    out |= u32(to_int_trunc(t * (b - a) + a) & 0xFF) << shift;
   }
   return out;
 }

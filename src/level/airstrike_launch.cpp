@@ -19,6 +19,7 @@
 #include "level/spline.h"
 #include "render/overlay.h"
 #include "shell/bytes.h"
+#include "shell/float_int.h"
 #include "shell/vec_maths.h"
 
 namespace {
@@ -89,7 +90,7 @@ void path_write(const Point (&points)[AIRSTRIKE_PATH_KEYS]) {
     if (k == 0) continue;
     // Keys closer than one frame's flight would share a time, and a curve
     // between them would have no span: each key comes a frame later at least.
-    const i32 frames = i32(std::trunc(distance(keys[k - 1].pos, key.pos) * FRAMES_PER_SECOND / PLANE_SPEED));
+    const i32 frames = to_int_trunc(distance(keys[k - 1].pos, key.pos) * FRAMES_PER_SECOND / PLANE_SPEED);
     key.time = keys[k - 1].time + std::max(frames, 1);
   }
   spline_prepare(i32(AIRSTRIKE_PATH_KEYS), keys);

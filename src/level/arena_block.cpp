@@ -38,7 +38,7 @@ bool locate(std::span<const u8> block, Layout& l) {
 
 BspNode read_node(ByteReader& r) {
   BspNode n{};
-  n.a = r.f32_(), n.b = r.f32_(), n.c = r.f32_(), n.d = r.f32_();
+  n.a = r.f32_finite(), n.b = r.f32_finite(), n.c = r.f32_finite(), n.d = r.f32_finite();
   n.back = r.i16_(), n.front = r.i16_();
   n.front_face_count = r.u16_(), n.front_face_first = r.i16_();
   n.back_face_count = r.u16_(), n.back_face_first = r.i16_();
@@ -82,7 +82,7 @@ Face read_face(ByteReader& r) {
   Face f{};
   for (u16& v : f.vertex) v = r.u16_();
   f.code = r.i16_();
-  for (TexCoord& t : f.uv) t.u = r.f32_(), t.v = r.f32_();
+  for (TexCoord& t : f.uv) t.u = r.f32_finite(), t.v = r.f32_finite();
   f.flags = r.u32_();
   return f;
 }
@@ -112,17 +112,17 @@ void arena_block_parse(std::span<const u8> block, std::string_view name, ArenaBl
   ByteReader r(block, l.nodes_at);
   for (i32 i = 0; i < nodes; ++i) {
     node[i] = read_node(r);
-    if (!node_sound(node[i], nodes, faces, l.data_size)) fail();
+    if (!r.ok || !node_sound(node[i], nodes, faces, l.data_size)) fail();
   }
   if (!is_tree(node, nodes)) fail();
   r.seek(l.faces_at);
   for (i32 i = 0; i < faces; ++i) {
     face[i] = read_face(r);
     const Face& f = face[i];
-    if (f.vertex[0] >= vertices || f.vertex[1] >= vertices || f.vertex[2] >= vertices || f.code >= names) fail();
+    if (!r.ok || f.vertex[0] >= vertices || f.vertex[1] >= vertices || f.vertex[2] >= vertices || f.code >= names) fail();
   }
   r.seek(l.vertices_at);
-  for (i32 i = 0; i < vertices; ++i) vertex[i] = {r.f32_(), r.f32_(), r.f32_()};
+  for (i32 i = 0; i < vertices; ++i) vertex[i] = {r.f32_finite(), r.f32_finite(), r.f32_finite()};
   if (!r.ok) fail();
   std::memcpy(memory + names_at, block.data() + l.names_at, size_t(ARENA_NAME_BYTES) * l.names);
   std::memcpy(memory + data_at, block.data() + l.data_at, l.data_size);

@@ -44,14 +44,16 @@ struct ArenaBlock {
 struct ByteReader;
 
 // One 36-byte face record (u16 a, b, c; i16 material code; f32 u, v three
-// times; u32 flags), as arena blocks and model data store it.
+// times; u32 flags), as arena blocks and model data store it. A texture
+// coordinate that is no number fails the reader.
 Face read_face(ByteReader& r);
 
 // Reads a block. Every count must fit the bytes, every child index, face
 // range, data offset, vertex index and material code must point inside the
 // block, and the children must form a tree (no node reached twice from the
-// root, so no cycle): anything else stops the program with "Error in data
-// in <name>". A block whose arrays stop short is broken the same way.
+// root, so no cycle), and every plane, texture coordinate and vertex must
+// be numbers: anything else stops the program with "Error in data in
+// <name>". A block whose arrays stop short is broken the same way.
 void arena_block_parse(std::span<const u8> block, std::string_view name, ArenaBlock& out);
 // Frees the records of a parsed block and clears it.
 void arena_block_free(ArenaBlock& block);

@@ -16,6 +16,7 @@
 #include "platform/force_feedback.h"
 #include "render/model.h"
 #include "render/overlay.h"
+#include "shell/float_int.h"
 #include "shell/name_compare.h"
 #include "shell/stats_screens.h"
 #include "shell/vec_maths.h"
@@ -42,7 +43,7 @@ const Face* ray_face_in(const Arena* arena, const f32 a[3], const f32 b[3], f32 
 
 // Falloff of a blast: full damage at distance 0, none at the radius.
 i32 falloff(i32 damage, f32 radius, f32 distance) {
-  return i32(std::trunc(f32(damage) * (radius - distance) / radius));
+  return to_int_trunc(f32(damage) * (radius - distance) / radius);
 }
 
 bool alien_blastable(const Alien& a) {

@@ -23,6 +23,7 @@
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
 #include "render/model.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
@@ -380,7 +381,7 @@ void bullet_update(Bullet& b) {
 
 void bullet_explode(Bullet& b, i32 damage, f32 radius, Alien* struck) {
   blast_damage(b.pos, damage, radius, 1, struck, BLAST_ALIENS | BLAST_SCENERY, SHOT_HIT_KIND);
-  blast_damage(b.pos, i32(std::trunc(f32(damage) * 0.5f)), radius, 1, struck, BLAST_HERO, SHOT_HIT_KIND);
+  blast_damage(b.pos, to_int_trunc(f32(damage) * 0.5f), radius, 1, struck, BLAST_HERO, SHOT_HIT_KIND);
   explosion_spawn(b.arena, b.pos, 2.0f);
   b.state = BULLET_EXPLODED;
   b.life = b.linger = 30;

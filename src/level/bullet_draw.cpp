@@ -28,6 +28,7 @@
 #include "render/screen_buffer.h"
 #include "render/sort_list.h"
 #include "shell/bank.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
 #include "shell/stereo_view.h"
@@ -201,7 +202,7 @@ void bullet_bounds(Bullet& b) {
     b.depth_range[0] = std::min(b.depth_range[0], v.z);
     b.depth_range[1] = std::max(b.depth_range[1], v.z);
     if (!(v.z > NEAR_PLANE_Z)) continue;
-    const i32 sx = i32(std::trunc(v.sx)), sy = i32(std::trunc(v.sy));
+    const i32 sx = to_int_trunc(v.sx), sy = to_int_trunc(v.sy);
     b.screen_box[0] = std::min(b.screen_box[0], sx);
     b.screen_box[1] = std::min(b.screen_box[1], sy);
     b.screen_box[2] = std::max(b.screen_box[2], sx);

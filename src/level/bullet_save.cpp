@@ -20,8 +20,9 @@ constexpr i32 NO_ARENA = -1;
 void put_floats(ByteWriter& w, const f32* v, int n) {
   for (int i = 0; i < n; ++i) w.f32_(v[i]);
 }
+// Floats that must be numbers: one that is none fails the reader.
 void get_floats(ByteReader& r, f32* v, int n) {
-  for (int i = 0; i < n; ++i) v[i] = r.f32_();
+  for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
 }
 
 i32 arena_offset(const Arena* arena) {
@@ -73,9 +74,9 @@ int bullet_packet_read(std::span<const u8, BULLET_PACKET_SIZE> in, Bullet& b) {
   std::memset(static_cast<void*>(&b), 0, sizeof b);
   Bullet n{};
   n.state = r.i32_();
-  n.heading = r.f32_();
-  n.pitch = r.f32_();
-  n.spin = r.f32_();
+  n.heading = r.f32_finite();
+  n.pitch = r.f32_finite();
+  n.spin = r.f32_finite();
   n.life = r.i32_();
   n.linger = r.i32_();
   const i32 arena = r.i32_();
@@ -86,18 +87,18 @@ int bullet_packet_read(std::span<const u8, BULLET_PACKET_SIZE> in, Bullet& b) {
   get_floats(r, n.view_matrix, 12);
   get_floats(r, n.matrix, 12);
   get_floats(r, n.bounds, 6);
-  n.cam_dist = r.f32_();
+  n.cam_dist = r.f32_finite();
   get_floats(r, n.cam_eye, 3);
-  n.cam_zoom = r.f32_();
+  n.cam_zoom = r.f32_finite();
   n.kind = r.i32_();
   const i32 code = r.i32_();
   const u32 target = r.u32_();
   const u32 has_part = r.u32_();
   n.part_index = r.i32_();
-  n.speed = r.f32_();
-  n.turn_rate = r.f32_();
-  n.spare = r.f32_();
-  n.vz = r.f32_();
+  n.speed = r.f32_finite();
+  n.turn_rate = r.f32_finite();
+  n.spare = r.f32_finite();
+  n.vz = r.f32_finite();
   n.static_frame = r.i32_();
   n.bullet_flags = r.u8_();
   if (!r.ok) return 0;

@@ -12,6 +12,7 @@
 #include "level/collision.h"
 #include "level/hero.h"
 #include "level/sniper.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/typed_codes.h"
 #include "shell/vec_maths.h"
@@ -195,7 +196,7 @@ f32 view_eye_spacing(int mode) {
 }
 
 void view_eye_shift(int side) {
-  camera_follow.eye_screen_shift = i32(std::lround(f32(side) * camera_follow.eye_spacing));
+  camera_follow.eye_screen_shift = to_int_lround(f32(side) * camera_follow.eye_spacing);
 }
 
 void camera_eye_offset(int side) {

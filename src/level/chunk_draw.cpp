@@ -11,6 +11,7 @@
 #include "render/projection.h"
 #include "render/sprite_scaled.h"
 #include "render/vertex_stack.h"
+#include "shell/float_int.h"
 #include "shell/program.h"
 
 namespace {
@@ -64,7 +65,7 @@ void chunk_draw_faces(SceneObject& object) {
     f32 n[3];
     rotate_point34(m, s.normals[k], n);
     const f32 shade = std::max(-n[2], 0.0f);
-    const i32 colour = s.colour_base + i32(f32(s.colour_range) * shade);
+    const i32 colour = s.colour_base + to_int_trunc(f32(s.colour_range) * shade);
     clip_polygon(a, b, cc, f.uv[0], f.uv[1], f.uv[2], flat_code(colour));
   }
   vertex_stack_release(v, s.corner_count);
@@ -82,13 +83,13 @@ void chunk_draw_sprite(SceneObject& object) {
   if (v.z < NEAR_PLANE_Z || camera_block.zoom == 0) return;
   const f64 scale = f64(camera_block.viewport_width) * s.size / (f64(v.z) * camera_block.zoom);
   SpriteDraw d{};
-  d.centre_x = i32(std::trunc(v.sx));
-  d.centre_y = i32(std::trunc(v.sy));
-  d.scale_x = d.scale_y = i32(std::clamp(std::trunc(scale), -1e9, 1e9));
+  d.centre_x = to_int_trunc(v.sx);
+  d.centre_y = to_int_trunc(v.sy);
+  d.scale_x = d.scale_y = std::clamp(to_int_trunc(scale), -1000000000, 1000000000);
   d.width = p.width;
   d.height = p.height;
   // Animations run forward as the life counts down.
-  const i32 step = i32(std::clamp(std::trunc(f64(c.life) * s.frame_rate), -1e9, 1e9));
+  const i32 step = std::clamp(to_int_trunc(f64(c.life) * s.frame_rate), -1000000000, 1000000000);
   const i32 f = (p.frame_count - 1) - ((step % p.frame_count) + p.frame_count) % p.frame_count;
   d.pixels = p.pixels + size_t(f) * size_t(p.frame_size);
   d.span = blit_span_masked;

@@ -24,6 +24,7 @@
 #include "shell/bank.h"
 #include "shell/controls.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/program.h"
@@ -138,13 +139,13 @@ void anim_step_speed(HeroAnim a, bool entering) {
     while (p < 0.0f) p += f32(n);
     H().anim_pos = p;
   }
-  H().anim_frame = i32(H().anim_pos);
+  H().anim_frame = to_int_trunc(H().anim_pos);
   show(a, H().anim_frame);
 }
 
 void footstep(i32 kind) {
   HeroDamp& h = H();
-  FfSetStep(kind, i32(h.speed_fwd), i32(h.speed_side));
+  FfSetStep(kind, to_int_trunc(h.speed_fwd), to_int_trunc(h.speed_side));
   if (h.state == DAMP_SIDE) return;
   DampAnimState& d = damp_anim;
   if (kind == 1) {
@@ -300,7 +301,7 @@ void state_look() {
   const i32 n = count_of(a);
   const f32 range = up ? -60.0f - height : 90.0f - height;
   const f32 f = range != 0.0f ? h.look_pitch / range * f32(n - 1) : 0.0f;
-  h.anim_frame = std::clamp(i32(std::trunc(f)), 0, std::max(n - 1, 0));
+  h.anim_frame = std::clamp(to_int_trunc(f), 0, std::max(n - 1, 0));
   show(a, h.anim_frame);
 }
 
@@ -373,7 +374,7 @@ void state_sniper_out(bool entering) {
 void state_sniper_in(bool entering) {
   HeroDamp& h = H();
   if (entering) SndPlaySingle(level_samples.sniper_on, 1);
-  h.sprite_dy = i32(std::trunc(f32(h.sprite_height) * h.cam_height + 29.0f));
+  h.sprite_dy = to_int_trunc(f32(h.sprite_height) * h.cam_height + 29.0f);
   h.cam_dist = 0.0f;
   h.cam_height = 4.0f;
   if (h.sniper_state == 0) {
@@ -410,7 +411,7 @@ bool run_state(bool entering) {
     case DAMP_SHOT: advance_skip_last(ANIM_SHOT, entering); break;
     case DAMP_TURN: {
       const i32 n = count_of(ANIM_TRN45);
-      i32 f = n > 0 ? i32(std::trunc(h.heading / 180.0f * f32(n))) % n : 0;
+      i32 f = n > 0 ? to_int_trunc(h.heading / 180.0f * f32(n)) % n : 0;
       if (f < 0) f += n;
       h.anim_frame = f;
       show(ANIM_TRN45, f);
@@ -500,9 +501,9 @@ void hero_screen_position() {
   Vertex top{};
   project_point(m, feet, d.pos_view);
   project_point(m, head, top);
-  d.screen_x = i32(std::trunc(d.pos_view.sx));
-  d.screen_y = i32(std::trunc(d.pos_view.sy));
-  d.sprite_height = d.screen_y - i32(std::trunc(top.sy));
+  d.screen_x = to_int_trunc(d.pos_view.sx);
+  d.screen_y = to_int_trunc(d.pos_view.sy);
+  d.sprite_height = d.screen_y - to_int_trunc(top.sy);
 }
 
 void damp_animate(SceneObject& object) {

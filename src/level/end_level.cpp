@@ -24,6 +24,7 @@
 #include "render/polygon.h"
 #include "render/projection.h"
 #include "shell/controls.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/mem_heap.h"
 #include "shell/program.h"
@@ -368,8 +369,8 @@ void end_level_update() {
   controls_axes_endlevel();
   const f32 side = std::clamp(control_record.endlevel_x, -1.0f, 1.0f);
   const f32 pitch = std::clamp(control_record.endlevel_y, -1.0f, 1.0f);
-  const i32 side_target = SIDE_REST + i32(std::trunc(f32(SIDE_RANGE) * side));
-  const i32 pitch_target = PITCH_REST + i32(std::trunc(f32(pitch > 0.0f ? PITCH_DOWN : PITCH_UP) * pitch));
+  const i32 side_target = SIDE_REST + to_int_trunc(f32(SIDE_RANGE) * side);
+  const i32 pitch_target = PITCH_REST + to_int_trunc(f32(pitch > 0.0f ? PITCH_DOWN : PITCH_UP) * pitch);
   for (i32 t = 0; t < main_clock.steps; ++t) {
     d.screen_x = (7 * d.screen_x + side_target) >> 3;
     d.screen_y = (7 * d.screen_y + pitch_target) >> 3;

@@ -31,6 +31,7 @@
 #include "render/projection.h"
 #include "render/screen_buffer.h"
 #include "render/triangle.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/new_game.h"
@@ -99,8 +100,8 @@ void shake_origin(HeroDamp& d) {
     return;
   }
   const int r1 = game_rand(), r2 = game_rand();
-  d.view_x = std::clamp(20 + i32(std::trunc(f32(r1 - 16384) * d.shake * 0.0001f)), 1, 39);
-  d.view_y = std::clamp(60 + i32(std::trunc(f32(r2 - 16384) * d.shake * 0.0001f)), 1, 119);
+  d.view_x = std::clamp(20 + to_int_trunc(f32(r1 - 16384) * d.shake * 0.0001f), 1, 39);
+  d.view_y = std::clamp(60 + to_int_trunc(f32(r2 - 16384) * d.shake * 0.0001f), 1, 119);
 }
 
 void present(HeroDamp& d) {

@@ -15,6 +15,7 @@
 #include "shell/bank.h"
 #include "shell/bytes.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -49,7 +50,7 @@ void stamp_track(i32 image_height) {
   const int n = shell.level_number + 1;
   Material* ground = level_material("LEVEL%d", n);
   const Material* pod = level_material("POD%d", n);
-  const i32 r = i32(std::lround(GROUND_START - GROUND_SPAN * fall.fall_time / FALL_END_TIME - f32((image_height * 80) >> 8)));
+  const i32 r = to_int_lround(GROUND_START - GROUND_SPAN * fall.fall_time / FALL_END_TIME - f32((image_height * 80) >> 8));
   const i32 rows = std::max(fall.stamp_row - r, TAPER_ROWS);
   fall.stamp_row = r;
   if (!holds(ground, GROUND_PITCH, 1) || !holds(pod, POD_WIDTH, 1) || row_pitch(*ground) != GROUND_PITCH) return;
@@ -62,13 +63,14 @@ void stamp_track(i32 image_height) {
   }
 }
 
-u32 fraction(f64 v) { return u32(i64(std::floor((v - std::floor(v)) * 65536.0))) << 16; }
+u32 fraction(f64 v) { return u32(to_int_floor((v - std::floor(v)) * 65536.0)) << 16; }
 
 void zoom_ground(f32 h, i32 eye_shift) {
   const Material* ground = level_material("LEVEL%d", shell.level_number + 1);
   const f32 u = CAMERA_SHIFT * fall.camera[0] + 512.0f - 300.0f * h + f32(eye_shift) * h;
   const f32 v = GROUND_START - GROUND_SPAN * fall.fall_time / FALL_END_TIME - CAMERA_SHIFT * fall.camera[1] - 180.0f * h;
-  if (!(h > 0.0f) || !holds(ground, GROUND_PITCH, 1) || row_pitch(*ground) != GROUND_PITCH) {
+  if (!(h > 0.0f) || !std::isfinite(u) || !std::isfinite(v) || !holds(ground, GROUND_PITCH, 1) ||
+      row_pitch(*ground) != GROUND_PITCH) {
     std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
     return;
   }
@@ -95,9 +97,9 @@ void zoom_ground(f32 h, i32 eye_shift) {
 }
 
 void draw_target(f32 h, i32 eye_shift, const BankImage& target) {
-  const i32 x = i32(-CAMERA_SHIFT * fall.camera[0] / h + 300.0f) + eye_shift;
-  const i32 y = i32(CAMERA_SHIFT * fall.camera[1] / h + 180.0f);
-  const i32 scale = i32(192.0f / h);
+  const i32 x = to_int_trunc(-CAMERA_SHIFT * fall.camera[0] / h + 300.0f) + eye_shift;
+  const i32 y = to_int_trunc(CAMERA_SHIFT * fall.camera[1] / h + 180.0f);
+  const i32 scale = to_int_trunc(192.0f / h);
   SpriteDraw s{};
   s.centre_x = x, s.centre_y = y, s.scale_x = scale, s.scale_y = scale;
   s.width = target.width, s.height = target.height, s.pixels = target.pixels;
@@ -127,7 +129,7 @@ void fall3d_zoom_check(std::span<const u8> list) {
 
 void fall3d_draw_backdrop() {
   const int n = shell.level_number + 1;
-  const int frame = std::clamp(i32(fall.ground_frame), 0, 7);
+  const int frame = std::clamp(to_int_trunc(fall.ground_frame), 0, 7);
   char name[24];
   std::snprintf(name, sizeof name, "L%d_C000%d", n, frame + 1);
   const Material* target_material = find_material(name);
@@ -144,7 +146,7 @@ void fall3d_draw_backdrop() {
   }
   // Each eye sees the ground moved by part of its shift, a smaller part as
   // the fall goes on.
-  const i32 eye_shift = i32(std::trunc(f32(stereo_shift()) * (1.0f - fall.fall_time / 66.0f)));
+  const i32 eye_shift = to_int_trunc(f32(stereo_shift()) * (1.0f - fall.fall_time / 66.0f));
   zoom_ground(h, eye_shift);
   if (target.pixels && h > 0.0f) draw_target(h, eye_shift, target);
 }

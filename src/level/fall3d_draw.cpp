@@ -24,6 +24,7 @@
 #include "render/sprite_scaled.h"
 #include "render/vertex.h"
 #include "shell/bank.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
 #include "shell/program.h"
@@ -94,7 +95,7 @@ void draw_flare(const Alien& a, u8 count) {
   Vertex v;
   project_point(matrix_of(camera_block.camera_matrix), a.pos, v);
   if (v.z < NEAR_PLANE_Z) return;
-  SpriteDraw s = sprite_of(flare, i32(std::trunc(v.sx)), i32(std::trunc(v.sy)), 128, 128);
+  SpriteDraw s = sprite_of(flare, to_int_trunc(v.sx), to_int_trunc(v.sy), 128, 128);
   s.span = blit_span_blend;
   s.blend_table = fall.blend + size_t(FLARE_TABLE + count) * 256;
   if (is_d3dgame()) fall3d_flare_draw16(s);
@@ -109,8 +110,8 @@ void draw_pickup_sprite(const Alien& a) {
   if (!(v.z > 0.0f)) return;
   const f32 scale = f32(camera_block.viewport_width) * 32.0f / (v.z * camera_block.zoom);
   if (!(scale < 65536.0f)) return;  // nearer than a pixel's worth of depth: nothing to show
-  const i32 s = i32(std::trunc(scale));
-  draw_sprite_scaled(sprite_of(pick, i32(std::trunc(v.sx)), i32(std::trunc(v.sy)), s, s));
+  const i32 s = to_int_trunc(scale);
+  draw_sprite_scaled(sprite_of(pick, to_int_trunc(v.sx), to_int_trunc(v.sy), s, s));
 }
 
 void draw_item(const FallDrawItem& item) {
@@ -142,7 +143,7 @@ void add(FallDrawList& list, Alien* a, ItemKind kind, f32 key) {
 
 // Keys less than a whole unit apart compare equal; an insertion sort keeps
 // such items in the order they were gathered.
-int fall3d_key_compare(f32 a, f32 b) { return i32(std::trunc(a - b)); }
+int fall3d_key_compare(f32 a, f32 b) { return to_int_trunc(a - b); }
 
 void fall3d_gather(FallDrawList& list) {
   list.count = 0;

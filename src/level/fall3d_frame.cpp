@@ -16,6 +16,7 @@
 #include "platform/sound.h"
 #include "render/matrix.h"
 #include "render/palette_fx.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 
@@ -148,7 +149,7 @@ void camera_follow_fall() {
   } else {
     fall.camera[2] += fall.fall_speed * dt();
     fall.fall_speed = std::min(0.0f, fall.fall_speed + SLOW_DOWN * dt());
-    fall.wind_level = i32(std::lround(fall.fall_speed * -0.015f * FALL_WIND_MAX));
+    fall.wind_level = to_int_lround(fall.fall_speed * -0.015f * FALL_WIND_MAX);
   }
   fall3d_camera_set();
 }

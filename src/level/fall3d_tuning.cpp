@@ -5,6 +5,7 @@
 
 #include "level/fall3d_state.h"
 #include "render/palette_fx.h"
+#include "shell/float_int.h"
 
 void fall3d_tuning_set(FallTuning& t, i32 skill, i32 level) {
   constexpr f32 BASE_SPEED = 2000.0f / 17.0f;
@@ -26,7 +27,7 @@ void fall3d_tuning_set(FallTuning& t, i32 skill, i32 level) {
 
 namespace {
 
-i32 brightness_weight(f32 b) { return i32(std::lround(256.0f * std::clamp(b, 0.0f, 1.0f))); }
+i32 brightness_weight(f32 b) { return to_int_lround(256.0f * std::clamp(b, 0.0f, 1.0f)); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "render/matrix.h"
 #include "shell/controls.h"
 #include "shell/config_record.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/vec_maths.h"
@@ -180,7 +181,7 @@ Alien* explosion_update(Alien* a) {
   if (e.type && e.type->materials && e.type->material_count > 0 && e.type->materials[0])
     frames = material_frame_count(e.type->materials[0]->flags);
   if (e.anim_pos >= f32(frames)) return fall3d_actor_free(a);
-  e.anim_frame = i16(std::max(0.0f, std::trunc(e.anim_pos)));
+  e.anim_frame = i16(std::max(0, to_int_trunc(e.anim_pos)));
   e.scale = 2.0f * f32(e.anim_frame) / f32(frames);
   rebuild_matrix(e);
   return a->next;

@@ -15,6 +15,7 @@
 #include "shell/bank.h"
 #include "shell/data_paths.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/front_end.h"
 #include "shell/mem_heap.h"
@@ -180,7 +181,7 @@ i32 FinishFlicStep() {
     fs.finish_hold = 0;
   }
   if (f >= FINISH_FLASH_START && f < FINISH_FLASH_PEAK)
-    brighten(int(std::trunc(f32(f - FINISH_FLASH_START) / 23.0f * 255.0f)));
+    brighten(to_int_trunc(f32(f - FINISH_FLASH_START) / 23.0f * 255.0f));
   if (f == FINISH_FLASH_PEAK) {
     if (!fs.hold_started) {
       fs.hold_started = 1;
@@ -196,7 +197,7 @@ i32 FinishFlicStep() {
     fs.finish_hold = 0;
   }
   if (f >= FINISH_FLASH_PEAK && f <= FINISH_FLASH_END)
-    brighten(int(std::trunc(f32(260 - f) / 28.0f * 255.0f)));
+    brighten(to_int_trunc(f32(260 - f) / 28.0f * 255.0f));
   sound_cue(f);
   // A frame the player refuses ends the animation: the movie follows.
   if (flic_next_frame(fs.flic) < 0) return 1;

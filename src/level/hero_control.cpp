@@ -32,6 +32,7 @@
 #include "shell/data_paths.h"
 #include "shell/demo.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/front_end.h"
 #include "shell/keyboard.h"
@@ -282,7 +283,7 @@ void fade_in_if_pending() {
 // of the level and the front end takes over. True once it has.
 bool dying_step() {
   HeroDamp& d = hero_damp;
-  d.flash_red += i32(std::trunc(f32(RED_FLASH_RISE) * main_clock.frame_time));
+  d.flash_red += to_int_trunc(f32(RED_FLASH_RISE) * main_clock.frame_time);
   if (d.flash_red <= RED_FLASH_END) return false;
   d.flash_red = 0;
   hero_play.deaths += 1;

@@ -55,9 +55,9 @@ struct DampReader {
 
   void i32_(i32& v) { v = r.i32_(); }
   void u32_(u32& v) { v = r.u32_(); }
-  void f32_(f32& v) { v = r.f32_(); }
+  void f32_(f32& v) { v = r.f32_finite(); }
   void floats(f32* v, int n) {
-    for (int i = 0; i < n; ++i) v[i] = r.f32_();
+    for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
   }
   void ints(i32* v, int n) {
     for (int i = 0; i < n; ++i) v[i] = r.i32_();
@@ -330,10 +330,10 @@ bool hero_play_decode(std::span<const u8, HERO_PLAY_SIZE> in, HeroPlay& out) {
   for (InventoryItem& it : p.items) {
     it.code = r.i32_();
     it.count = r.i32_();
-    it.x = r.f32_();
-    it.y = r.f32_();
-    it.vx = r.f32_();
-    it.vy = r.f32_();
+    it.x = r.f32_finite();
+    it.y = r.f32_finite();
+    it.vx = r.f32_finite();
+    it.vy = r.f32_finite();
     it.home_x = r.i32_();
     it.home_y = r.i32_();
     it.spare = r.i32_();
@@ -343,7 +343,7 @@ bool hero_play_decode(std::span<const u8, HERO_PLAY_SIZE> in, HeroPlay& out) {
   p.weapon_kind = r.u8_();
   p.weapon_wanted = r.u8_();
   p.burst_left = r.u8_();
-  p.weapon_cooldown = r.f32_();
+  p.weapon_cooldown = r.f32_finite();
   p.gatling_ammo = r.i32_();
   for (i32& a : p.ammo) a = r.i32_();
   p.deaths = r.i32_();

@@ -14,6 +14,7 @@
 #include "level/traverse.h"
 #include "render/screen_buffer.h"
 #include "render/view_target.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/mem_pool.h"
 #include "shell/shell_state.h"
@@ -69,7 +70,7 @@ void timer_wedge(f32 from, f32 to) {
 i32 range_wanted(i32 bar_height) {
   const f32 zoom = camera_block.zoom;
   const f32 fill = std::clamp((1.0f - zoom) * (1.0f - zoom) * 1.0519f, 0.0f, 1.0f);
-  return i32(std::trunc(fill * f32(bar_height)));
+  return to_int_trunc(fill * f32(bar_height));
 }
 
 void draw_image(int i, i32 x, i32 y) {

@@ -12,6 +12,7 @@
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
 #include "shell/bank.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
 #include "shell/stereo_view.h"
@@ -91,7 +92,7 @@ void inventory_draw() {
     InventoryItem& item = p.items[i];
     if (!stereo_second_eye()) item_slide(item);
     if (!shown) continue;
-    const i32 x = i32(std::trunc(item.x)), y = i32(std::trunc(item.y));
+    const i32 x = to_int_trunc(item.x), y = to_int_trunc(item.y);
     RleShape icon;
     if (shape_sequence_frame(inventory.pickups, item.code - 1, icon)) draw_shape_at(x, y, &icon);
     if (item.code == ITEM_GATT) item.count = p.gatling_ammo;

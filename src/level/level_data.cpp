@@ -1,5 +1,6 @@
 #include "level/level_data.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct Parse {
 
 void read_start(ByteReader& r, LevelStart& s) {
   s.arena = r.i32_();
-  for (f32& c : s.pos) c = r.f32_();
-  s.heading = r.f32_();
+  for (f32& c : s.pos) c = r.f32_finite();
+  s.heading = r.f32_finite();
   s.sky_fill1 = fill_word(r.u32_());
   s.sky_fill2 = fill_word(r.u32_());
   s.sky_offset_y = r.i32_();
@@ -69,6 +70,10 @@ HotSpot read_hot_spot(ByteReader& r) {
   // Generators and pickups keep a type name in the last 12 bytes.
   const std::string_view name = fixed_name(r.data.subspan(at + 12, HOT_SPOT_NAME_SIZE));
   std::memcpy(h.name, name.data(), name.size());
+  // The box, or the position of a generator or pickup, must be numbers.
+  const int floats = h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK ? 3 : 6;
+  for (int i = 0; i < floats; ++i)
+    if (!std::isfinite(h.box[i])) r.fail();
   return h;
 }
 
@@ -106,6 +111,7 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
   if (!range_ok(start_at, LEVEL_START_BYTES, image.size())) p.bad();
   ByteReader start(image, start_at);
   read_start(start, out.start);
+  if (!start.ok) p.bad();
   LevelStart& s = out.start;
 
   u32 count = 0;
@@ -119,7 +125,8 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
     const std::string_view n = arenas.name(ARENA_NAME_SIZE);
     std::memcpy(e.name, n.data(), n.size());
     list_at[i] = arenas.u32_();
-    e.rest_pitch = arenas.f32_();
+    e.rest_pitch = arenas.f32_finite();
+    if (!arenas.ok) p.bad();
   }
   if (s.arena < 0 || s.arena >= out.arena_count) p.bad();
 
@@ -139,7 +146,7 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
     e.hot_spots = p.array<HotSpot>(n);
     for (u32 k = 0; k < n; ++k) {
       e.hot_spots[k] = read_hot_spot(r);
-      if (!hot_spot_sound(e.hot_spots[k], out.arena_count)) p.bad();
+      if (!r.ok || !hot_spot_sound(e.hot_spots[k], out.arena_count)) p.bad();
     }
   }
 
@@ -150,9 +157,9 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
     WarpPoint& w = out.warps[i];
     w.id = warps.i32_();
     w.arena = warps.i32_();
-    for (f32& c : w.pos) c = warps.f32_();
-    w.heading = warps.f32_();
-    if (w.arena < 0 || w.arena >= out.arena_count) p.bad();
+    for (f32& c : w.pos) c = warps.f32_finite();
+    w.heading = warps.f32_finite();
+    if (!warps.ok || w.arena < 0 || w.arena >= out.arena_count) p.bad();
   }
 
   ByteReader palette(image, palette_at);

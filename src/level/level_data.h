@@ -121,8 +121,9 @@ u32 fill_word(u32 colour);
 // arrays come from `alloc`. Every offset and count must fit the image, the
 // start arena and every warp point must name an arena of the table, show
 // and preload triggers an arena or -1, connections an id of 1000 or more,
-// the arena colours at most 192, and the panorama must have a size and
-// fit; anything else stops the program with "Error in data in <name>".
+// the arena colours at most 192, every float (positions, headings, boxes,
+// rest pitches) a number, and the panorama must have a size and fit;
+// anything else stops the program with "Error in data in <name>".
 void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllocator alloc, LevelData& out);
 
 // The level data of the traverse level being played.

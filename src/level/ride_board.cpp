@@ -26,6 +26,7 @@
 #include "level/traverse.h"
 #include "platform/sound.h"
 #include "shell/controls.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/name_compare.h"
 #include "shell/shell_state.h"
@@ -269,7 +270,7 @@ void board_sounds(const BoardSounds& s, f32 lean, bool grounded) {
     }
     return;
   }
-  air = i32(std::trunc(f32(air) + main_clock.smoothed));
+  air = to_int_trunc(f32(air) + main_clock.smoothed);
   if (air >= QUIET_FRAMES && s.ski && SndIsPlaying(s.ski)) {
     SndStopSample(s.ski);
     SndStopSample(s.turn);
@@ -314,7 +315,7 @@ void path_step(Alien& board, f32 start_x, f32 start_y) {
   if (t == start) return;
   const f32 q[3] = {point[0], point[1], point[2]};
   board.path_time = t;
-  board.path_stop = i16(std::clamp(std::trunc(t), -32768.0f, 32767.0f));
+  board.path_stop = i16(std::clamp(to_int_trunc(t), -32768, 32767));
   ride_state.board_path_heading = heading_of(last[1] - q[1], last[0] - q[0]);
   const f32 mx = d.pos.x - start_x, my = d.pos.y - start_y;
   const f32 factor = main_clock.smoothed;

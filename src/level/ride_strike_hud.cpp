@@ -9,6 +9,7 @@
 #include "level/ride.h"
 #include "level/traverse.h"
 #include "render/rle_shape.h"
+#include "shell/float_int.h"
 #include "shell/font_table.h"
 
 namespace {
@@ -30,7 +31,7 @@ void hero_strike_hud() {
   if (!craft || (alien_flags_word(*craft) & CRAFT_NO_CONTROL)) return;
   const TraverseSprites& sprites = traverse.sprites;
   draw_sprite_at(CENTRE_X, CENTRE_Y, sprites.cross);
-  draw_sprite_at(int(std::trunc(d.speed_fwd)), int(std::trunc(d.speed_side)), sprites.bomb_target);
+  draw_sprite_at(to_int_trunc(d.speed_fwd), to_int_trunc(d.speed_side), sprites.bomb_target);
   char count[16];
   std::snprintf(count, sizeof count, "%d", d.strike_count);
   draw_text_big(0, COUNT_RIGHT - text_width_big(count), COUNT_Y, count);

@@ -18,6 +18,7 @@
 #include "level/sniper.h"
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
 #include "shell/stereo_view.h"
@@ -59,7 +60,7 @@ void scope_circle(CircleSpans& spans, int r) {
   }
 }
 
-int radius(f32 t, f32 scale) { return i32(std::lround(t * t * scale)); }
+int radius(f32 t, f32 scale) { return to_int_lround(t * t * scale); }
 
 void timers_step() {
   f32* t = sniper_view.timer;

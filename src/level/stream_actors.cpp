@@ -11,6 +11,7 @@
 #include "level/stream_level.h"
 #include "platform/sound.h"
 #include "shell/error_log.h"
+#include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -56,7 +57,7 @@ void place_in_segment(Alien* actor) {
 bool travel(Alien* actor) {
   StreamActor& sa = stream_actor(actor);
   sa.position += actor->speed * main_clock.frame_time;
-  if (stream_actor_rehome(actor, i32(std::floor(sa.position)))) return true;
+  if (stream_actor_rehome(actor, to_int_floor(sa.position))) return true;
   stream_alien_give(actor);
   return false;
 }
@@ -148,7 +149,7 @@ void stream_actors_clear() {
 }
 
 void stream_place_light(f32 position) {
-  Alien* a = stream_alien_take(position, i32(std::floor(position)));
+  Alien* a = stream_alien_take(position, to_int_floor(position));
   if (!a) return;
   StreamActor& sa = stream_actor(a);
   sa.kind = StreamActorKind::light;
@@ -162,7 +163,7 @@ void stream_place_light(f32 position) {
 }
 
 void stream_place_planet(f32 position) {
-  Alien* a = stream_alien_take(position, i32(std::floor(position)));
+  Alien* a = stream_alien_take(position, to_int_floor(position));
   if (!a) return;
   StreamActor& sa = stream_actor(a);
   sa.kind = StreamActorKind::planet;

@@ -14,6 +14,7 @@
 #include "level/stereo_passes.h"
 #include "render/material.h"
 #include "render/polygon.h"
+#include "shell/float_int.h"
 #include "shell/program.h"
 
 namespace {
@@ -89,8 +90,8 @@ void stream_scene_begin() {
   if (!is_d3dgame()) return;
   // The second eye's pass shows the picture the first pass made.
   if (!stereo_second_eye() && textures_follow_palette()) make_bg_surface(stream.backdrop.pixels);
-  const i32 x = (i32(stream.backdrop_x) + stereo_shift() % BG_SURFACE_W + BG_SURFACE_W) % BG_SURFACE_W;
-  bg_surface_blit(x, i32(stream.backdrop_y));
+  const i32 x = (to_int_trunc(stream.backdrop_x) + stereo_shift() % BG_SURFACE_W + BG_SURFACE_W) % BG_SURFACE_W;
+  bg_surface_blit(x, to_int_trunc(stream.backdrop_y));
   begin_scene();
   exec_lock(main_batch);
 }

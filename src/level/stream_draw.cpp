@@ -19,6 +19,7 @@
 #include "render/screen_buffer.h"
 #include "render/sprite_scaled.h"
 #include "render/vertex.h"
+#include "shell/float_int.h"
 #include "shell/program.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr f32 SPRITE_NEAREST = 0.05f;
 constexpr i32 GROUP_LIMITS[STREAM_COLOUR_GROUPS - 1] = {6, 11, 16, 21, 26};
 
 f32 wrap(f32 v, f32 size) {
+  if (!std::isfinite(v)) return 0.0f;  // a view that was no number starts the picture over
   v = std::fmod(v, size);
   return v < 0.0f ? v + size : v;
 }
@@ -48,9 +50,9 @@ void draw_sprite_actor(const Alien* a, const StreamActor& sa) {
   if (!(v.z >= SPRITE_NEAREST)) return;
   const f32 scale = f32(camera_block.viewport_width) * a->scale / (v.z * STREAM_ZOOM);
   SpriteDraw sp{};
-  sp.centre_x = i32(v.sx);
-  sp.centre_y = i32(v.sy);
-  sp.scale_x = sp.scale_y = i32(scale);
+  sp.centre_x = to_int_trunc(v.sx);
+  sp.centre_y = to_int_trunc(v.sy);
+  sp.scale_x = sp.scale_y = to_int_trunc(scale);
   sp.width = sa.image->width;
   sp.height = sa.image->height;
   sp.pixels = sa.image->pixels;
@@ -121,8 +123,8 @@ void stream_camera_set(const f32 eye[3], f32 position) {
 void stream_draw_backdrop() {
   const BankImage& bg = stream.backdrop;
   if (!ScreenBuffer || !bg.pixels || bg.width < VIEW_W || bg.height < VIEW_H) return;
-  const i32 bx = (i32(stream.backdrop_x) + stereo_shift() % VIEW_W + VIEW_W) % VIEW_W;
-  const i32 by = i32(stream.backdrop_y) % VIEW_H;
+  const i32 bx = (to_int_trunc(stream.backdrop_x) + stereo_shift() % VIEW_W + VIEW_W) % VIEW_W;
+  const i32 by = to_int_trunc(stream.backdrop_y) % VIEW_H;
   for (i32 y = 0; y < VIEW_H; ++y) {
     const u8* row = bg.pixels + size_t((y + by) % VIEW_H) * size_t(bg.width);
     u8* dst = ScreenBuffer + y * SCREEN_PITCH;

@@ -9,6 +9,7 @@
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
 #include "render/projection.h"
+#include "shell/float_int.h"
 #include "shell/random.h"
 
 StreamState stream{};
@@ -160,7 +161,7 @@ void stream_axis_point(f32 s, f32 out[3]) {
   const f32 lo = f32(stream.first), hi = f32(stream.end - 2);
   if (k < lo) k = lo, f = 0.0f;
   if (k > hi) k = hi > lo ? hi : lo, f = hi > lo ? 1.0f : 0.0f;
-  const i32 n = i32(k);
+  const i32 n = to_int_trunc(k);
   const Matrix34& a = seg(n).frame;
   const Matrix34& b = seg(n + 1).frame;
   for (int i = 0; i < 3; ++i) out[i] = a.m[4 * i + 3] + (b.m[4 * i + 3] - a.m[4 * i + 3]) * f;

@@ -54,6 +54,7 @@
 #include "shell/bank.h"
 #include "shell/cycle_counters.h"
 #include "shell/demo.h"
+#include "shell/float_int.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
 #include "shell/message_queue.h"
@@ -184,14 +185,14 @@ void shake_origin() {
   if (amount <= 1.0f) return;
   const f32 dx = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
   const f32 dy = f32(game_rand() - 16384) * amount * SHAKE_SCALE;
-  d.view_x = std::clamp(i32(std::lround(dx + f32(VIEW_ORIGIN_X))), 1, 39);
-  d.view_y = std::clamp(i32(std::lround(dy + f32(VIEW_ORIGIN_Y))), 1, 119);
+  d.view_x = std::clamp(to_int_lround(dx + f32(VIEW_ORIGIN_X)), 1, 39);
+  d.view_y = std::clamp(to_int_lround(dy + f32(VIEW_ORIGIN_Y)), 1, 119);
 }
 
 void demo_captions() {
   const char* lines[2] = {font_find("DEM_PLY1"), font_find("DEM_PLY2")};
   const int wide = std::max(text_width_big(lines[0]), text_width_big(lines[1]));
-  const int w = std::min(VIEW_W, i32(std::lround(1.1f * f32(wide))));
+  const int w = std::min(VIEW_W, to_int_lround(1.1f * f32(wide)));
   if (const u8* t = blend_table(0)) remap_rect(t, (VIEW_W - w) / 2, CAPTION_TOP, w, CAPTION_HEIGHT);
   for (int k = 0; k < 2; ++k) draw_text_centred(0, CAPTION_Y[k], lines[k]);
 }
@@ -255,7 +256,7 @@ void development_text() {
   char line[128];
   if (!shell.development_mode) {
     if (shell.debug_keys_v && !shell.timing_display) {
-      std::snprintf(line, sizeof line, "%2d", int(std::lround(rate)));
+      std::snprintf(line, sizeof line, "%2d", to_int_lround(rate));
       draw_debug_text(DEBUG_TEXT_COLOUR, RATE_FIGURE_X, 4, line);
     }
     return;
@@ -270,7 +271,7 @@ void development_text() {
   if (st.overlay_pending || st.block_pending || st.sounds_pending) {
     const u64 total = u64(st.sound_total) + st.overlay_total;
     const u64 left = u64(sound_stream_position()) + overlay_remaining();
-    const i32 right = total ? i32(std::lround(f64(STREAM_BAR_RIGHT) - f64(left) * STREAM_BAR_SPAN / f64(total))) : 0;
+    const i32 right = total ? to_int_lround(f64(STREAM_BAR_RIGHT) - f64(left) * STREAM_BAR_SPAN / f64(total)) : 0;
     if (right >= STREAM_BAR_LEFT) fill_rect(STREAM_BAR_FILL, STREAM_BAR_LEFT, STREAM_BAR_TOP, right, STREAM_BAR_BOTTOM);
     draw_box(STREAM_BAR_EDGE, STREAM_BAR_LEFT, STREAM_BAR_TOP, STREAM_BAR_RIGHT, STREAM_BAR_BOTTOM);
   }

@@ -5,6 +5,7 @@
 #include "level/world_save.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,7 +63,10 @@ int read_camera() {
   i32 length = i32(bytes.size());
   if (!save_read_packet_upto("CAME", bytes.data(), length)) return 0;
   if (length == i32(CAMERA_PACKET_SIZE) || length == i32(CAMERA_PACKET_SIZE_FULL)) {
-    camera_packet_read({bytes.data(), size_t(length)}, camera_block);
+    if (!camera_packet_read({bytes.data(), size_t(length)}, camera_block)) {
+      report_corrupt("camera");
+      return 0;
+    }
   } else {
     char text[64];
     std::snprintf(text, sizeof text, "SAVE CORRUPT: CAMERA size want %d, found %d", int(CAMERA_PACKET_SIZE), length);
@@ -88,7 +92,10 @@ int read_aliens(Arena& arena, i32 count, const AlienSaveContext& context,
   for (i32 k = 0; k < count; ++k, a = a->next) {
     std::array<u8, ALIEN_SAVE_SIZE> bytes;
     if (!save_read_packet("ALIE", bytes.data())) return 0;
-    links[size_t(a - alien_pool.records.data())] = alien_save_read(bytes, *a, context);
+    if (!alien_save_read(bytes, *a, context, links[size_t(a - alien_pool.records.data())])) {
+      report_corrupt("alien");
+      return 0;
+    }
     // An alien lives on the chain of its own arena.
     if (a->arena != &arena) {
       report_corrupt("alien outside its arena");
@@ -150,6 +157,11 @@ int read_level(const MoreWords& more) {
     error_report("Mismatch Version on Save File");
     return 0;
   }
+  for (f32 t : more.level_timers)
+    if (!std::isfinite(t)) {
+      report_corrupt("level timer");
+      return 0;
+    }
   more_words_restore(more);
 
   std::array<u8, HERO_DAMP_SIZE> damp;

@@ -59,8 +59,10 @@ MoreWords more_packet_read(std::span<const u8, MORE_PACKET_SIZE> in);
 
 void camera_packet_write(const CameraBlock& c, std::span<u8, CAMERA_PACKET_SIZE> out);
 // A packet of 200 bytes sets the projection factors to 1.0; one of 212
-// bytes carries them.
-void camera_packet_read(std::span<const u8> in, CameraBlock& c);
+// bytes carries them. False, with the camera unchanged, when a float is no
+// number, the zoom is not above 0 or a projection factor is 0 (a packet of
+// another size is left to the caller: true, nothing read).
+bool camera_packet_read(std::span<const u8> in, CameraBlock& c);
 
 // The arena with its alien and fan counts; its script record is written by
 // the serials and offsets of `context`.

@@ -35,8 +35,9 @@ constexpr i32 NONE_OFFSET = -1;
 void put_floats(ByteWriter& w, const f32* v, int n) {
   for (int i = 0; i < n; ++i) w.f32_(v[i]);
 }
+// Floats that must be numbers: one that is none fails the reader.
 void get_floats(ByteReader& r, f32* v, int n) {
-  for (int i = 0; i < n; ++i) v[i] = r.f32_();
+  for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
 }
 
 i32 arena_offset(const Arena* arena) {
@@ -121,7 +122,7 @@ MoreWords more_packet_read(std::span<const u8, MORE_PACKET_SIZE> in) {
   ByteReader r(in);
   MoreWords m{};
   m.command_file_size = r.u32_();
-  get_floats(r, m.level_timers, 3);
+  for (f32& t : m.level_timers) t = r.f32_();  // checked by the load
   m.level_substate = r.u32_();
   m.frame_count = r.u32_();
   m.total_ticks = r.u32_();
@@ -173,7 +174,7 @@ struct CamWriter {
 struct CamReader {
   ByteReader r;
   void floats(f32* v, int n) { get_floats(r, v, n); }
-  void f32_(f32& v) { v = r.f32_(); }
+  void f32_(f32& v) { v = r.f32_finite(); }
   void i32_(i32& v) { v = r.i32_(); }
   void u32_(u32& v) { v = r.u32_(); }
 };
@@ -186,8 +187,8 @@ void camera_packet_write(const CameraBlock& c, std::span<u8, CAMERA_PACKET_SIZE>
   std::memcpy(out.data(), io.w.out.data(), CAMERA_PACKET_SIZE);
 }
 
-void camera_packet_read(std::span<const u8> in, CameraBlock& c) {
-  if (in.size() != CAMERA_PACKET_SIZE && in.size() != CAMERA_PACKET_SIZE_FULL) return;
+bool camera_packet_read(std::span<const u8> in, CameraBlock& c) {
+  if (in.size() != CAMERA_PACKET_SIZE && in.size() != CAMERA_PACKET_SIZE_FULL) return true;
   CamReader io{ByteReader(in)};
   CameraBlock n = c;
   camera_fields(io, n);
@@ -197,7 +198,11 @@ void camera_packet_read(std::span<const u8> in, CameraBlock& c) {
     for (f32& f : n.projection_factor) f = 1.0f;
   }
   n.pitch_driven = 0;
-  if (io.r.ok) c = n;
+  // The projection divides by the zoom and scales by the factors.
+  const bool sound = io.r.ok && n.zoom > 0.0f && n.projection_factor[0] != 0.0f &&
+                     n.projection_factor[1] != 0.0f && n.projection_factor[2] != 0.0f;
+  if (sound) c = n;
+  return sound;
 }
 
 void arena_packet_write(const Arena& a, const AlienSaveContext& context, std::span<u8, ARENA_SAVE_SIZE> out) {
@@ -241,6 +246,7 @@ bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const 
   const u32 flags = r.u32_();
   f32 vars[4];
   get_floats(r, vars, 4);
+  if (!r.ok) return false;  // a variable that is no number
   const u32 flag_word = r.u32_();
   r.skip(16);
   FaceGroups groups{};
@@ -253,14 +259,14 @@ bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const 
   groups.pending_mask = r.u32_();
   const std::span<const u8> script = r.bytes(ALIEN_SAVE_SIZE);
   r.skip(6 * 4 + 4);
-  const f32 rest_pitch = r.f32_();
+  const f32 rest_pitch = r.f32_finite();
   if (!r.ok) return false;
   // A hit script must lie in this level's command file.
   for (u32 h : groups.handler)
     if (h && (!command_file.image || h >= command_file.size)) return false;
 
   Alien script_alien = a.script_alien;
-  script_links = alien_save_read(script.first<ALIEN_SAVE_SIZE>(), script_alien, context);
+  if (!alien_save_read(script.first<ALIEN_SAVE_SIZE>(), script_alien, context, script_links)) return false;
   // The arena's own actor: the plain type, and always this arena.
   script_alien.type = &enemy_table.entries[0];
   script_alien.arena = &a;
@@ -308,20 +314,20 @@ bool fan_packet_read(std::span<const u8, FAN_PACKET_SIZE> in, Fan& fan, Arena& a
   f.id = r.u32_();
   f.uniform = r.u32_();
   f.kind = r.i32_();
-  f.strength = r.f32_();
+  f.strength = r.f32_finite();
   f.flags = r.u32_();
   if (f.kind == FAN_DIRECTIONAL) {
     get_floats(r, f.direction, 3);
-    f.u_rate = r.f32_();
-    f.v_rate = r.f32_();
+    f.u_rate = r.f32_finite();
+    f.v_rate = r.f32_finite();
     r.skip(4);
   } else {
     get_floats(r, f.box, 6);
   }
-  f.u_offset = r.f32_();
-  f.v_offset = r.f32_();
-  f.target = r.f32_();
-  f.rate = r.f32_();
+  f.u_offset = r.f32_finite();
+  f.v_offset = r.f32_finite();
+  f.target = r.f32_finite();
+  f.rate = r.f32_finite();
   if (!r.ok || owner != arena_offset(&arena) || f.kind < FAN_DIRECTIONAL || f.kind > 6 || !image_name(name, f.name))
     return false;
   f.next = fan.next;

@@ -21,6 +21,7 @@
 #include "shell/data_paths.h"
 #include "shell/error_log.h"
 #include "shell/error_page.h"
+#include "shell/float_int.h"
 #include "shell/menu.h"
 #include "shell/shell_state.h"
 
@@ -46,7 +47,7 @@ void unload() {
 
 // A whole number of degrees in 0..359.
 i32 whole_degrees(f32 angle) {
-  const i32 a = i32(std::lround(angle) % 360);
+  const i32 a = to_int_lround(angle) % 360;
   return a < 0 ? a + 360 : a;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "level/camera.h"
-#include "render/fixed_point.h"
 #include "render/screen_buffer.h"
+#include "shell/float_int.h"
 
 namespace {
 i32 clamp_to_i32(i64 x) { return i32(std::clamp<i64>(x, INT32_MIN, INT32_MAX)); }
@@ -20,14 +20,14 @@ void draw_backdrop(const i32* origin, const i32* size) {
   if (heading < 0.0f) heading += 360.0f;
   // Worked out in 64 bits: the offsets come from the level file and may be
   // anything.
-  i64 column = i64(trunc_to_i32(heading * 5.0)) + backdrop.horizontal_offset;
+  i64 column = i64(to_int_trunc(heading * 5.0)) + backdrop.horizontal_offset;
   if (backdrop.W > 0) column %= backdrop.W;
   column -= width >> 1;
   if (column < 0) column += backdrop.W;
   // A picture narrower than half the view: still a column inside it.
   if (column < 0 && backdrop.W > 0) column = column % backdrop.W + backdrop.W;
   backdrop.start_column = clamp_to_i32(column);
-  backdrop.pitch_offset = trunc_to_i32(static_cast<f64>(backdrop.H) * camera_block.view_pitch_sine);
+  backdrop.pitch_offset = to_int_trunc(static_cast<f64>(backdrop.H) * camera_block.view_pitch_sine);
   backdrop.start_row = clamp_to_i32(i64(backdrop.pitch_offset) + backdrop.vertical_offset - (height >> 1));
 
   const i32 x = origin ? origin[0] : 0, y = origin ? origin[1] : 0;

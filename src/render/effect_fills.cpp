@@ -7,6 +7,7 @@
 #include "render/fixed_point.h"
 #include "render/raster_tables.h"
 #include "render/screen_buffer.h"
+#include "shell/float_int.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -25,9 +26,9 @@ bool corner_in_view(const Vertex& v) {
 template <class Row>
 void effect_walk(const Vertex& a, const Vertex& b, const Vertex& c, Row row) {
   if (!ScreenBuffer || !corner_in_view(a) || !corner_in_view(b) || !corner_in_view(c)) return;
-  const i32 ya = trunc_to_i32(a.sy), yc = trunc_to_i32(c.sy);
+  const i32 ya = to_int_trunc(a.sy), yc = to_int_trunc(c.sy);
   if (yc <= ya) return;
-  const i32 yb = std::clamp(trunc_to_i32(b.sy), ya, yc);
+  const i32 yb = std::clamp(to_int_trunc(b.sy), ya, yc);
   i32 long_x = fix16(a.sx);
   const i32 long_step = fix16(f64(c.sx) - a.sx) / (yc - ya);
   i32 j = 0;
@@ -58,7 +59,7 @@ void copy_picture_run(u8* to, const u8* picture, i64 bytes, i64 offset, i64 n, u
 }  // namespace
 
 void DrawShimmerTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-  const i32 start = (trunc_to_i32(a.sy) + i32(shell.frame_count)) & 1023;
+  const i32 start = (to_int_trunc(a.sy) + i32(shell.frame_count)) & 1023;
   effect_walk(a, b, c, [start](u8* p, i32 j, i32 left, i32 right) {
     const i32 d = raster_tables.ShimmerTable[size_t(std::min(start + j, SHIMMER_ENTRIES - 1))];
     if (d > 0) {
@@ -90,7 +91,7 @@ void DrawReflectionTriangle(i32 k, const Vertex& a, const Vertex& b, const Verte
   }
   if (!picture) bytes = 0;
   const i64 stride = i64(bd.W) + 4;
-  const i64 first_row = 8 * i64(k) + 360 - (i64(bd.pitch_offset) + trunc_to_i32(a.sy));
+  const i64 first_row = 8 * i64(k) + 360 - (i64(bd.pitch_offset) + to_int_trunc(a.sy));
   effect_walk(a, b, c, [&](u8* p, i32 j, i32 left, i32 right) {
     const i64 r = first_row - j;
     const i64 n = right - left;

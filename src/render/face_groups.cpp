@@ -6,7 +6,7 @@
 #include "alien/interpreter.h"
 #include "level/arena.h"
 #include "level/chunk.h"
-#include "render/fixed_point.h"
+#include "shell/float_int.h"
 
 FaceBreak face_break;
 
@@ -168,7 +168,7 @@ void model_group_break(i32 g, f32 lifetime, f32 piece_size, Arena& arena, f32 sp
   k.threshold = piece_size * piece_size * 0.25f;
   k.speed = speed;
   // Seconds to frames, rounded to the nearest frame.
-  k.life = trunc_to_i32(std::nearbyint(f64(lifetime) * 30.0));
+  k.life = to_int_trunc(std::nearbyint(f64(lifetime) * 30.0));
   const f32 length = std::sqrt(dot(face_break.direction, face_break.direction));
   k.radial = !(length > 0.0f);
   for (int i = 0; i < 3; ++i) k.direction[i] = k.radial ? (i == 2 ? 1.0f : 0.0f) : face_break.direction[i] / length;

@@ -27,12 +27,3 @@ inline i32 floor_to_i32(f64 x) {
 inline i32 fix16(f64 x) { return floor_to_i32(x * 65536.0); }
 // floor(x * 4096): 20.12.
 inline i32 fix12(f64 x) { return floor_to_i32(x * 4096.0); }
-
-// trunc(x) of a screen coordinate, held to the range of i32 (NaN gives the
-// low end).
-inline i32 trunc_to_i32(f64 x) {
-  constexpr f64 LIMIT = 2.0e9;
-  x = x > -LIMIT ? x : -LIMIT;
-  x = x < LIMIT ? x : LIMIT;
-  return static_cast<i32>(x);
-}

@@ -6,11 +6,11 @@
 
 #include "d3d/emit.h"
 #include "level/camera.h"
-#include "render/fixed_point.h"
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "render/screen_buffer.h"
 #include "render/screen_line.h"
+#include "shell/float_int.h"
 #include "shell/program.h"
 
 namespace {
@@ -73,8 +73,8 @@ void draw_line_3d(const Vertex& a, const Vertex& b, i32 colour) {
     return;
   }
   if (!clip_segment(s)) return;
-  const i32 x0 = trunc_to_i32(s.end[0].sx), y0 = trunc_to_i32(s.end[0].sy);
-  const i32 x1 = trunc_to_i32(s.end[1].sx), y1 = trunc_to_i32(s.end[1].sy);
+  const i32 x0 = to_int_trunc(s.end[0].sx), y0 = to_int_trunc(s.end[0].sy);
+  const i32 x1 = to_int_trunc(s.end[1].sx), y1 = to_int_trunc(s.end[1].sy);
   if (colour <= -1024) draw_line_translucent(-1024 - colour, x0, y0, x1, y1);
   else draw_line(colour & 0xFF, x0, y0, x1, y1);
 }
@@ -87,13 +87,13 @@ void draw_segment_3d(const Vertex& a, const Vertex& b, i32 ca, i32 cb) {
     return;
   }
   if (!clip_segment(s)) return;
-  const i32 colour_a = trunc_to_i32(cb + (static_cast<f64>(ca) - cb) * s.weight[0]);
-  const i32 colour_b = trunc_to_i32(ca + (static_cast<f64>(cb) - ca) * s.weight[1]);
+  const i32 colour_a = to_int_trunc(cb + (static_cast<f64>(ca) - cb) * s.weight[0]);
+  const i32 colour_b = to_int_trunc(ca + (static_cast<f64>(cb) - ca) * s.weight[1]);
   if (is_d3dgame()) {
     emit_line(s.end[0], s.end[1], -colour_a, -colour_b);
     return;
   }
-  auto held = [](f32 v, i32 limit) { i32 i = trunc_to_i32(v); return i < 0 ? 0 : i > limit ? limit : i; };
+  auto held = [](f32 v, i32 limit) { i32 i = to_int_trunc(v); return i < 0 ? 0 : i > limit ? limit : i; };
   draw_line_shaded(colour_a, colour_b, held(s.end[0].sx, SCREEN_W - 1), held(s.end[0].sy, SCREEN_H - 1),
                    held(s.end[1].sx, SCREEN_W - 1), held(s.end[1].sy, SCREEN_H - 1));
 }

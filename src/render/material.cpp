@@ -1,6 +1,8 @@
 #include "render/material.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +137,9 @@ bool build_materials(std::span<u8> image, i32& count, Material*& list, PoolAlloc
     p.threshold2 = r.u32_();
     const u32 texture = r.u32_();
     if (p.flags == MATERIAL_PLAIN) continue;
+    // A texture's two detail thresholds are floats compared with depths.
+    if (!std::isfinite(std::bit_cast<f32>(p.colour_or_threshold1)) || !std::isfinite(std::bit_cast<f32>(p.threshold2)))
+      error_bad_data(name);
     ByteReader t(image, texture);
     p.framed = (p.flags & MATERIAL_FRAMES) != 0;
     if (p.framed) {

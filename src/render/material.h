@@ -67,8 +67,9 @@ extern MaterialState materials;
 // count, 24-byte entries, texture blocks). `owned` is the memory around the
 // image the program owns (at least the image itself; empty means the image).
 // The list comes from `alloc`, or from MemAlloc ("matdef") without one.
-// Broken data stops the program with "Error in data in <name>".
-// Returns whether the list came from MemAlloc.
+// Broken data (a texture block outside the image, a texture's detail
+// threshold that is no number) stops the program with "Error in data in
+// <name>". Returns whether the list came from MemAlloc.
 bool build_materials(std::span<u8> image, i32& count, Material*& list, PoolAllocator alloc, std::string_view name,
                      std::span<u8> owned = {});
 void build_materials_plain(std::span<u8> image, i32& count, Material*& list, std::string_view name);

@@ -9,6 +9,7 @@
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
 #include "render/span_walk.h"
+#include "shell/float_int.h"
 
 SpanGroupFlag AltSpanGroupFlag = {1, 0};
 
@@ -129,9 +130,9 @@ void draw_affine(const Material& m, const Vertex& a, const Vertex& b, const Vert
 
 // Rows and area of a triangle; false when it covers no row or no area.
 bool triangle_rows(const Vertex& a, const Vertex& b, const Vertex& c, Rows& r) {
-  r.ya = trunc_to_i32(a.sy), r.yb = trunc_to_i32(b.sy), r.yc = trunc_to_i32(c.sy);
+  r.ya = to_int_trunc(a.sy), r.yb = to_int_trunc(b.sy), r.yc = to_int_trunc(c.sy);
   if (r.yc - r.ya <= 0) return false;
-  i32 xa = trunc_to_i32(a.sx), xb = trunc_to_i32(b.sx), xc = trunc_to_i32(c.sx);
+  i32 xa = to_int_trunc(a.sx), xb = to_int_trunc(b.sx), xc = to_int_trunc(c.sx);
   r.area = (xc - xa) * (r.yb - r.ya) + (xa - xb) * (r.yc - r.ya);
   return r.area != 0;
 }

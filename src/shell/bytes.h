@@ -6,6 +6,7 @@
 // loader reads a whole record and checks `ok` once.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -105,6 +106,14 @@ struct ByteReader {
   f32 f32_() {
     auto s = bytes(4);
     return s.empty() ? 0.0f : get_f32le(s.data());
+  }
+  // A float field that must hold a number: NaN or an infinity fails the
+  // reader as a read past the end does, and reads as 0.
+  f32 f32_finite() {
+    const f32 f = f32_();
+    if (std::isfinite(f)) return f;
+    fail();
+    return 0.0f;
   }
   // A fixed-size zero-padded name field.
   std::string_view name(size_t field_size) { return fixed_name(bytes(field_size)); }

@@ -1,6 +1,8 @@
 #include "shell/config_file.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -154,15 +156,18 @@ std::string_view string_of(const ConfigRecord& record, const ConfigKey& key) {
 // Stores a value text into the key's field. Whole numbers are read in any
 // base notation ("0x" hexadecimal, a leading 0 octal) as 64 bits and keep
 // their low 32 bits, so the writer's "0x%X" of a value with the top bit set
-// reads back the same.
-void store_value(const ConfigKey& key, const std::string& value) {
+// reads back the same. A float must be a number a float holds (the scales
+// divide by it); false, with nothing stored, when it is not.
+bool store_value(const ConfigKey& key, const std::string& value) {
   switch (key.type) {
     case CONFIG_INT:
     case CONFIG_HEX:
       store_word(key, i32(u32(u64(std::strtoll(value.c_str(), nullptr, 0)))));
       break;
     case CONFIG_FLOAT: {
-      f32 f = f32(std::strtod(value.c_str(), nullptr));
+      const f64 d = std::strtod(value.c_str(), nullptr);
+      if (!(std::fabs(d) <= f64(FLT_MAX))) return false;  // not a number, or too large
+      const f32 f = f32(d);
       std::memcpy(field_of(config, key), &f, sizeof f);
       break;
     }
@@ -178,6 +183,7 @@ void store_value(const ConfigKey& key, const std::string& value) {
       break;
     }
   }
+  return true;
 }
 
 const ConfigKey* find_key(const std::string& name) {
@@ -188,7 +194,8 @@ const ConfigKey* find_key(const std::string& name) {
 
 // One line of the file. Blank lines and ';' comments are skipped silently,
 // as are empty values and unknown keys; a line that does not have the form
-// "key = value" is skipped with a logged line.
+// "key = value", or whose float value is no number, is skipped with a
+// logged line.
 void parse_line(const std::string& line, int number) {
   size_t i = 0;
   while (i < line.size() && is_space(line[i])) ++i;
@@ -206,7 +213,7 @@ void parse_line(const std::string& line, int number) {
   if (end == std::string::npos) end = line.size();
   while (end > i && is_space(line[end - 1])) --end;
   if (end == i) return;
-  if (const ConfigKey* k = find_key(key)) store_value(*k, line.substr(i, end - i));
+  if (const ConfigKey* k = find_key(key); k && !store_value(*k, line.substr(i, end - i))) malformed();
 }
 
 // Reads one line of at most CONFIG_LINE_LIMIT - 1 characters; the rest of a

@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "render/screen_buffer.h"
 #include "shell/config_record.h"
+#include "shell/float_int.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"
@@ -187,7 +188,7 @@ void controller_axis_draw(const ControllerScreen& s, int i, const char* name_key
   draw_text_small(s.row == CONTROLLER_ROW_AXES + i, 90, y, font_find(mapping_key));
   draw_box(kCellOutline, 10, y - 11, 50, y - 3);
   const f32 centre = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) * 20.0f + 30.0f : 30.0f;
-  const int x = int(std::trunc(centre));
+  const int x = to_int_trunc(centre);
   fill_rect(kCellSet, x - 2, y - 11, x + 2, y - 3);
 }
 

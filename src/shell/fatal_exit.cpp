@@ -17,12 +17,14 @@ bool leaving = false;
 }  // namespace
 
 void (*fatal_exit_last)() = nullptr;
+void (*fatal_exit_hook)(int code) = nullptr;
 
 // Releases what start-up brought up, then leaves without running static
 // destructors or exit handlers: the game's state is half torn down at this
 // point and must not be touched again. A fatal error raised while leaving
 // ends the process at once.
 void fatal_exit(int code) {
+  if (fatal_exit_hook) fatal_exit_hook(code);
   if (!leaving) {
     leaving = true;
     StartupProgress& up = startup_progress;

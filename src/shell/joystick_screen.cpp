@@ -9,6 +9,7 @@
 #include "render/screen_buffer.h"
 #include "shell/config_record.h"
 #include "shell/controller_screen.h"
+#include "shell/float_int.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -63,8 +64,8 @@ void joystick_screen_close() {
 
 void joystick_stick_draw() {
   draw_box(2, 50, 110, 150, 210);
-  const int x = 100 + int(std::trunc(std::clamp(J.stick.axes[0], -1.0f, 1.0f) * 50.0f));
-  const int y = 160 + int(std::trunc(std::clamp(J.stick.axes[1], -1.0f, 1.0f) * 50.0f));
+  const int x = 100 + to_int_trunc(std::clamp(J.stick.axes[0], -1.0f, 1.0f) * 50.0f);
+  const int y = 160 + to_int_trunc(std::clamp(J.stick.axes[1], -1.0f, 1.0f) * 50.0f);
   draw_box(3, x - 3, y - 3, x + 3, y + 3);
   draw_box(3, x - 2, y - 2, x + 2, y + 2);
 }

@@ -8,6 +8,7 @@
 #include "render/screen_buffer.h"
 #include "shell/config_record.h"
 #include "shell/controller_screen.h"
+#include "shell/float_int.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -34,7 +35,7 @@ f32 axis_value(int) { return 1.0f; }
 // at most 50 pixels; a scale of 0 shows no movement.
 int movement_offset(i32 delta, f32 scale) {
   if (scale == 0.0f || !std::isfinite(scale)) return 0;
-  return int(std::trunc(std::clamp(f32(delta) * 50.0f / scale, -50.0f, 50.0f)));
+  return to_int_trunc(std::clamp(f32(delta) * 50.0f / scale, -50.0f, 50.0f));
 }
 
 const ControllerKind kMouse = {

@@ -20,6 +20,7 @@
 #include "render/model.h"
 #include "render/projection.h"
 #include "render/screen_buffer.h"
+#include "shell/float_int.h"
 #include "shell/font_table.h"
 #include "shell/frame_clock.h"
 #include "shell/program.h"
@@ -59,7 +60,7 @@ void count_row(int row, const StatsFigures& f) {
   if (S.skip) {
     S.shown[row] = value;
   } else if (S.shown[row] < value) {
-    i32 step = std::max<i32>(1, i32(std::trunc(f32(f.maximum[row]) * main_clock.frame_time * 0.5f)));
+    i32 step = std::max<i32>(1, to_int_trunc(f32(f.maximum[row]) * main_clock.frame_time * 0.5f));
     if (S.fast) step *= 2;
     S.shown[row] = std::min(value, S.shown[row] + step);
     if (row < 4) {

@@ -3,6 +3,8 @@
 // explosion's frames and sprite frames.
 #include "alien/alien_anim.h"
 
+#include <cmath>
+
 #include "alien/alien_pool.h"
 #include "alive_fixture.h"
 #include "render/material.h"
@@ -197,6 +199,36 @@ TEST_F(AnimTest, BrokenAnimationRecordsAreNotPlayed) {
   start(a, outside);
   alien_animate(a);
   EXPECT_EQ(a.anim_frame, -1) << "not in a buffer of the level";
+}
+
+// Floats that are no number are never laid on the model: a rate that is
+// none does not play, and a root motion, reference point, base or step
+// that is none is left out while the rest of the frame plays.
+TEST_F(AnimTest, FloatsThatAreNoNumberAreLeftOut) {
+  AnimSource no_rate = walk();
+  no_rate.rate = NAN;
+  const u32 stopped = append(mkdata::anim_data(no_rate));
+  AnimSource broken = walk();
+  broken.root[1][0] = INFINITY;
+  broken.refs[0][1][2] = NAN;
+  broken.tracks[0].base[3][1] = NAN;  // the arm's matrix track
+  broken.tracks[1].step = INFINITY;   // the leg's delta track
+  const u32 holed = append(mkdata::anim_data(broken));
+  Alien& a = robot();
+  start(a, data_at(stopped));
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, -1);
+  start(a, data_at(holed));
+  alien_animate(a);
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, 1);
+  EXPECT_FLOAT_EQ(arm_x(a), 0.0f);
+  EXPECT_FLOAT_EQ(leg_x(a), 0.0f);
+  EXPECT_EQ(a.type->ref_points[0][2], 0.0f) << "the frame-0 point stays";
+  EXPECT_EQ(a.anim_motion[0], 0.0f);
+  alien_animate(a);
+  EXPECT_EQ(a.anim_frame, 2);
+  EXPECT_FLOAT_EQ(a.type->ref_points[0][2], 2.0f) << "later frames play";
 }
 
 TEST_F(AnimTest, AnAnimationKeptInTheBankPlays) {

@@ -65,6 +65,18 @@ TEST_F(FrameTest, PathPointsFollowTheCurveThroughTheKeys) {
   past.u32_(1000);
   const u32 long_path = append(past.out);
   EXPECT_EQ(path_point_at(data_at(long_path), 0.0f, p), 0);
+  // Nor one with a float that is no number: the alien lets go of it.
+  for (size_t at : {size_t(4 + 40 + 8), size_t(4 + 3 * 40 + 36)}) {
+    mkdata::Bytes broken = straight_path();
+    put_f32le(broken.data() + at, at % 8 ? INFINITY : NAN);
+    const u32 none = append(broken);
+    EXPECT_EQ(path_point_at(data_at(none), 5.0f, p), 0) << at;
+    Alien& a = walker(3.0f);
+    a.path = data_at(none);
+    alien_follow_path(a);
+    EXPECT_EQ(a.path, nullptr) << at;
+    EXPECT_EQ(a.pos[0], 3.0f) << at;
+  }
 }
 
 struct PathCase {

@@ -175,7 +175,8 @@ TEST_F(AlienSaveTest, ARecordReadBackWritesTheSameBytes) {
   const Packet p = write(a);
   Alien* into = alien_alloc(&arena(1));
   Alien* const link = into->next;
-  const AlienSaveLinks links = alien_save_read(p, *into, context_);
+  AlienSaveLinks links{};
+  ASSERT_TRUE(alien_save_read(p, *into, context_, links));
   alien_save_link(*into, links);
   EXPECT_EQ(into->next, link);
   EXPECT_EQ(into->type, nullptr);
@@ -237,7 +238,9 @@ TEST_F(AlienSaveTest, BehaviourWordsKeepTheAddressesOfTheirBehaviour) {
     const Packet p = write(a);
     for (size_t w = 0; w < 11; ++w) EXPECT_EQ(get_u32le(&p[770 + 4 * w]), c.words[w]) << "word " << w + 1;
     Alien back{};
-    alien_save_link(back, alien_save_read(p, back, context_));
+    AlienSaveLinks links{};
+    ASSERT_TRUE(alien_save_read(p, back, context_, links));
+    alien_save_link(back, links);
     EXPECT_EQ(write(back), p);
   }
   EXPECT_EQ(a.behaviour.dropper.special_stage, chute.pos);
@@ -277,7 +280,8 @@ TEST_F(AlienSaveTest, PointersThatLeadNowhereLoadAsNone) {
   for (const Word& w : words) put_u32le(&p[w.at], w.value);
   image_[image_size_ - 1] = 'X';
   Alien a{};
-  alien_save_read(p, a, context_);
+  AlienSaveLinks links{};
+  EXPECT_TRUE(alien_save_read(p, a, context_, links));
   EXPECT_EQ(a.arena, nullptr);
   EXPECT_EQ(a.arena_request, nullptr);
   EXPECT_EQ(a.path, nullptr);

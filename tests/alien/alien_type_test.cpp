@@ -3,6 +3,7 @@
 // model data that does not fit its bytes.
 #include "alien/alien_type.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "alien/overlay_directory.h"
@@ -194,6 +195,10 @@ TEST_F(AlienTypeTest, BrokenModelDataIsBadData) {
       {"data cut short", nullptr, [](mkdata::Bytes& d) { d.erase(d.end() - 5, d.end()); }},
       {"a part count that wraps", nullptr, [](mkdata::Bytes& d) { put_u32le(d.data() + 40, 0xFFFFFFFF); }},
       {"a material count past the data", nullptr, [](mkdata::Bytes& d) { put_u32le(d.data() + 4, 0x10000000); }},
+      {"a pivot not a number", [](ModelSource& m) { m.parts[2].pivot[1] = NAN; }, nullptr},
+      {"a vertex infinite", [](ModelSource& m) { m.parts[3].vertices[5][0] = -INFINITY; }, nullptr},
+      {"a texture coordinate not a number", [](ModelSource& m) { m.parts[0].faces[2].uv[3] = NAN; }, nullptr},
+      {"a reference point infinite", [](ModelSource& m) { m.ref_points[2][2] = INFINITY; }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

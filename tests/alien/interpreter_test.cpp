@@ -366,6 +366,8 @@ TEST_F(InterpreterTest, BrokenStreamsStopTheScript) {
       {"a name without its zero", "main: .u8 77 0 3\n .u8 65 66 67\n EndRun\n", true},
       {"a stream that runs off the image", "main: SetVar own.0 1\n", true},
       {"an operand cut by the image's end", "main: .u8 65 2\n", true},
+      {"a float operand that is no number", "main: SetVar own.0 nan\n EndRun\n", true},
+      {"an infinite float operand", "main: AddVar own.1 -inf\n EndRun\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

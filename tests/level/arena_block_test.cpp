@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -139,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBlock{"face_range_starting_below_zero", [](auto& g) { g.nodes[2].back_first = -1; }},
         BrokenBlock{"data_offset_past_the_data", [](auto& g) { g.nodes[0].data_offset[1] = 9; }},
         BrokenBlock{"vertex_index_past_the_vertices", [](auto& g) { g.faces[1].vertex[2] = 4; }},
-        BrokenBlock{"material_code_past_the_names", [](auto& g) { g.faces[0].code = 2; }}),
+        BrokenBlock{"material_code_past_the_names", [](auto& g) { g.faces[0].code = 2; }},
+        BrokenBlock{"plane_not_a_number", [](auto& g) { g.nodes[2].d = NAN; }},
+        BrokenBlock{"plane_infinite", [](auto& g) { g.nodes[0].c = -INFINITY; }},
+        BrokenBlock{"texture_coordinate_not_a_number", [](auto& g) { g.faces[1].uv[5] = NAN; }},
+        BrokenBlock{"vertex_infinite", [](auto& g) { g.vertices[3][1] = INFINITY; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A block cut short anywhere in its arrays or their counts.

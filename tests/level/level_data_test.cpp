@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "level/level_fixture.h"
@@ -166,6 +167,15 @@ TEST_F(LevelDataTest, BrokenFilesStopWithErrorInData) {
       {"panorama without rows", [](LevelFile& f) { f.panorama_height = 0; }, {}},
       {"panorama wider than any file", [](LevelFile& f) { f.panorama_width = 0x7FFFFFFF; }, {}},
       {"second picture missing", [](LevelFile& f) { f.second_fill_a = 1; }, {}},
+      // Floats that are no number: the hero would stand nowhere.
+      {"start x not a number", [](LevelFile& f) { f.start_pos[0] = NAN; }, {}},
+      {"start z infinite", [](LevelFile& f) { f.start_pos[2] = -INFINITY; }, {}},
+      {"start heading infinite", [](LevelFile& f) { f.start_heading = INFINITY; }, {}},
+      {"warp y not a number", [](LevelFile& f) { f.warps[1].pos[1] = NAN; }, {}},
+      {"warp heading not a number", [](LevelFile& f) { f.warps[0].heading = NAN; }, {}},
+      {"hot-spot box infinite", [](LevelFile& f) { f.arenas[2].hot_spots[0].box[4] = INFINITY; }, {}},
+      {"generator position not a number", [](LevelFile& f) { f.arenas[0].hot_spots[2].box[1] = NAN; }, {}},
+      {"rest pitch not a number", [](LevelFile& f) { f.arenas[1].rest_pitch = NAN; }, {}},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,9 +194,15 @@ TEST_F(LevelDataTest, TheLimitsThemselvesAreAccepted) {
   f.start_arena = 2;
   f.warps[0].arena = 2;
   f.arenas[0].hot_spots[0].id = 2;
+  // A generator's name stands where a box keeps its far corner: its bytes
+  // need not read as numbers.
+  f.arenas[0].hot_spots[2].name = "\x01\x01\xC0\x7F";
+  f.start_pos = {-3.0e38f, 3.0e38f, -1.0e-40f};
   parse(f);
   EXPECT_EQ(level_.arena_colour_count, 192);
   EXPECT_EQ(level_.start.arena, 2);
+  EXPECT_TRUE(std::isnan(level_.arenas[0].hot_spots[2].box[3]));
+  EXPECT_EQ(level_.start.pos[1], 3.0e38f);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(SavePackets, CameHoldsTheCameraBlockWithoutItsFactors) {
       .floats(184, {30, 0.5f, 0.866f})
       .i32_(196, 1);
   camera_block.projection_factor[0] = 7.0f;
-  camera_packet_read(came.bytes, camera_block);
+  EXPECT_TRUE(camera_packet_read(came.bytes, camera_block));
   const CameraBlock& c = camera_block;
   EXPECT_EQ(c.position[2], 3.0f);
   EXPECT_EQ(c.forward[1], 1.0f);
@@ -311,7 +311,9 @@ TEST_F(SavePackets, AlieOfADoorHoldsItsArenaAnimationsAndSounds) {
       .i32_(802, name);
 
   Alien* const next = door.next;
-  alien_save_link(door, alien_save_read(alie.packet<ALIEN_SAVE_SIZE>(), door, context_));
+  AlienSaveLinks links{};
+  ASSERT_TRUE(alien_save_read(alie.packet<ALIEN_SAVE_SIZE>(), door, context_, links));
+  alien_save_link(door, links);
   EXPECT_EQ(door.next, next) << "the chain link stays";
   EXPECT_EQ(door.type_index, 3);
   EXPECT_EQ(door.health, 250);

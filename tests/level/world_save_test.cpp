@@ -1,10 +1,13 @@
 // A snapshot of the running sample level inside a save: what a load gives
 // back (hero, camera, play state, arenas, aliens, fans, bullets), and saves
 // whose world does not fit the level (command file size, camera packet
-// size, counts beyond the pools, references to nothing).
+// size, counts beyond the pools, references to nothing, floats that are no
+// number).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -327,7 +330,9 @@ TEST_F(WorldSave, TheCameraPacketMayCarryTheProjectionFactors) {
     mkdata::Bytes& came = nth(packets, "CAME").payload;
     ASSERT_EQ(came.size(), CAMERA_PACKET_SIZE);
     came.resize(CAMERA_PACKET_SIZE_FULL);
-    put_u32le(came.data() + 200, 0x3E800000);  // 0.25
+    put_f32le(came.data() + 200, 0.25f);
+    put_f32le(came.data() + 204, 0.5f);
+    put_f32le(came.data() + 208, 1.0f);
     came.resize(c.size);
     write_packets(path("CAM.SAV"), packets);
     error_log_reset();
@@ -401,6 +406,53 @@ TEST_F(WorldSave, ReferencesToNothingFailTheLoad) {
     EXPECT_EQ(load_reporting_to_log("BAD.SAV"), c.id ? 0 : 1);
     EXPECT_EQ(log().find("SAVE CORRUPT: ") != std::string::npos, c.id != nullptr) << log();
     EXPECT_EQ(arena_table.arenas == nullptr, c.id != nullptr);
+    if (!arena_table.arenas) traverse_load(0);
+  }
+}
+
+// Floats that are no number, and a camera zoom or projection factor the
+// projection would divide by or scale with to nothing: the load is refused
+// and nothing of the half-read level stays.
+TEST_F(WorldSave, FloatsThatAreNoNumberFailTheLoad) {
+  stir_the_level();
+  struct Case {
+    const char* what;
+    const char* id;
+    int nth;
+    size_t at;
+    f32 value;
+    bool reported;
+  };
+  const f32 nan = std::nanf("");
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  const Case cases[] = {
+      {"camera zoom of 0", "CAME", 0, 48, 0.0f, true},
+      {"camera position not a number", "CAME", 0, 4, nan, true},
+      {"camera projection factor of 0", "CAME", 0, 200, 0.0f, true},
+      {"level timer infinite", "MORE", 0, 8, inf, true},
+      {"hero's platform top not a number", "DAMP", 0, 92, nan, true},
+      {"carried item's x infinite", "PLAY", 0, 16, -inf, false},
+      {"arena variable not a number", "AREN", 0, 76, nan, true},
+      {"alien position infinite", "ALIE", 0, 20, inf, true},
+      {"fan strength not a number", "FAND", 0, 24, nan, true},
+      {"shot heading not a number", "BULL", 1, 4, nan, true},
+  };
+  ASSERT_EQ(save_game(path("BASE.SAV"), thumb_, 0), 1);
+  const std::vector<Packet> base = read_packets(path("BASE.SAV"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Packet> packets = base;
+    mkdata::Bytes& payload = nth(packets, c.id, c.nth).payload;
+    if (std::string(c.id) == "CAME" && c.at >= CAMERA_PACKET_SIZE) {
+      payload.resize(CAMERA_PACKET_SIZE_FULL);
+      for (size_t k = CAMERA_PACKET_SIZE; k < CAMERA_PACKET_SIZE_FULL; k += 4) put_f32le(payload.data() + k, 1.0f);
+    }
+    put_f32le(payload.data() + c.at, c.value);
+    write_packets(path("BAD.SAV"), packets);
+    error_log_reset();
+    EXPECT_EQ(load_reporting_to_log("BAD.SAV"), 0);
+    EXPECT_EQ(log().find("SAVE CORRUPT: ") != std::string::npos, c.reported) << log();
+    EXPECT_EQ(arena_table.arenas, nullptr);
     if (!arena_table.arenas) traverse_load(0);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -188,6 +189,8 @@ TEST_F(Materials, BrokenImagesStopTheProgram) {
       {"texture header past the end", with([&](auto& b) { put_u32le(&b[t64 + 20], u32(b.size() - 2)); })},
       {"pixels past the end", with([&](auto& b) { put_u16le(&b[get_u32le(&b[t64 + 20]) + 2], 60000); })},
       {"huge offset", with([&](auto& b) { put_u32le(&b[t64 + 20], 0xFFFFFFF0u); })},
+      {"detail threshold not a number", with([&](auto& b) { put_f32le(&b[t64 + 12], NAN); })},
+      {"detail threshold infinite", with([&](auto& b) { put_f32le(&b[t64 + 16], -INFINITY); })},
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);

@@ -120,6 +120,23 @@ TEST_F(ConfigFileTest, MalformedLinesAreLoggedInDevelopmentMode) {
   EXPECT_NE(read_all(dir_ / "debug.err").find("line 1 skipped: Skill 3"), std::string::npos);
 }
 
+// The mouse scales divide the mouse's movement: a value that is no number,
+// or that no float holds, keeps the default and is logged like a malformed
+// line; the largest floats are still taken.
+TEST_F(ConfigFileTest, FloatsThatAreNoNumberAreSkipped) {
+  shell.development_mode = 1;
+  read_text("MouseWXScale = nan\nMouseWYScale = inf\nMouseWZScale = -1e39\nMouseDXScale = 1e300\n"
+            "MouseDYScale = 3.4e38\nMouseDZScale = -0.5\n");
+  EXPECT_EQ(config.MouseWXScale, config_defaults.MouseWXScale);
+  EXPECT_EQ(config.MouseWYScale, config_defaults.MouseWYScale);
+  EXPECT_EQ(config.MouseWZScale, config_defaults.MouseWZScale);
+  EXPECT_EQ(config.MouseDXScale, config_defaults.MouseDXScale);
+  EXPECT_FLOAT_EQ(config.MouseDYScale, 3.4e38f);
+  EXPECT_FLOAT_EQ(config.MouseDZScale, -0.5f);
+  EXPECT_EQ(error_log_count(), 4u);
+  EXPECT_NE(read_all(dir_ / "debug.err").find("line 1 skipped: MouseWXScale = nan"), std::string::npos);
+}
+
 TEST_F(ConfigFileTest, InstallModeDefaultsAndZero) {
   config.hduse = 5;
   config_read();  // no file at all

@@ -1,0 +1,30 @@
+// Saved games: the file loaded as the load screen loads it (a level-start
+// save restarts its part, a snapshot rebuilds the level and lays its world
+// over it), then 30 frames of the part it left the game in. Inputs are the
+// plain form of a save (fuzz::sealed), so that changes reach the packets
+// rather than the sum check.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "shell/data_paths.h"
+#include "shell/save_game.h"
+#include "shell/shell_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    fuzz::init();
+    fuzz::write_sample_data();
+    fuzz::level_services();
+    return true;
+  }();
+  (void)ready;
+  fuzz::write("SAVES/FUZZ.SAV", fuzz::sealed({data, size}));
+  int loaded = 0;
+  fuzz::survive([&] { loaded = load_game(save_dir_path("FUZZ.SAV")); });
+  fuzz::tell("load: %d, mode %d", loaded, shell.GameMode);
+  if (loaded) fuzz::play_running_part(30);
+  fuzz::after_input();
+  return 0;
+}
