@@ -213,6 +213,26 @@ inline QuadInt whole(Quad t) {
   return i + (t < __builtin_convertvector(i, Quad));
 }
 
+// The texture positions (u, v) of four pixels k along a span, divided by
+// their w when the span is in perspective; a lane is drawn while it lies
+// inside the span (k < end) and, in perspective, in front of the eye.
+template <bool Perspective>
+inline QuadInt lane_positions(Quad u0, Quad v0, Quad w0, Quad du, Quad dv, Quad dw, Quad k, Quad end, Quad& u,
+                              Quad& v) {
+  u = u0 + du * k;
+  v = v0 + dv * k;
+  QuadInt drawn = k < end;
+  if constexpr (Perspective) {
+    const Quad w = w0 + dw * k;
+    const QuadInt positive = w > quad(0.0f);
+    drawn &= positive;
+    const Quad iw = quad(1.0f) / Quad((QuadInt(w) & positive) | (QuadInt(quad(1.0f)) & ~positive));
+    u *= iw;
+    v *= iw;
+  }
+  return drawn;
+}
+
 int log2_of(int n) {
   int k = 0;
   while ((1 << k) < n) ++k;
@@ -256,16 +276,8 @@ void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
     }
   }
   for (; i < n; i += 4, k += quad(4.0f)) {
-    Quad u = u0 + du * k, v = v0 + dv * k;
-    QuadInt drawn = k < end;
-    if constexpr (Perspective) {
-      const Quad w = w0 + dw * k;
-      const QuadInt positive = w > quad(0.0f);
-      drawn &= positive;
-      const Quad iw = quad(1.0f) / Quad((QuadInt(w) & positive) | (QuadInt(quad(1.0f)) & ~positive));
-      u *= iw;
-      v *= iw;
-    }
+    Quad u, v;
+    const QuadInt drawn = lane_positions<Perspective>(u0, v0, w0, du, dv, dw, k, end, u, v);
     const QuadInt iu = whole(u), iv = whole(v);
     QuadInt index{};
     if constexpr (Pow2) index = ((iv & (th - 1)) << shift) | (iu & (tw - 1));
@@ -314,16 +326,8 @@ void span_filtered(const Span& s, u16* row, int x, int y, int n, const f64* at) 
   const Quad end = quad(f32(n)), limit = quad(1e9f), half = quad(0.5f);
   Quad k{0.0f, 1.0f, 2.0f, 3.0f};
   for (int i = 0; i < n; i += 4, k += quad(4.0f)) {
-    Quad u = u0 + du * k, v = v0 + dv * k;
-    QuadInt drawn = k < end;
-    if constexpr (Perspective) {
-      const Quad w = w0 + dw * k;
-      const QuadInt positive = w > quad(0.0f);
-      drawn &= positive;
-      const Quad iw = quad(1.0f) / Quad((QuadInt(w) & positive) | (QuadInt(quad(1.0f)) & ~positive));
-      u *= iw;
-      v *= iw;
-    }
+    Quad u, v;
+    const QuadInt drawn = lane_positions<Perspective>(u0, v0, w0, du, dv, dw, k, end, u, v);
     const QuadInt near_u = whole(u), near_v = whole(v);
     const QuadInt u_ok = Quad(QuadInt(u) & 0x7FFFFFFF) < limit, v_ok = Quad(QuadInt(v) & 0x7FFFFFFF) < limit;
     const Quad su = Quad(QuadInt(u - half) & u_ok), sv = Quad(QuadInt(v - half) & v_ok);
