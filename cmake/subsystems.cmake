@@ -63,7 +63,8 @@ function(zul_test_programs)
     if(_name STREQUAL "e2e")
       add_dependencies(test_${_name} swgame d3dgame mkdata)
     endif()
+    # Each test carries its folder's name as a label (`ctest -L e2e`).
     gtest_discover_tests(test_${_name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "ZUL_HOST=headless")
+      PROPERTIES ENVIRONMENT "ZUL_HOST=headless" LABELS "${_name}")
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,12 +95,45 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
 inline std::string swgame_path() { return std::string(ZUL_BUILD_DIR) + "/swgame"; }
 inline std::string d3dgame_path() { return std::string(ZUL_BUILD_DIR) + "/d3dgame"; }
 
-// The sample data set written by mkdata into dir/data; true when it holds
-// the language resource file the game needs to start.
+// The sample data set in dir/data; true when it holds the language resource
+// file the game needs to start. mkdata writes it once for each build of
+// mkdata, into the build directory (under a lock: play tests run in
+// parallel), and every test gets its own copy, since the game writes its
+// saves and configuration there.
 inline bool make_sample_data(const std::filesystem::path& dir) {
-  std::string mkdata = std::string(ZUL_BUILD_DIR) + "/tools/mkdata/mkdata";
-  RunResult r = run_program(mkdata, dir, {"data"}, {});
-  return r.exit_code == 0 && std::filesystem::exists(dir / "data" / "MISC" / "ZULFONT.FTI");
+  namespace fs = std::filesystem;
+  const fs::path mkdata = fs::path(ZUL_BUILD_DIR) / "tools" / "mkdata" / "mkdata";
+  const fs::path shared = fs::path(ZUL_BUILD_DIR) / "e2e-sample";
+  std::error_code ec;
+  const auto written = fs::last_write_time(mkdata, ec);
+  if (ec) return false;
+  const std::string stamp = std::to_string(written.time_since_epoch().count()) + " " +
+                            std::to_string(fs::file_size(mkdata, ec));
+  const int lock = open((shared.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return false;
+  bool ok = read_text(shared / "stamp") == stamp;
+  if (!ok) {
+    fs::remove_all(shared, ec);
+    fs::create_directories(shared, ec);
+    const RunResult r = run_program(mkdata.string(), shared, {"data"}, {}, 600);
+    ok = r.exit_code == 0 && fs::exists(shared / "data" / "MISC" / "ZULFONT.FTI");
+    if (ok) std::ofstream(shared / "stamp", std::ios::binary) << stamp;
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  if (!ok) return false;
+  fs::remove_all(dir / "data", ec);
+  fs::copy(shared / "data", dir / "data", fs::copy_options::recursive, ec);
+  if (ec) return false;
+  // A configuration that names its data folders by absolute path names the
+  // shared set: point it at the copy.
+  const fs::path cfg = dir / "data" / "ZUL.CFG";
+  std::string text = read_text(cfg);
+  const std::string from = (shared / "data").string(), to = (dir / "data").string();
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  std::ofstream(cfg, std::ios::binary | std::ios::trunc) << text;
+  return fs::exists(dir / "data" / "MISC" / "ZULFONT.FTI");
 }
 
 // A test that runs in a directory of its own holding the sample data set
