@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,7 +46,8 @@ inline std::filesystem::path e2e_dir(const std::string& name) {
 // Runs `program` (a path under the build directory) in `dir` with the
 // arguments and, besides ZUL_HOST=headless, the NAME=VALUE settings given
 // (a NAME alone removes that variable). A run that takes longer than
-// `seconds` is killed.
+// `seconds` is killed (times ZUL_E2E_TIME_SCALE when that is set, for slow
+// builds such as the coverage build).
 inline RunResult run_program(const std::string& program, const std::filesystem::path& dir,
                              const std::vector<std::string>& args, const std::vector<std::string>& env,
                              int seconds = 120) {
@@ -76,6 +78,7 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
     _exit(127);
   }
   int status = 0;
+  if (const char* scale = std::getenv("ZUL_E2E_TIME_SCALE"); scale && std::atoi(scale) > 1) seconds *= std::atoi(scale);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
