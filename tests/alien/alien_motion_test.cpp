@@ -104,6 +104,31 @@ TEST_F(MotionTest, ADetourLeadsRoundAPillarInTheWayAtEveryHeading) {
   }
 }
 
+// A block lower than the detour lines is not seen by them: the walker runs
+// into it, stays on the floor outside it and gives up short of the target.
+TEST_F(MotionTest, AWalkerStopsAtABlockTooLowForItsDetourLines) {
+  build_room(true, 4);
+  load_level_script("nothing:\n    EndRun\n");
+  for (f32 heading : {0.0f, 30.0f, 45.0f, 90.0f}) {
+    SCOPED_TRACE(heading);
+    f32 s, c;
+    sin_cos(heading, s, c);
+    const std::array<f32, 3> from = {50 - 32 * c, 50 - 32 * s, 0}, to = {50 + 32 * c, 50 + 32 * s, 0};
+    Alien& a = mover("XG", from, WALKER);
+    a.top_speed = 40.0f;
+    a.accel = a.decel = 100.0f;
+    move_to(a, MMODE_GOTO, to);
+    for (int n = 0; a.motion_mode != 0 && n < 300; ++n) {
+      frames(1);
+      ASSERT_FALSE(a.pos[0] > 40 && a.pos[0] < 60 && a.pos[1] > 40 && a.pos[1] < 60) << "inside the block, frame " << n;
+      ASSERT_NEAR(a.pos[2], 0.0f, 0.01f) << "on the floor, frame " << n;
+    }
+    EXPECT_EQ(a.motion_mode, 0);
+    EXPECT_GT(xy_distance(a, to), 20.0f) << "stopped at the block";
+    alien_free(&a);
+  }
+}
+
 TEST_F(MotionTest, NoDetourIsFoundThroughASolidWall) {
   build_room(false);
   load_level_script("nothing:\n    EndRun\n");
