@@ -6,6 +6,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_death.h"
+#include "alien/alien_geometry.h"
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
@@ -74,12 +75,9 @@ void formation(Alien& a) {
     return;
   }
   std::copy(a.move_target, a.move_target + 3, a.pos);
-  // Turn to the leader's heading, stopping at it.
-  const f32 step = TURN_RATE * main_clock.frame_time;
-  if (a.heading < leader->heading)
-    a.heading = std::min(leader->heading, a.heading + step);
-  else if (a.heading > leader->heading)
-    a.heading = std::max(leader->heading, a.heading - step);
+  // Turn the short way round to the leader's heading, stopping at it (a
+  // leader's heading wrapping through 0 is a small turn, not a spin).
+  a.heading = turn_toward(leader->heading, a.heading, TURN_RATE * main_clock.frame_time);
 }
 
 // Mode 15: the alert, while the Alien is in the hero's arena.

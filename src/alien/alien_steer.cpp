@@ -85,10 +85,11 @@ f32 distance3(const f32 a[3], const f32 b[3]) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The candidate beside `base` at k x side x dist along (sin h, cos h):
-// taken as the goal when both legs to it and from it are clear.
+// The candidate beside `base` at k x side x dist across the line, along
+// (-sin h, cos h), square to the heading h whatever h is: taken as the goal
+// when both legs to it and from it are clear.
 bool try_detour(Alien& a, const f32 from[3], const f32 to[3], const f32 base[3], f32 amount, f32 s, f32 c) {
-  const f32 candidate[3] = {base[0] + amount * s, base[1] + amount * c, base[2]};
+  const f32 candidate[3] = {base[0] - amount * s, base[1] + amount * c, base[2]};
   if (path_blocked(from, candidate, a.arena) || path_blocked(candidate, to, a.arena)) return false;
   copy3(a.move_goal, candidate);
   return true;

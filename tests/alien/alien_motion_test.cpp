@@ -60,25 +60,73 @@ TEST_F(MotionTest, AMoverThatCannotTurnFliesStraightOntoItsGoal) {
   EXPECT_FLOAT_EQ(a.pos[1], 20.0f);
 }
 
-TEST_F(MotionTest, ADetourLeadsRoundAPillarInTheWay) {
+// A walk straight through the pillar, whatever its heading, is planned
+// round it, and a stuck walk finds a way beside it as well.
+TEST_F(MotionTest, ADetourLeadsRoundAPillarInTheWayAtEveryHeading) {
   build_room(true);
   load_level_script("nothing:\n    EndRun\n");
   Alien& clear = mover("CRATE", {20, 20, 0}, WALKER);
   move_to(clear, MMODE_GOTO, {80, 20, 0});
   for (int k = 0; k < 3; ++k) EXPECT_EQ(clear.move_goal[k], clear.move_target[k]) << "a clear way needs no detour";
+  alien_free(&clear);
 
-  Alien& a = mover("CRATE", {20, 50, 0}, WALKER);
-  move_to(a, MMODE_GOTO, {80, 50, 0});
-  const bool detour = a.move_goal[0] != a.move_target[0] || a.move_goal[1] != a.move_target[1];
-  ASSERT_TRUE(detour);
-  const f32 from[3] = {20, 50, 8}, to[3] = {80, 50, 8};
-  EXPECT_FALSE(path_blocked(from, a.move_goal, &arena(0)));
-  EXPECT_FALSE(path_blocked(a.move_goal, to, &arena(0)));
-  EXPECT_TRUE(a.move_goal[1] < 40.0f || a.move_goal[1] > 60.0f) << "beside the pillar";
+  const auto in_pillar = [](const f32 p[3]) { return p[0] > 40 && p[0] < 60 && p[1] > 40 && p[1] < 60; };
+  for (f32 heading : {0.0f, 45.0f, 90.0f, 135.0f, 180.0f, 225.0f, 270.0f, 315.0f, 20.0f, 160.0f, 250.0f, 340.0f}) {
+    SCOPED_TRACE(heading);
+    f32 s, c;
+    sin_cos(heading, s, c);
+    const std::array<f32, 3> from = {50 - 32 * c, 50 - 32 * s, 0}, to = {50 + 32 * c, 50 + 32 * s, 0};
+    const f32 raised_from[3] = {from[0], from[1], 8}, raised_to[3] = {to[0], to[1], 8};
+    ASSERT_TRUE(path_blocked(raised_from, raised_to, &arena(0)));
 
-  frames_until_still(a, 900);
-  EXPECT_EQ(a.motion_mode, 0);
-  EXPECT_LT(xy_distance(a, {80, 50, 0}), 5.0f) << "past the pillar to the target";
+    Alien& a = mover("CRATE", from, WALKER);
+    move_to(a, MMODE_GOTO, to);
+    ASSERT_TRUE(a.move_goal[0] != to[0] || a.move_goal[1] != to[1]) << "a detour is planned";
+    EXPECT_FALSE(in_pillar(a.move_goal));
+    EXPECT_FALSE(path_blocked(raised_from, a.move_goal, &arena(0)));
+    EXPECT_FALSE(path_blocked(a.move_goal, raised_to, &arena(0)));
+
+    std::copy(to.begin(), to.end(), a.move_goal);
+    detour_when_stuck(a);
+    ASSERT_TRUE(a.move_goal[0] != to[0] || a.move_goal[1] != to[1]) << "a stuck walk finds a detour too";
+    EXPECT_FALSE(path_blocked(raised_from, a.move_goal, &arena(0)));
+    EXPECT_FALSE(path_blocked(a.move_goal, raised_to, &arena(0)));
+
+    move_to(a, MMODE_GOTO, to);
+    int n = 0;
+    for (; a.motion_mode != 0 && n < 900; ++n) {
+      frames(1);
+      ASSERT_FALSE(in_pillar(a.pos)) << "frame " << n;
+    }
+    EXPECT_EQ(a.motion_mode, 0);
+    EXPECT_LT(xy_distance(a, to), 5.0f) << "round the pillar to the target in " << n << " frames";
+    alien_free(&a);
+  }
+}
+
+// A block lower than the detour lines is not seen by them: the walker runs
+// into it, stays on the floor outside it and gives up short of the target.
+TEST_F(MotionTest, AWalkerStopsAtABlockTooLowForItsDetourLines) {
+  build_room(true, 4);
+  load_level_script("nothing:\n    EndRun\n");
+  for (f32 heading : {0.0f, 30.0f, 45.0f, 90.0f}) {
+    SCOPED_TRACE(heading);
+    f32 s, c;
+    sin_cos(heading, s, c);
+    const std::array<f32, 3> from = {50 - 32 * c, 50 - 32 * s, 0}, to = {50 + 32 * c, 50 + 32 * s, 0};
+    Alien& a = mover("XG", from, WALKER);
+    a.top_speed = 40.0f;
+    a.accel = a.decel = 100.0f;
+    move_to(a, MMODE_GOTO, to);
+    for (int n = 0; a.motion_mode != 0 && n < 300; ++n) {
+      frames(1);
+      ASSERT_FALSE(a.pos[0] > 40 && a.pos[0] < 60 && a.pos[1] > 40 && a.pos[1] < 60) << "inside the block, frame " << n;
+      ASSERT_NEAR(a.pos[2], 0.0f, 0.01f) << "on the floor, frame " << n;
+    }
+    EXPECT_EQ(a.motion_mode, 0);
+    EXPECT_GT(xy_distance(a, to), 20.0f) << "stopped at the block";
+    alien_free(&a);
+  }
 }
 
 TEST_F(MotionTest, NoDetourIsFoundThroughASolidWall) {
@@ -451,6 +499,19 @@ TEST_F(MotionTest, FormationShotRideThrustSettleAndAlert) {
   EXPECT_NEAR(wing.move_target[0], 60.0f, 1e-4) << "the offset turned by the leader's heading";
   EXPECT_NEAR(wing.move_target[1], 50.0f, 1e-4);
   EXPECT_FLOAT_EQ(wing.pos[0], 60.0f) << "within one step it takes its place";
+  // In its place the wing turns to the leader's heading the short way
+  // round, 6 degrees a frame.
+  const struct {
+    f32 wing, leader, after;
+  } turns[] = {{350, 5, 356}, {5, 350, 359}, {100, 90, 94}, {357, 2, 2}, {2, 359, 359}};
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.wing);
+    leader.heading = t.leader;
+    wing.heading = t.wing;
+    alien_motion(&wing);
+    EXPECT_NEAR(wing.heading, t.after, 1e-3);
+  }
+  leader.heading = 90.0f;
   leader.alive = 0;
   wing.follow = nullptr;
   alien_motion(&wing);

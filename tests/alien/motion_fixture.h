@@ -30,14 +30,15 @@ class MotionTest : public AliveTest {
     AliveTest::TearDown();
   }
 
-  // The room, with a pillar 40..60 x 40..60 standing in it when asked.
-  void build_room(bool pillar) {
+  // The room, with a pillar 40..60 x 40..60 standing in it when asked,
+  // as high as the room unless a lower top is given.
+  void build_room(bool pillar, i16 pillar_top = 40) {
     mkdata::RoomBuilder rb;
     const i16 code = rb.material("WALL");
     rb.floor(0, 0, 100, 100, 0, code);
     rb.ceiling(0, 0, 100, 100, 40, code);
     rb.walls({{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 0, 40, code);
-    if (pillar) rb.block(40, 40, 60, 60, 0, 40, code, code);
+    if (pillar) rb.block(40, 40, 60, 60, 0, pillar_top, code, code);
     mkdata::ArenaGeometry g;
     std::string error;
     ASSERT_TRUE(mkdata::compile_bsp(rb.polygons, rb.material_names, g, error)) << error;

@@ -10,8 +10,12 @@
 #include "alien/alien_pose.h"
 #include "alien/overlay_directory.h"
 #include "alive_fixture.h"
+#include "level/arena_block.h"
+#include "level/arena_overlay.h"
 #include "level/level_data.h"
+#include "mkdata/arena_writer.h"
 #include "mkdata/level_writer.h"
+#include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_levels.h"
 #include "render/overlay.h"
@@ -32,8 +36,16 @@ class SampleAliveTest : public AliveTest {
     std::vector<const char*> names;
     for (const AlienType& t : enemy_table.entries) names.push_back(t.name);
     hotspot_names_resolve(names);
+    // The courtyard's floor and walls, which the soldiers walk between.
+    for (const mkdata::SampleArena& a : mkdata::sample_arenas(1))
+      if (a.name == "ROOM1") room_block_ = mkdata::arena_block_bytes(mkdata::sample_arena_geometry(a));
+    Arena* room = arena_find("ROOM1");
+    ASSERT_TRUE(room);
+    arena_block_parse(room_block_, "ROOM1", room->block);
+    arena_compute_bounds(*room);
   }
   void TearDown() override {
+    if (Arena* room = arena_find("ROOM1")) arena_block_free(room->block);
     for (Alien& a : alien_pool.records)
       if (a.alive) alien_free(&a);
     arena_table = ArenaTable{};
@@ -41,7 +53,7 @@ class SampleAliveTest : public AliveTest {
     pool_free();
     AliveTest::TearDown();
   }
-  mkdata::Bytes level_file_;
+  mkdata::Bytes level_file_, room_block_;
   LevelData level_{};
 };
 
@@ -64,7 +76,7 @@ TEST_F(SampleAliveTest, ThePlacementsComeAliveWithTheirScripts) {
   EXPECT_EQ(soldiers[0]->id, 1);
   EXPECT_EQ(soldiers[0]->pos[0], 52.0f);
   EXPECT_EQ(soldiers[1]->id, 0);
-  EXPECT_EQ(soldiers[1]->pos[1], 32.0f);
+  EXPECT_EQ(soldiers[1]->pos[1], 24.0f);
 
   const std::vector<Alien*> hall_aliens = living(*hall);
   ASSERT_EQ(hall_aliens.size(), 2u);

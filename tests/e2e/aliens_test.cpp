@@ -5,7 +5,9 @@
 // the level: the hero stands still for seven seconds, snipes the target
 // straight ahead, leaves the sniper view and walks up to the shooter. Each
 // test reads what it shows from the run's state trace (the per-alien keys
-// name each alien by its type and number).
+// name each alien by its type and number). The other levels' courtyards
+// hold two soldiers walking a patrol round (tools/mkdata/sample_commands.cpp),
+// watched here in LEVEL6 to LEVEL8 while the hero stands at his start.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,8 +16,7 @@
 #include <map>
 #include <optional>
 
-#include "golden_frames.h"
-#include "trace_read.h"
+#include "play_script.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,29 @@ TEST_P(LivingAliens, TheDronesKeepTheirFormationRoundTheirCirclingLeader) {
   EXPECT_GT(leader_moved, 15.0) << "the leader flew its circle";
 }
 
+// When the leader's heading wraps through 0 the drones turn the few degrees
+// across it with it, not the long way round.
+TEST_P(LivingAliens, TheDronesTurnWithTheirLeaderTheShortWayRoundThroughZero) {
+  bool wrapped = false;
+  f64 last = -1, worst = 0;
+  long long worst_frame = 0;
+  for (long long frame = 250; frame < FRAMES; ++frame) {
+    const TraceFrame f = at(frame);
+    const std::optional<AlienSeen> lead = alien_in(f, "XW.0");
+    ASSERT_TRUE(lead) << frame;
+    wrapped = wrapped || last - lead->heading > 300;
+    last = lead->heading;
+    for (int k = 1; k <= 4; ++k) {
+      const std::optional<AlienSeen> w = alien_in(f, "XW." + std::to_string(k));
+      ASSERT_TRUE(w) << k;
+      const f64 gap = std::fabs(std::remainder(w->heading - lead->heading, 360.0));
+      if (gap > worst) worst = gap, worst_frame = frame;
+    }
+  }
+  EXPECT_TRUE(wrapped) << "the leader's heading passed through 0";
+  EXPECT_LT(worst, 3.0) << "a wing's heading off its leader's at frame " << worst_frame;
+}
+
 // The shooter XG_1 watches the hero; once he walks within 30 of it, it fires
 // bolts at him and his health falls.
 TEST_P(LivingAliens, ASoldierThatSeesTheHeroShootsAndHisHealthFalls) {
@@ -224,3 +248,70 @@ TEST_P(LivingAliens, TheTargetsHeadIsBlownOffAndFliesAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, LivingAliens, ::testing::Values("swgame", "d3dgame"));
+
+namespace {
+
+constexpr int PATROL_FRAMES = 900;
+
+// The floor a walker can stand on at (x, y) in the courtyard ROOM1 (x 0..64,
+// y 0..40, its walls pulled in by 0.3): the ramp (x 30..42, y 30..36) rises
+// eastward from 0 to 4 onto the block (x 42..52, y 28..38, 4 high); the two
+// pillars (x 14..18, y 10..14 and 26..30) have none; elsewhere 0.
+std::optional<f64> courtyard_floor(f64 x, f64 y) {
+  constexpr f64 WALL = 0.3;
+  if (x < WALL || x > 64 - WALL || y < WALL || y > 40 - WALL) return std::nullopt;
+  if (x > 14 && x < 18 && ((y > 10 && y < 14) || (y > 26 && y < 30))) return std::nullopt;
+  if (x >= 42 && x <= 52 && y >= 28 && y <= 38) return 4.0;
+  if (x >= 30 && x <= 42 && y >= 30 && y <= 36) return (x - 30) / 3;
+  return 0.0;
+}
+
+// One sample data set serves the six runs, one after the other.
+class PatrollingSoldiers : public ::testing::TestWithParam<std::tuple<const char*, char>> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = e2e_dir("patrolling_soldiers");
+    made_ = make_sample_data(dir_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(made_) << "no sample data"; }
+  static inline fs::path dir_;
+  static inline bool made_ = false;
+};
+
+std::string soldiers_name(const ::testing::TestParamInfo<std::tuple<const char*, char>>& info) {
+  return std::string(std::get<0>(info.param)) + "_key" + std::get<1>(info.param);
+}
+
+}  // namespace
+
+// XG_0 and XG_1 walk their round on the floor: never inside the block or a
+// pillar, never past a wall, never off the ground.
+TEST_P(PatrollingSoldiers, WalkTheirRoundOnTheFloorBetweenTheWalls) {
+  const auto [program, key] = GetParam();
+  const PlayRun r = play(program, dir_ / "data", start_level(key), PATROL_FRAMES);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const Trace played = frames_between(r.level, PLAY_FROM, PATROL_FRAMES);
+  ASSERT_GT(played.size(), size_t(PATROL_FRAMES - PLAY_FROM - 10));
+  for (const char* soldier : {"XG.0", "XG.1"}) {
+    SCOPED_TRACE(soldier);
+    f64 walked = 0;
+    std::optional<AlienSeen> last;
+    for (const TraceFrame& f : played) {
+      ASSERT_EQ(f.text("arena"), "ROOM1") << "the hero stays in the courtyard";
+      const std::optional<AlienSeen> a = alien_in(f, soldier);
+      ASSERT_TRUE(a) << "frame " << f.frame();
+      const std::optional<f64> floor = courtyard_floor(a->x, a->y);
+      ASSERT_TRUE(floor) << "inside a pillar or past a wall at frame " << f.frame() << ": " << f.text(soldier);
+      ASSERT_NEAR(a->z, *floor, 0.05) << "off the floor or inside the block at frame " << f.frame() << ": "
+                                      << f.text(soldier);
+      if (last) walked += std::hypot(a->x - last->x, a->y - last->y);
+      last = a;
+    }
+    EXPECT_GT(walked, 100.0) << "it walks its round";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsSixToEight, PatrollingSoldiers,
+                         ::testing::Combine(::testing::Values("swgame", "d3dgame"), ::testing::Values('7', '8', '9')),
+                         soldiers_name);

@@ -39,16 +39,20 @@ hall_open:
 link_arena:
     End
 
-; Set-up of every soldier made in the courtyard.
+; Set-up of every soldier made in the courtyard: it walks on the floor and
+; the walls and blocks stop it.
 xg_init:
     LoopAnim @XGWALK
+    Gravity 1
+    SetCollide 1
     SetTopSpeed 40
     SetHealth 30
     SetVar own.0 0             ; the next leg of the patrol
     EndRun
 
-; A soldier walks the four sides of the courtyard, one every 2.5 seconds;
-; after a round it rests or looks round.
+; A soldier walks the four sides of the courtyard's open middle, one every
+; 2.5 seconds, clear of the pillars, the ramp and the block; after a round
+; it rests or looks round.
 xg_patrol:
     SetResume
     IfTimer 2.5 gosub xg_leg
@@ -58,7 +62,7 @@ xg_leg:
     GotoIndexed own.0 4 xg_leg0 xg_leg1 xg_leg2 xg_leg3
     Return
 xg_leg0:
-    MoveTo 12 8 0
+    MoveTo 12 6 0
     SetVar own.0 1
     Return
 xg_leg1:
@@ -66,11 +70,11 @@ xg_leg1:
     SetVar own.0 2
     Return
 xg_leg2:
-    MoveTo 52 32 0
+    MoveTo 52 24 0
     SetVar own.0 3
     Return
 xg_leg3:
-    MoveTo 12 32 0
+    MoveTo 12 24 0
     SetVar own.0 0
     AddVar own.1 1             ; rounds walked
     WeightedGosub 2 3 xg_rest 1 xg_look

@@ -41,7 +41,7 @@ LevelFile sample_level(int level_dir) {
       box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 1, ROOM_DOOR),
       box(HOT_SPOT_SHOW, corridor, 0, {50, 10, 0, 64, 30, 16}),
       // Two soldiers at opposite corners of their patrol round.
-      placed(HOT_SPOT_GEN, 0, 12, 32, 0, "XG"),
+      placed(HOT_SPOT_GEN, 0, 12, 24, 0, "XG"),
       placed(HOT_SPOT_GEN, 1, 52, 8, 0, "XG"),
   };
   for (LevelHotSpot& h : sample_events_room_spots(level_dir)) f.arenas[size_t(room)].hot_spots.push_back(h);
