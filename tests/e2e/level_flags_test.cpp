@@ -16,7 +16,8 @@ namespace {
 
 u32 script_flags(const TraceFrame& f) { return u32(std::strtoul(f.text("script_flags").c_str(), nullptr, 16)); }
 
-// The first traverse frame from `from` on, or an empty line.
+// The first frame from `from` on with the hero in ROOM1 (the level has
+// loaded), or an empty line.
 TraceFrame first_level_frame(const Trace& level, long long from) {
   for (const TraceFrame& f : level)
     if (f.frame() >= from && f.text("arena") == "ROOM1") return f;
