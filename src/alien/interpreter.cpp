@@ -93,7 +93,7 @@ void alien_run_commands(Alien& a) {
 f32* variable_ref(Alien& a, u8 scope, u8 slot) {
   if (slot >= ALIEN_VARS) slot = 0;
   switch (scope) {
-    case SCOPE_GLOBAL: return &script_state.global_vars[slot];
+    case SCOPE_GLOBAL: return &hero_damp.script_vars[slot];
     case SCOPE_ARENA: return a.arena ? &a.arena->vars[slot] : &script_state.scratch_var;
     case SCOPE_OWN: return &a.vars[slot];
     default: return a.linked ? &a.linked->vars[slot] : &script_state.scratch_var;
@@ -102,7 +102,7 @@ f32* variable_ref(Alien& a, u8 scope, u8 slot) {
 
 u32* flags_word_ref(Alien& a, u8 scope) {
   switch (scope) {
-    case SCOPE_GLOBAL: return &script_state.global_flags;
+    case SCOPE_GLOBAL: return &hero_damp.script_flags;
     case SCOPE_ARENA: return a.arena ? &a.arena->flag_word : &script_state.scratch_flags;
     case SCOPE_OWN: return &a.flag_word;
     case SCOPE_DOOR: return a.flags[2] & AF2_DOOR ? &a.behaviour.door.door_word : &script_state.scratch_flags;

@@ -14,12 +14,11 @@ struct Arena;
 
 constexpr i32 SCRIPT_COMMANDS_MAX = 1000;
 
-// Script state outside the Aliens: the four global variables and the global
-// flags word (scope 0), and the variable and flags word that stand in for
-// those of a linked Alien when there is none (a write is kept and read back).
+// The variable and flags word that stand in for those of a linked Alien when
+// there is none (a write is kept and read back). The global variables and
+// flags word (scope 0) belong to the level's hero record (`hero_damp`), so
+// that every level starts with them clear and a save keeps them.
 struct ScriptState {
-  f32 global_vars[4];
-  u32 global_flags;
   f32 scratch_var;
   u32 scratch_flags;
 };

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "alien/alien_pool.h"
-#include "alien/interpreter.h"
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/hero.h"
@@ -295,7 +294,7 @@ void end_level_start(const f32 pos[3]) {
   hero_play.health = std::max(hero_play.health, 1);
   end_level_flag = 1;
   d.end_level = 1;
-  hero_play.level_result = script_state.global_flags;
+  hero_play.level_result = d.script_flags;
   block_free();
   E.spin_up = SPIN_UP;
   E.climb = CLIMB;

@@ -196,8 +196,11 @@ struct HeroDamp {
   i32 load_pending;
   Arena* load_arena;
   char ambient_name[2][12];
-  // Offset 396 holds the four global script variables (script_state).
-  u32 script_flags;  // the global script flags; its top byte carries the level timer's warning bits
+  f32 script_vars[4];  // the scripts' global variables (scope 0)
+  // The scripts' global flags word (scope 0). Its top byte also carries the
+  // level timer's bits: 0x80 asks for the late variant of the out-of-time
+  // message, 0x20 and 0x40 tell which of the two was given.
+  u32 script_flags;
   i32 end_level;         // END_LEVEL requested
   i32 end_level_motion;  // END_LEVEL motion runs instead of hero control
   i32 flash_blast;       // white palette flash, raised by blasts and blow-ups

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "alien/alien_save.h"
-#include "alien/interpreter.h"
 #include "level/arena.h"
 #include "level/sniper.h"
 #include "shell/bytes.h"
@@ -90,12 +89,9 @@ struct DampReader {
   }
 };
 
-// The sniper view flag and the global script state sit in the packet but
-// live outside the record.
+// The sniper view flag sits in the packet but lives outside the record.
 struct OutsideWords {
   i32 sniper_view;
-  f32 global_vars[4];
-  u32 flags;
 };
 
 template <class IO, class D, class O>
@@ -179,9 +175,9 @@ void damp_fields(IO& io, D& d, O& o, HeroDampLinks& links) {
   io.i32_(d.load_pending);  // 364
   io.arena(d.load_arena);
   io.chars(&d.ambient_name[0][0], sizeof d.ambient_name);  // 372
-  io.floats(o.global_vars, 4);      // 396
-  io.u32_(o.flags);                 // 412
-  io.i32_(d.end_level);             // 416
+  io.floats(d.script_vars, 4);  // 396
+  io.u32_(d.script_flags);      // 412
+  io.i32_(d.end_level);         // 416
   io.i32_(d.end_level_motion);
   io.i32_(d.flash_blast);  // 424
   io.i32_(d.flash_blast_sent);
@@ -356,8 +352,7 @@ bool hero_play_decode(std::span<const u8, HERO_PLAY_SIZE> in, HeroPlay& out) {
 
 void hero_damp_encode(const HeroDamp& damp, std::span<u8, HERO_DAMP_SIZE> out) {
   DampWriter io;
-  OutsideWords o{SniperView, {}, script_state.global_flags | damp.script_flags};
-  std::memcpy(o.global_vars, script_state.global_vars, sizeof o.global_vars);
+  OutsideWords o{SniperView};
   HeroDampLinks unused{};
   damp_fields(io, damp, o, unused);
   std::memcpy(out.data(), io.w.out.data(), HERO_DAMP_SIZE);
@@ -371,11 +366,8 @@ bool hero_damp_decode(std::span<const u8, HERO_DAMP_SIZE> in, HeroDamp& damp, He
   damp_fields(io, d, o, l);
   if (!io.r.ok || !damp_sound(d, o)) return false;
   damp = d;
-  damp.script_flags = o.flags;
   links = l;
   SniperView = o.sniper_view;
-  std::memcpy(script_state.global_vars, o.global_vars, sizeof o.global_vars);
-  script_state.global_flags = o.flags;
   return true;
 }
 

@@ -38,7 +38,7 @@ bool hero_play_decode(std::span<const u8, HERO_PLAY_SIZE> in, HeroPlay& play);
 // Aliens are written by the serials that alien_serials_assign gave them.
 void hero_damp_encode(const HeroDamp& damp, std::span<u8, HERO_DAMP_SIZE> out);
 // False (the record untouched) for a packet out of range. The sniper view
-// flag and the global script variables and flags are restored too.
+// flag is restored too.
 bool hero_damp_decode(std::span<const u8, HERO_DAMP_SIZE> in, HeroDamp& damp, HeroDampLinks& links);
 // The aliens of the links by their serials (none for an unknown serial).
 void hero_damp_link(HeroDamp& damp, const HeroDampLinks& links);

@@ -60,7 +60,25 @@ void read_start(ByteReader& r, LevelStart& s) {
   }
 }
 
-HotSpot read_hot_spot(ByteReader& r) {
+// The floats of the box that a hot spot's type reads: six for a box, three
+// for the position of a generator or pickup, none for a disabled hot spot
+// or a type that nothing reads.
+int box_floats(u32 type) {
+  switch (type) {
+    case HOT_SPOT_SHOW:
+    case HOT_SPOT_PRELOAD:
+    case HOT_SPOT_CONNECT:
+    case HOT_SPOT_FAN:
+      return 6;
+    case HOT_SPOT_GEN:
+    case HOT_SPOT_PICK:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+HotSpot read_hot_spot(ByteReader& r, const char* arena_name) {
   HotSpot h{};
   h.type = r.u32_();
   h.id = r.i32_();
@@ -70,25 +88,22 @@ HotSpot read_hot_spot(ByteReader& r) {
   // Generators and pickups keep a type name in the last 12 bytes.
   const std::string_view name = fixed_name(r.data.subspan(at + 12, HOT_SPOT_NAME_SIZE));
   std::memcpy(h.name, name.data(), name.size());
-  // The box, or the position of a generator or pickup, must be numbers.
-  const int floats = h.type == HOT_SPOT_GEN || h.type == HOT_SPOT_PICK ? 3 : 6;
-  for (int i = 0; i < floats; ++i)
+  // A connection without its number (1000 and up) can never be paired: it
+  // is left out as an unmatched one is.
+  if (h.type == HOT_SPOT_CONNECT && h.id < CONNECT_ID_BASE) {
+    error_logf("Unmatched connect %s : connect_%d", arena_name, h.id - CONNECT_ID_BASE);
+    h.type = HOT_SPOT_DISABLED;
+  }
+  // What the type reads of the box must be numbers.
+  for (int i = 0; i < box_floats(h.type); ++i)
     if (!std::isfinite(h.box[i])) r.fail();
   return h;
 }
 
-// Trigger ids are arena indices (or -1) and connection ids are not yet;
-// both are used without a look-up later.
+// Trigger ids are arena indices (or -1), used without a look-up later.
 bool hot_spot_sound(const HotSpot& h, i32 arena_count) {
-  switch (h.type) {
-    case HOT_SPOT_SHOW:
-    case HOT_SPOT_PRELOAD:
-      return h.id == HOT_SPOT_HIDE || (h.id >= 0 && h.id < arena_count);
-    case HOT_SPOT_CONNECT:
-      return h.id >= CONNECT_ID_BASE;
-    default:
-      return true;
-  }
+  if (h.type != HOT_SPOT_SHOW && h.type != HOT_SPOT_PRELOAD) return true;
+  return h.id == HOT_SPOT_HIDE || (h.id >= 0 && h.id < arena_count);
 }
 
 }  // namespace
@@ -145,21 +160,25 @@ void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllo
     e.hot_spot_count = i32(n);
     e.hot_spots = p.array<HotSpot>(n);
     for (u32 k = 0; k < n; ++k) {
-      e.hot_spots[k] = read_hot_spot(r);
+      e.hot_spots[k] = read_hot_spot(r, e.name);
       if (!r.ok || !hot_spot_sound(e.hot_spots[k], out.arena_count)) p.bad();
     }
   }
 
+  // Warp points: only the typed warp reads them, so one into no arena or to
+  // no place is left out and the warp to it does nothing.
   ByteReader warps = p.table(warps_at, WARP_POINT_BYTES, count);
-  out.warp_count = i32(count);
   out.warps = p.array<WarpPoint>(count);
   for (u32 i = 0; i < count; ++i) {
-    WarpPoint& w = out.warps[i];
+    WarpPoint w{};
     w.id = warps.i32_();
     w.arena = warps.i32_();
-    for (f32& c : w.pos) c = warps.f32_finite();
-    w.heading = warps.f32_finite();
-    if (!warps.ok || w.arena < 0 || w.arena >= out.arena_count) p.bad();
+    for (f32& c : w.pos) c = warps.f32_();
+    w.heading = warps.f32_();
+    bool sound = w.arena >= 0 && w.arena < out.arena_count && std::isfinite(w.heading);
+    for (f32 c : w.pos) sound = sound && std::isfinite(c);
+    if (sound) out.warps[out.warp_count++] = w;
+    else error_logf("Warp point %d left out", int(w.id));
   }
 
   ByteReader palette(image, palette_at);

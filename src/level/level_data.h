@@ -119,11 +119,14 @@ u32 fill_word(u32 colour);
 
 // Reads the image (the payload of the file, from its base name on). The
 // arrays come from `alloc`. Every offset and count must fit the image, the
-// start arena and every warp point must name an arena of the table, show
-// and preload triggers an arena or -1, connections an id of 1000 or more,
-// the arena colours at most 192, every float (positions, headings, boxes,
-// rest pitches) a number, and the panorama must have a size and fit;
-// anything else stops the program with "Error in data in <name>".
+// start arena must name an arena of the table, show and preload triggers an
+// arena or -1, the arena colours be at most 192, the start, the rest pitches
+// and what a hot spot's type reads of its box be numbers, and the panorama
+// must have a size and fit; anything else stops the program with "Error in
+// data in <name>". What only disables an entry is logged and read on: a
+// connection without its number (an id below 1000) is disabled (type 0),
+// and a warp point into no arena or with a position or heading that is no
+// number is left out of `warps`.
 void level_data_parse(std::span<const u8> image, std::string_view name, PoolAllocator alloc, LevelData& out);
 
 // The level data of the traverse level being played.

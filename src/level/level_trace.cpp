@@ -9,6 +9,7 @@
 #include "alien/alien_type.h"
 #include "level/airstrike.h"
 #include "level/arena.h"
+#include "level/camera.h"
 #include "level/chunk.h"
 #include "level/fall3d_state.h"
 #include "level/hero.h"
@@ -96,11 +97,15 @@ void put_play(TraceLine& line) {
   trace_put_text(line, "ride", ridden && ridden->type ? ridden->type->name : "");
 }
 
-// Inside a traverse level: the scripted scene shown and the air strike's
-// own frames.
+// Inside a traverse level: the scripted scene shown, the air strike's own
+// frames and the scripts' global flags word (hexadecimal; the level timer
+// keeps its bits in its top byte).
 void side_level_trace_keys(TraceLine& line) {
   trace_put_int(line, "event", hero_damp.EventViewMode);
   trace_put_int(line, "strike", airstrike_running);
+  char flags[16];
+  std::snprintf(flags, sizeof flags, "%x", unsigned(hero_damp.script_flags));
+  trace_put_text(line, "script_flags", flags);
 }
 
 }  // namespace
@@ -115,6 +120,10 @@ void traverse_trace_keys(TraceLine& line) {
   trace_put_int(line, "health", hero_play.health);
   trace_put_int(line, "air", (d.ground_flags & GROUND_ON) ? 0 : 1);
   trace_put_int(line, "sniper", SniperView ? 1 : 0);
+  // The view: its pitch (degrees) and the camera's zoom (2.4 outside the
+  // scope, at most 1.0 inside it).
+  trace_put_float(line, "pitch", camera_block.view_pitch);
+  trace_put_float(line, "zoom", camera_block.zoom);
   trace_put_int(line, "item", hero_play.item_selected);
   trace_put_int(line, "shots", i64(d.shots) + d.sniper_shots);
   trace_put_int(line, "hits", i64(d.hits) + d.sniper_hits);

@@ -59,6 +59,11 @@ void sniper_overlay_draw();
 // that closes in on it. Its timers advance once a frame (not on the second
 // eye of the stereo view).
 void scope_shade();
+// A game saved in the sniper view has been loaded: what starting the view
+// set outside the saved records (the sniper projector, the effect blend
+// tables, the shading timers) is set again, so the scope goes on as it was
+// saved. A view saved as it was starting starts afresh on the next frame.
+void sniper_view_reenter();
 // A menu or overlay that interrupted play has closed: the scope frame is
 // shown again and the breathing restarts.
 void sniper_view_restore();

@@ -99,6 +99,13 @@ void sniper_overlay_draw() {
   draw_scope_picture();
 }
 
+void sniper_view_reenter() {
+  if (!SniperView || hero_damp.sniper_state <= SNIPER_STARTING) return;
+  camera_follow.sniper_projector = 1;
+  build_effect_blend_tables();
+  sniper_view.timer[0] = sniper_view.timer[1] = 1.0f;
+}
+
 void sniper_view_restore() {
   if (!SniperView || hero_damp.sniper_state == SNIPER_OFF) return;
   if (SniperFrameBuffer) present_fullscreen(SniperFrameBuffer);

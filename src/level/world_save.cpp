@@ -148,6 +148,7 @@ void hand_back() {
   }
   traverse.last_current = d.current_arena;
   traverse.last_neighbour = d.neighbour_arena;
+  sniper_view_reenter();
   sniper_view_restore();
 }
 

@@ -148,6 +148,9 @@ void name_frame() {
 
 void save_prompt_open(int between_levels) {
   if (!between_levels && !play_can_save()) return;
+  // The thumbnail is the frame shown now: grabbed before the clear, which in
+  // d3dgame wipes both pages of the surface the grab reads.
+  save_thumbnail_grab(sp.thumbnail);
   svc.display_clear();
   sp.between_levels = between_levels;
   sp.faded_in = 0;
@@ -162,7 +165,6 @@ void save_prompt_open(int between_levels) {
   sp.cursor = std::clamp(sp.cursor, 0, name_length());
   // The keys that opened the prompt are not read again as its input.
   svc.mouse_update();
-  save_thumbnail_grab(sp.thumbnail);
   if (is_d3dgame()) {
     u8 palette[768];
     palette_services.read(palette);

@@ -59,6 +59,19 @@ void trace_put_text(TraceLine& line, const char* key, const char* value) {
   append(line, " %s=%s", key, n ? word : "-");
 }
 
+namespace {
+
+// Between levels: the page shown and, on the debriefing, its text key.
+void stats_trace_keys(TraceLine& line) {
+  trace_put_int(line, "page", stats_state.page);
+  if (stats_state.page != STATS_DEBRIEFING) return;
+  StatsTextKey key;
+  stats_debrief_key(key);
+  trace_put_text(line, "debrief", key);
+}
+
+}  // namespace
+
 const char* trace_mode_name() {
   if (movie_file_playing) return "movie";
   if (shell.MenuState != 0) return "options";
@@ -85,6 +98,7 @@ void trace_frame_presented(u64 frame) {
       case MODE_FREE_FALL: fall_trace_keys(line); break;
       case MODE_TRAVERSE: traverse_trace_keys(line); break;
       case MODE_STREAM: stream_trace_keys(line); break;
+      case MODE_STATS: stats_trace_keys(line); break;
       default: break;
     }
   }

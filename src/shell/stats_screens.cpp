@@ -143,8 +143,8 @@ const char* cursor() { return (S.cursor_ticks % 32) <= 15 ? "_" : " "; }
 const char* debrief_text(int line) {
   if (line == 0) return font_find("DEBTOP");
   if (line == 2) return font_find("DEBBOT");
-  char key[24];
-  std::snprintf(key, sizeof key, "DEB%d%s", int(shell.level_number + 1), stats_debrief_suffix(hero_play.level_result));
+  StatsTextKey key;
+  stats_debrief_key(key);
   return font_find(key);
 }
 
@@ -245,6 +245,10 @@ void unload_sounds() {
 }
 
 }  // namespace
+
+void stats_debrief_key(StatsTextKey& key) {
+  std::snprintf(key, sizeof key, "DEB%d%s", int(shell.level_number + 1), stats_debrief_suffix(hero_play.level_result));
+}
 
 const char* stats_debrief_suffix(u32 level_result) {
   switch (level_result >> 29) {

@@ -66,6 +66,9 @@ StatsFigures stats_figures();
 void stats_head_limits(i32 head_count, i32 out[2]);
 // The debriefing's suffix from the top three bits of the level result.
 const char* stats_debrief_suffix(u32 level_result);
+// The text key of the debriefing of the level just played ("DEB3F").
+using StatsTextKey = char[24];
+void stats_debrief_key(StatsTextKey& key);
 
 // Enters the screens; briefing_only 1 shows the briefing alone.
 void stats_enter(int briefing_only);

@@ -83,9 +83,9 @@ TEST_F(WorldTest, AHitOfTheKindOnTheGroupRunsItsScript) {
   arena(0).block = room_.block();
   const f32 point[3] = {10, 5, 1}, origin[3] = {2, 5, 1};
   model_group_hit(arena(0), room_.faces_[2], 1, 0, point, origin);  // another kind
-  EXPECT_EQ(script_state.global_vars[1], 0.0f);
+  EXPECT_EQ(hero_damp.script_vars[1], 0.0f);
   EXPECT_NE(model_group_hit(arena(0), room_.faces_[2], 4, 0, point, origin) & GROUP_HIT_HANDLED, 0u);
-  EXPECT_EQ(script_state.global_vars[1], 1.0f);
+  EXPECT_EQ(hero_damp.script_vars[1], 1.0f);
 }
 
 TEST_F(WorldTest, TeleportsMoveTheHeroNowOrAtTheEndOfTheFrame) {

@@ -199,7 +199,7 @@ TEST_F(InterpreterTest, VariablesByScope) {
   Alien* other = alien_alloc(&arena(0));
   a.linked = other;
   run();
-  EXPECT_EQ(script_state.global_vars[1], 1.0f);
+  EXPECT_EQ(hero_damp.script_vars[1], 1.0f);
   EXPECT_EQ(arena(0).vars[2], 2.0f);
   EXPECT_EQ(a.vars[3], 3.0f);
   EXPECT_EQ(other->vars[0], 5.0f);
@@ -222,9 +222,12 @@ TEST_F(InterpreterTest, FlagsWordsByScope) {
       " SetBit door 2\n"
       " SetBit linked 5\n"
       " ClearBit global 0\n"
+      " SetBit global 31\n"
       " EndRun\n");
   run();
-  EXPECT_EQ(script_state.global_flags, 0u);
+  // The hero record's word, whose top bit asks the level timer for its late
+  // message.
+  EXPECT_EQ(hero_damp.script_flags, 0x80000000u);
   EXPECT_EQ(arena(0).flag_word, 2u);
   EXPECT_EQ(a.flag_word, 0x10u);
   // Not a door and no linked alien: both reach the stand-in word.

@@ -96,7 +96,7 @@ TEST_F(SampleLevelTest, TheLevelPlaysItsScripts) {
         if (a->alive && a->resume) alien_run_commands(*a);
     }
   }
-  EXPECT_EQ(script_state.global_flags & 1, 1u);  // the courtyard's ten seconds
+  EXPECT_EQ(hero_damp.script_flags & 1, 1u);  // the courtyard's ten seconds
   EXPECT_EQ(arena(1).vars[1], 1.0f);             // the hall saw them
   for (Alien* s : soldiers) {
     EXPECT_GE(s->vars[1], 3.0f);  // rounds of the courtyard

@@ -6,7 +6,10 @@
 #include <array>
 #include <cmath>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
+#include "play_script.h"
+#include "sample_run.h"
 #include "trace_read.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,37 @@ std::array<u8, 3> pixel(const fs::path& data, int frame, int x, int y) {
   const u8* p = indexed ? &img.palette[3 * size_t(img.pixels[at])] : &img.pixels[3 * at];
   return {p[0], p[1], p[2]};
 }
+
+// Points of a captured frame on a grid: (x + step * i, y + step * j).
+struct Grid {
+  int x, y, step;
+};
+
+// The share of w x h grid points that two captured frames show in nearly
+// the same colour (each channel within 24, what the 16-bit display and the
+// nearest palette colour may take from it).
+double share_alike(const PngImage& a, Grid ga, const PngImage& b, Grid gb, int w, int h) {
+  int alike = 0;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const std::array<u8, 3> p = rgb(a, ga.x + ga.step * i, ga.y + ga.step * j);
+      const std::array<u8, 3> q = rgb(b, gb.x + gb.step * i, gb.y + gb.step * j);
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(int(p[c]) - int(q[c])) <= 24;
+      alike += near ? 1 : 0;
+    }
+  return double(alike) / (w * h);
+}
+
+PngImage frame_image(const fs::path& data, int frame) {
+  PngImage img = png_read_file(shot(data, frame).string());
+  EXPECT_TRUE(img.ok && img.width == 640 && img.height == 480) << frame << ": " << img.error;
+  return img;
+}
+
+class SaveLoadBoth : public SampleRun<::testing::TestWithParam<const char*>> {};
+
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
 }  // namespace
 
@@ -87,3 +121,42 @@ TEST_F(SaveLoad, TheScopeFrameStaysWhenTheOptionsMenuClosesOverTheSniperView) {
     EXPECT_EQ(pixel(data_, 195, x, y), before) << x << "," << y;
   }
 }
+
+// Space raises the scope, A zooms it in and Up tilts it a little. F2 saves
+// it as S: the load list that F3 opens shows the scope as the save's
+// picture, and Enter brings the steady, zoomed scope back as it was.
+TEST_P(SaveLoadBoth, AGameSavedInTheScopeShowsItsPictureAndComesBackAsItWas) {
+  PlayScript s = start_level('4');
+  s.tap(100, "SPACE").hold(150, "A", 25).hold(180, "UP", 6);
+  s.tap(220, "F2").tap(230, "S").tap(240, "RETURN").tap(260, "F3").tap(275, "RETURN");
+  const PlayRun r = play(GetParam(), data_, s, 420, {"ZUL_SHOTS=shots"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const TraceFrame saved = trace_at(r.trace, 215);
+  ASSERT_EQ(saved.integer("sniper"), 1) << trace_near(r.trace, 215);
+  ASSERT_LT(saved.num("zoom"), 1.0) << "zoomed in";
+  ASSERT_NE(saved.num("pitch"), 0.0) << "tilted";
+  ASSERT_EQ(trace_at(r.trace, 270).text("menu"), "1") << "the load list";
+  const PngImage before = frame_image(data_, 215);
+
+  // The save's picture in the list: the view as it was, every eighth pixel
+  // of its 600 x 360 from x 44 (the view lies at (20, 60) on the screen),
+  // 64 x 45 at (418, 103) of the list's view.
+  const PngImage list = frame_image(data_, 270);
+  EXPECT_GT(share_alike(before, {64, 60, 8}, list, {438, 163, 1}, 64, 45), 0.9);
+  int black = 0;
+  for (int j = 0; j < 45; ++j)
+    for (int i = 0; i < 64; ++i) black += rgb(list, 438 + i, 163 + j) == std::array<u8, 3>{0, 0, 0} ? 1 : 0;
+  EXPECT_LT(black, 64 * 45 / 2) << "a picture, not a blank";
+
+  // Loaded: the steady scope at the saved zoom and pitch, frame after frame,
+  // showing what it showed when it was saved.
+  const Trace after = frames_between(r.level, 300, 420);
+  ASSERT_FALSE(after.empty());
+  for (const TraceFrame& f : after)
+    for (const char* key : {"sniper", "state", "x", "y", "heading", "pitch", "zoom"})
+      ASSERT_EQ(f.text(key), saved.text(key)) << key << " at " << f.frame();
+  for (int frame : {300, 420})
+    EXPECT_GT(share_alike(before, {180, 140, 4}, frame_image(data_, frame), {180, 140, 4}, 70, 70), 0.9) << frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SaveLoadBoth, ::testing::Values("swgame", "d3dgame"), program_name);

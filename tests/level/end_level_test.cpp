@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "alien/alien_pool.h"
-#include "alien/interpreter.h"
 #include "level/end_level.h"
 #include "level/hero_fixture.h"
 #include "render/palette_fx.h"
@@ -77,7 +76,7 @@ class EndLevelTest : public HeroTest {
 TEST_F(EndLevelTest, StartTakesTheVisibleFacesHighestFirst) {
   room({flat(0, 0, 5, 1), flat(0, 0, 10, 1), flat(5, 5, 5, 1), flat(0, 0, 20, 1)}, {0, 0, 0, FACE_HIDDEN});
   hero_play.health = 0;
-  script_state.global_flags = 0x1234;
+  hero_damp.script_flags = 0x1234;
   start();
   EXPECT_EQ(end_level_flag, 1u);
   EXPECT_EQ(hero_damp.end_level, 1);
@@ -96,7 +95,6 @@ TEST_F(EndLevelTest, StartTakesTheVisibleFacesHighestFirst) {
       EXPECT_EQ(m.m[4 * r + 3], 0.0f);
     }
   }
-  script_state.global_flags = 0;
 }
 
 TEST_F(EndLevelTest, NeighbourFacesJoinOnlyWhenShownAndLoaded) {

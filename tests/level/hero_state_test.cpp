@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "alien/interpreter.h"
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/hero.h"
@@ -194,6 +193,7 @@ HeroDamp sample_damp(SavedWorld& w) {
   d.state = DAMP_CHUTE;
   d.state_prio = PRIO_AIR;
   d.vz = -8.0f;
+  d.script_vars[2] = 6.5f;
   d.floor_face = &hero_default_floor;
   d.surface = nullptr;
   d.teleport_arena = HERO_TELEPORT_LEVEL_END;
@@ -210,7 +210,6 @@ TEST(HeroSave, DampPacketTurnsPointersIntoOffsetsAndSerials) {
   SavedWorld w;
   const HeroDamp d = sample_damp(w);
   SniperView = 1;
-  script_state.global_vars[2] = 6.5f;
   u8 b[HERO_DAMP_SIZE];
   hero_damp_encode(d, b);
   SniperView = 0;
@@ -263,7 +262,6 @@ TEST(HeroSave, DampPacketTurnsPointersIntoOffsetsAndSerials) {
   hero_damp_encode(loaded, again);
   EXPECT_EQ(first_difference(b, again, HERO_DAMP_SIZE), -1);
   SniperView = 0;
-  script_state_reset();
 }
 
 TEST(HeroSave, DampPacketOutOfRangeIsRefused) {

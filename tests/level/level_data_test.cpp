@@ -158,10 +158,8 @@ TEST_F(LevelDataTest, BrokenFilesStopWithErrorInData) {
       {"no arenas", [](LevelFile& f) { f.arenas.clear(), f.warps.clear(), f.start_arena = 0; }, {}},
       {"start arena past the table", [](LevelFile& f) { f.start_arena = 3; }, {}},
       {"negative start arena", [](LevelFile& f) { f.start_arena = -1; }, {}},
-      {"warp point into no arena", [](LevelFile& f) { f.warps[1].arena = 3; }, {}},
       {"show trigger into no arena", [](LevelFile& f) { f.arenas[0].hot_spots[0].id = 3; }, {}},
       {"preload trigger of -2", [](LevelFile& f) { f.arenas[2].hot_spots[0].id = -2; }, {}},
-      {"connection without its 1000", [](LevelFile& f) { f.arenas[0].hot_spots[1].id = 999; }, {}},
       {"193 arena colours", [](LevelFile& f) { f.arena_colours = 193; }, {}},
       {"panorama without width", [](LevelFile& f) { f.panorama_width = 0; }, {}},
       {"panorama without rows", [](LevelFile& f) { f.panorama_height = 0; }, {}},
@@ -171,8 +169,6 @@ TEST_F(LevelDataTest, BrokenFilesStopWithErrorInData) {
       {"start x not a number", [](LevelFile& f) { f.start_pos[0] = NAN; }, {}},
       {"start z infinite", [](LevelFile& f) { f.start_pos[2] = -INFINITY; }, {}},
       {"start heading infinite", [](LevelFile& f) { f.start_heading = INFINITY; }, {}},
-      {"warp y not a number", [](LevelFile& f) { f.warps[1].pos[1] = NAN; }, {}},
-      {"warp heading not a number", [](LevelFile& f) { f.warps[0].heading = NAN; }, {}},
       {"hot-spot box infinite", [](LevelFile& f) { f.arenas[2].hot_spots[0].box[4] = INFINITY; }, {}},
       {"generator position not a number", [](LevelFile& f) { f.arenas[0].hot_spots[2].box[1] = NAN; }, {}},
       {"rest pitch not a number", [](LevelFile& f) { f.arenas[1].rest_pitch = NAN; }, {}},
@@ -185,6 +181,54 @@ TEST_F(LevelDataTest, BrokenFilesStopWithErrorInData) {
     if (c.bytes) c.bytes(bytes);
     EXPECT_EXIT(level_data_parse(std::span<const u8>(bytes).subspan(4), "LEVEL7.DTI", pool_level_alloc, level_),
                 testing::ExitedWithCode(EXIT_BAD_DATA), "Error in data in LEVEL7.DTI");
+  }
+}
+
+// Entries that nothing can use are left out and logged, and the level
+// reads: a connection without its number is disabled, a warp point into no
+// arena or to no place is dropped, and the box of a hot spot that nothing
+// reads need not hold numbers.
+TEST_F(LevelDataTest, EntriesThatOnlyDisableThemselvesLeaveTheLevelReadable) {
+  struct Case {
+    const char* what;
+    std::function<void(LevelFile&)> change;
+    const char* logged;
+    u32 connect_type;  // the type the connection in ROOM1 is left with
+    std::vector<i32> warp_ids;
+  };
+  const Case cases[] = {
+      {"connection numbered 999", [](LevelFile& f) { f.arenas[0].hot_spots[1].id = 999; },
+       "Unmatched connect ROOM1 : connect_-1\n", HOT_SPOT_DISABLED, {5, 6}},
+      {"connection without a number and with no box",
+       [](LevelFile& f) { f.arenas[0].hot_spots[1] = hot_box(HOT_SPOT_CONNECT, 0, 1, {NAN, 0, 0, 0, 0, INFINITY}); },
+       "Unmatched connect ROOM1 : connect_-1000\n", HOT_SPOT_DISABLED, {5, 6}},
+      {"warp point into no arena", [](LevelFile& f) { f.warps[0].arena = 3; }, "Warp point 5 left out\n",
+       HOT_SPOT_CONNECT, {6}},
+      {"warp point at a negative arena", [](LevelFile& f) { f.warps[1].arena = -1; }, "Warp point 6 left out\n",
+       HOT_SPOT_CONNECT, {5}},
+      {"warp y not a number", [](LevelFile& f) { f.warps[1].pos[1] = NAN; }, "Warp point 6 left out\n",
+       HOT_SPOT_CONNECT, {5}},
+      {"warp heading infinite", [](LevelFile& f) { f.warps[0].heading = -INFINITY; }, "Warp point 5 left out\n",
+       HOT_SPOT_CONNECT, {6}},
+      {"disabled hot spot with no box",
+       [](LevelFile& f) { f.arenas[1].hot_spots.push_back(hot_box(HOT_SPOT_DISABLED, 0, 0, {NAN, NAN, NAN, 0, 0, 0})); },
+       "", HOT_SPOT_CONNECT, {5, 6}},
+      {"hot spot of a type nothing reads, with no box",
+       [](LevelFile& f) { f.arenas[1].hot_spots.push_back(hot_box(5, 3, 0, {0, 0, 0, INFINITY, 0, NAN})); }, "",
+       HOT_SPOT_CONNECT, {5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    error_log_reset();
+    LevelFile f = full_level();
+    c.change(f);
+    parse(f);
+    EXPECT_EQ(log(), c.logged);
+    EXPECT_EQ(level_.arenas[0].hot_spots[1].type, c.connect_type);
+    std::vector<i32> ids;
+    for (i32 i = 0; i < level_.warp_count; ++i) ids.push_back(level_.warps[i].id);
+    EXPECT_EQ(ids, c.warp_ids);
+    EXPECT_EQ(level_.arenas[0].hot_spots[0].type, HOT_SPOT_SHOW) << "the other entries are read as they are";
   }
 }
 

@@ -9,7 +9,6 @@
 #include "alien/alien_save.h"
 #include "alien/alien_type.h"
 #include "alien/command_file.h"
-#include "alien/interpreter.h"
 #include "level/bullet.h"
 #include "level/fan.h"
 #include "level/hero_save.h"
@@ -443,8 +442,8 @@ TEST_F(SavePackets, DampHoldsTheHeroWithArenasAndAliensConverted) {
   EXPECT_EQ(d.shot_frames, 999);
   EXPECT_EQ(d.sprite_dy, -101);
   EXPECT_STREQ(d.ambient_name[0], "AMB1");
-  EXPECT_EQ(script_state.global_vars[1], 6.5f);
-  EXPECT_EQ(script_state.global_flags, 0x20000004u);
+  EXPECT_EQ(d.script_vars[1], 6.5f);
+  EXPECT_EQ(d.script_flags, 0x20000004u);
   EXPECT_EQ(d.flash_red, 30);
   EXPECT_EQ(d.cam_height, 4.5f);
   EXPECT_EQ(d.floor_face, &hero_default_floor);
