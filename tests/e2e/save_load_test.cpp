@@ -155,7 +155,9 @@ TEST_P(SaveLoadBoth, AGameSavedInTheScopeShowsItsPictureAndComesBackAsItWas) {
   for (const TraceFrame& f : after)
     for (const char* key : {"sniper", "state", "x", "y", "heading", "pitch", "zoom"})
       ASSERT_EQ(f.text(key), saved.text(key)) << key << " at " << f.frame();
-  for (int frame : {300, 420})
+  // (A patrolling soldier crosses the scope from about frame 400: compare
+  // the picture before he arrives.)
+  for (int frame : {300, 380})
     EXPECT_GT(share_alike(before, {180, 140, 4}, frame_image(data_, frame), {180, 140, 4}, 70, 70), 0.9) << frame;
 }
 
