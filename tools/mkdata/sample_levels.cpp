@@ -44,7 +44,7 @@ LevelFile sample_level(int level_dir) {
       placed(HOT_SPOT_GEN, 0, 12, 24, 0, "XG"),
       placed(HOT_SPOT_GEN, 1, 52, 8, 0, "XG"),
   };
-  for (LevelHotSpot& h : sample_events_room_spots(level_dir)) f.arenas[size_t(room)].hot_spots.push_back(h);
+  for (LevelHotSpot& h : sample_events_spots(level_dir, "ROOM1")) f.arenas[size_t(room)].hot_spots.push_back(h);
   // The corridor joins both doorways and shows the room ahead.
   f.arenas[size_t(corridor)].hot_spots = {
       box(HOT_SPOT_CONNECT, CONNECT_ID_BASE + 0, 0, ROOM_DOOR),
@@ -64,6 +64,7 @@ LevelFile sample_level(int level_dir) {
   for (LevelArena& a : f.arenas)
     for (LevelHotSpot& spot : sample_play_spots(level_dir, a.name)) a.hot_spots.push_back(std::move(spot));
   for (LevelArena& a : f.arenas) add_sample_alien_spots(level_dir, a.name, a.hot_spots);
+  for (LevelHotSpot& h : sample_events_spots(level_dir, "HALL1")) f.arenas[size_t(hall)].hot_spots.push_back(h);
   f.start_arena = room;
   f.start_pos = {8, 20, 0};
   f.start_heading = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "level/level_data.h"
+#include "mkdata/sample_events.h"
 
 namespace mkdata {
 
@@ -369,7 +370,8 @@ std::vector<LevelHotSpot> sample_play_spots(int level_dir, const std::string& ar
       default: break;
     }
   } else if (arena == "HALL1") {
-    spots.push_back(gen(130, 66, 0, "EXIT"));
+    // The last level ends in its finale instead (sample_events.h).
+    if (level_dir != SAMPLE_EVENT_LEVEL_DIR) spots.push_back(gen(130, 66, 0, "EXIT"));
     if (level_dir == 6) spots.push_back(placed(HOT_SPOT_PICK, 0, 112, 24, 0, "SW_H150"));
     if (level_dir == 7) row(spots, 86, {"SW_GATT", "SW_KEY", "SW_SEAL", "SW_SBONE", "BONEFLC"}, 3);
   }

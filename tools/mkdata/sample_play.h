@@ -7,7 +7,9 @@
 // level places its own share of them (`sample_play_spots`). The hero starts
 // in ROOM1 at (8, 20) facing east, and what a level offers lies on that
 // line, so that walking ahead meets it:
-//   LEVEL3..8    the exit pad at (130, 66) at the end of HALL1's long arm;
+//   LEVEL3..8    the exit pad at (130, 66) at the end of HALL1's long arm
+//                (but LEVEL5, the last level, which ends in its finale
+//                there: sample_events.h);
 //                a band across ROOM1 (x 22..26) that hides the corridor
 //                again behind a hero walking back west;
 //   LEVEL6       the health pickups SW_H25, SW_H50, SW_H100, SW_H01 and
@@ -25,12 +27,12 @@
 //   LEVEL8       the items SW_DUMMY, SW_INTER, SW_TWIST, SW_THUMP, SW_HBOMB
 //                at x 12..28 and the strike craft at x 40 (it flies the
 //                hero round the courtyard for five seconds).
-// LEVEL3 (the title menu's key 4), LEVEL4 and LEVEL5 hold only the pad and
-// the band. LEVEL1 and LEVEL2, which the game never plays, have none of it.
+// LEVEL3 (the title menu's key 4) and LEVEL4 hold only the pad and the
+// band, LEVEL5 the band. LEVEL1 and LEVEL2, which the game never plays, have none of it.
 //
 // Warp points of LEVEL3 to LEVEL8 (typed "t" and the digit with the debug
 // keys T): 4 at the foot of ROOM1's ramp facing up it, 5 a few steps before
-// the exit pad facing it, 6 east of ROOM1's block facing it.
+// the exit pad (LEVEL5: the finale's turret) facing it, 6 east of ROOM1's block facing it.
 #pragma once
 
 #include <string>

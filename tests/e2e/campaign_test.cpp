@@ -1,0 +1,257 @@
+// The sample campaign won by playing, in both programs: a player's key
+// presses (tests/e2e/scripts/campaign.txt) take the game from New game
+// through the five levels, each with its free fall, traverse level and
+// stream, the screens and saves between them, into the last level, whose
+// finale (a turret that must be destroyed) raises the level event that
+// wins the game; the finish animation, the closing movie and the title
+// follow. No typed code, no immortality: the hero lives through it all.
+// A shorter run starts the last level from the title menu and looks at the
+// finish's pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame_colour.h"
+#include "golden_frames.h"
+#include "play_script.h"
+#include "sample_run.h"
+#include "trace_read.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string script(const char* name) {
+  return read_text(fs::path(ZUL_SOURCE_DIR) / "tests" / "e2e" / "scripts" / name);
+}
+
+// A stretch of frames in one part of the game: "title", "between" (the
+// screens between levels), "save" (the save prompt), "fall", "traverse N",
+// "stream", "finish", "movie".
+struct Stage {
+  std::string name;
+  long long first, last;
+};
+
+std::string stage_name(const TraceFrame& f) {
+  const std::string& m = f.mode();
+  if (m == "stats" || m == "briefing") return "between";
+  if (m == "options") return f.text("menu") == "8" ? "save" : "options " + f.text("menu");
+  if (m == "traverse") return "traverse " + f.text("level");
+  return m;
+}
+
+std::vector<Stage> stages_of(const Trace& trace) {
+  std::vector<Stage> out;
+  for (const TraceFrame& f : trace) {
+    std::string name = stage_name(f);
+    // The passage into the last level (mode 7) shows no picture of its own.
+    if (name == "7") continue;
+    // The frame that leaves the closing movie for the title still counts
+    // as the finish.
+    if (name == "finish" && !out.empty() && out.back().name == "movie") continue;
+    if (!out.empty() && out.back().name == name) out.back().last = f.frame();
+    else out.push_back({name, f.frame(), f.frame()});
+  }
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<Stage>& stages) {
+  std::vector<std::string> names;
+  for (const Stage& s : stages) names.push_back(s.name);
+  return names;
+}
+
+Trace frames_of(const Trace& trace, const Stage& s) {
+  Trace out;
+  for (const TraceFrame& f : trace)
+    if (f.frame() >= s.first && f.frame() <= s.last) out.push_back(f);
+  return out;
+}
+
+// The turret's health in a traverse frame of the last level ("-1" when it
+// is not among the living aliens of the hero's arena).
+long long turret_health(const TraceFrame& f) {
+  if (!f.has("XGUNTAM.0")) return -1;
+  const std::string& v = f.text("XGUNTAM.0");
+  size_t at = 0;
+  for (int comma = 0; comma < 4 && at != std::string::npos; ++comma) at = v.find(',', at + 1);
+  return at == std::string::npos ? -1 : std::strtoll(v.c_str() + at + 1, nullptr, 10);
+}
+
+// The last level from the hero's first step to the finish: he is shown the
+// turret when he comes into the hall's arm, his gun takes its health from
+// 150 to nothing, and the scene shows it destroyed until the finish.
+void expect_finale(const Trace& level) {
+  ASSERT_FALSE(level.empty());
+  auto shown = std::find_if(level.begin(), level.end(),
+                            [](const TraceFrame& f) { return f.text("arena") == "HALL1" && f.integer("event") == 61; });
+  ASSERT_NE(shown, level.end()) << "the turret's scene as the hero comes into the arm";
+  EXPECT_GT(shown->num("y"), 36.0);
+  EXPECT_EQ(turret_health(*shown), 150);
+  auto fight = std::find_if(shown, level.end(), [](const TraceFrame& f) { return f.integer("event") == 0; });
+  ASSERT_NE(fight, level.end()) << "play goes on after the scene";
+  auto destroyed = std::find_if(fight, level.end(), [](const TraceFrame& f) { return turret_health(f) == 0; });
+  ASSERT_NE(destroyed, level.end()) << "the gun destroys the turret";
+  EXPECT_GE(destroyed->integer("hits") - fight->integer("hits"), 150);
+  for (auto f = destroyed; f != level.end(); ++f) EXPECT_EQ(f->integer("event"), 61) << "frame " << f->frame();
+  // The finish follows the scene of the destroyed turret within three seconds.
+  EXPECT_NEAR(double(level.back().frame() - destroyed->frame()), 75.0, 15.0);
+  EXPECT_GT(level.back().integer("health"), 0);
+}
+
+using Campaign = SampleRun<::testing::TestWithParam<const char*>>;
+
+}  // namespace
+
+TEST_P(Campaign, APlayerWinsTheGameFromNewGameToTheTitleAfterTheClosingMovie) {
+  write_script(data_, script("campaign.txt"));
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=16520", "ZUL_TRACE=trace.txt"}, 500);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  const std::vector<Stage> stages = stages_of(trace);
+
+  // Modes and levels in order: each level's free fall (but the last
+  // level's), traverse level and stream, the screens between levels with
+  // their save prompt, the save before the last level, and its end.
+  std::vector<std::string> expected = {"title", "between"};
+  for (int level = 0; level <= 4; ++level) {
+    for (const char* s : {"fall", "traverse", "stream"})
+      expected.push_back(std::string(s) + (std::string(s) == "traverse" ? " " + std::to_string(level) : ""));
+    if (level < 4)
+      for (const char* s : {"between", "save", "between"}) expected.push_back(s);
+  }
+  for (const char* s : {"save", "traverse 5", "finish", "movie", "title"}) expected.push_back(s);
+  ASSERT_EQ(names_of(stages), expected);
+
+  // The hero lives through every part, and steers in each free fall and
+  // stream: his steering velocity or his turn leaves rest.
+  for (const Stage& s : stages) {
+    if (s.name != "fall" && s.name != "stream" && s.name.rfind("traverse", 0) != 0) continue;
+    const Trace part = frames_of(trace, s);
+    for (const TraceFrame& f : part) {
+      if (f.has("health")) {
+        ASSERT_GT(f.integer("health"), 0) << s.name << " frame " << f.frame();
+      }
+    }
+    if (s.name == "fall") {
+      EXPECT_TRUE(std::any_of(part.begin(), part.end(), [](const TraceFrame& f) { return f.num("vx") != 0.0; }))
+          << "frame " << s.first;
+    }
+    if (s.name == "stream") {
+      EXPECT_TRUE(std::any_of(part.begin(), part.end(), [](const TraceFrame& f) {
+        return f.has("heading") && (f.num("heading") != 90.0 || f.num("pitch") != 0.0);
+      })) << "frame " << s.first;
+    }
+  }
+  // The last stream runs to its end at the planet; the game has saved
+  // between every two levels, and before the last.
+  const auto last_stream = std::find_if(stages.rbegin(), stages.rend(), [](const Stage& s) { return s.name == "stream"; });
+  long long furthest = 0;
+  for (const TraceFrame& f : frames_of(trace, *last_stream)) furthest = std::max(furthest, f.integer("segment"));
+  EXPECT_GE(furthest, 180);
+  for (int n = 2; n <= 6; ++n) EXPECT_TRUE(fs::exists(data_ / "SAVES" / (std::to_string(n) + ".SAV"))) << n;
+
+  const auto at = [&](const std::string& name) {
+    return *std::find_if(stages.begin(), stages.end(), [&](const Stage& s) { return s.name == name; });
+  };
+  expect_finale(frames_of(trace, at("traverse 5")));
+  // The finish plays its animation (not the typed code's skip straight to
+  // the movie), then the closing movie, then the title.
+  EXPECT_GE(at("finish").last - at("finish").first, 300);
+  EXPECT_GE(at("movie").last - at("movie").first, 40);
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Campaign, ::testing::Values("swgame", "d3dgame"));
+
+namespace {
+
+using Finale = SampleRun<::testing::TestWithParam<const char*>>;
+
+// Lit pixels of the row span [x0, x1) of row y.
+int lit(const PngImage& img, int x0, int x1, int y) {
+  int n = 0;
+  for (int x = x0; x < x1; ++x) n += rgb(img, x, y) != std::array<u8, 3>{0, 0, 0};
+  return n;
+}
+
+// The progress bar's pixels on its middle row: its bright blue, drawn over
+// the last picture of the level.
+int bar_pixels(const PngImage& img) {
+  int n = 0;
+  for (int x = 121; x < 519; ++x) {
+    const auto [r, g, b] = rgb(img, x, 405);
+    n += b > 180 && r < 90 && g > 90 && g < 160;
+  }
+  return n;
+}
+
+}  // namespace
+
+// The last level started from the title menu (its level key with the
+// debug keys T) and the hero warped before the turret (warp 5), where he
+// holds the gun's trigger: the turret destroyed, the finish loads its
+// animation under a progress bar that fills, plays it with its white
+// flash, and the closing movie and the title follow.
+TEST_P(Finale, TheDestroyedTurretWinsTheGameAndTheFinishPlaysItsAnimation) {
+  PlayScript keys = start_level('6');
+  keys.type(PLAY_FROM, "t5").hold(PLAY_FROM + 20, "LCONTROL", 300);
+  write_script(data_, keys.text());
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=820", "ZUL_TRACE=trace.txt", "ZUL_SHOTS=shots"}, 300);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  const std::vector<Stage> stages = stages_of(trace);
+  ASSERT_EQ(names_of(stages), (std::vector<std::string>{"title", "traverse 5", "finish", "movie", "title"}));
+  expect_finale(frames_of(trace, stages[1]));
+
+  // The progress bar under the view (at 100..500, 340..350 of the 600 x 360
+  // view, which lies at (20, 60)) grows while the animation loads.
+  const Stage& finish = stages[2];
+  std::vector<int> bar;
+  long long f = finish.first;
+  for (; f <= finish.last; ++f) {
+    const PngImage img = png_read_file(shot(data_, int(f)).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    const int n = bar_pixels(img);
+    if (n == 0 && !bar.empty()) break;
+    if (n > 0) bar.push_back(n);
+  }
+  ASSERT_GE(bar.size(), 2u) << "frames of the progress bar";
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_GT(bar.back(), bar.front());
+  EXPECT_GE(bar.back(), 390);
+  // Then the animation: its frames change, and at the flash the view turns
+  // almost all white.
+  int changes = 0, white = 0;
+  std::vector<u8> before;
+  for (; f <= finish.last; ++f) {
+    const PngImage img = png_read_file(shot(data_, int(f)).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    changes += !before.empty() && img.pixels != before;
+    before = img.pixels;
+    int bright = 0;
+    for (int y = 60; y < 420; y += 6)
+      for (int x = 20; x < 620; x += 6) {
+        const auto [r0, g0, b0] = rgb(img, x, y);
+        bright += r0 > 230 && g0 > 230 && b0 > 230;
+      }
+    white += bright > 100 * 60 * 9 / 10;
+  }
+  EXPECT_GT(changes, 250);
+  EXPECT_GE(white, 3) << "the white flash";
+  // The closing movie shows its pictures, and the title comes back.
+  const PngImage movie = png_read_file(shot(data_, int((stages[3].first + stages[3].last) / 2)).string());
+  ASSERT_TRUE(movie.ok);
+  int movie_lit = 0;
+  for (int y = 0; y < 480; y += 4) movie_lit += lit(movie, 0, 640, y);
+  EXPECT_GT(movie_lit, 5000);
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Finale, ::testing::Values("swgame", "d3dgame"));
