@@ -1,8 +1,6 @@
 #include "level/stream_d3d.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 #include "d3d/back_surface.h"
 #include "d3d/bg_surface.h"
@@ -53,67 +51,6 @@ const std::array<std::array<u8, 3>, STREAM_COLOUR_RAMP>& colour_ramp() {
   return ramp;
 }
 
-// What each colour table shows over the backdrop, as a colour and an
-// opacity (0xAARRGGBB): made with the textures.
-std::array<u32, size_t(STREAM_COLOUR_GROUPS) * STREAM_COLOUR_RAMP> wall_colours{};
-
-// The colour and opacity whose blend over the backdrop's colours comes
-// nearest what the 8-bit table makes of them (least squares, each backdrop
-// colour counted as often as the picture shows it): result = a C + (1 - a) B.
-// Where the palette has no colour near a blend, the table lands on the
-// palette's own strong colours whatever lies behind, and the wall is drawn
-// in those, nearly opaque, as the 8-bit view shows it.
-u32 table_fit(const u8* table, const u8* palette, const std::array<u32, 256>& seen) {
-  f64 count = 0.0, mean_b[3] = {}, mean_r[3] = {};
-  for (int i = 0; i < 256; ++i) {
-    if (!seen[size_t(i)]) continue;
-    count += seen[size_t(i)];
-    for (int c = 0; c < 3; ++c) {
-      mean_b[c] += f64(seen[size_t(i)]) * palette[3 * i + c];
-      mean_r[c] += f64(seen[size_t(i)]) * palette[3 * table[i] + c];
-    }
-  }
-  if (count <= 0.0) return 0;
-  for (int c = 0; c < 3; ++c) mean_b[c] /= count, mean_r[c] /= count;
-  f64 covariance = 0.0, variance = 0.0;
-  for (int i = 0; i < 256; ++i) {
-    if (!seen[size_t(i)]) continue;
-    for (int c = 0; c < 3; ++c) {
-      const f64 b = palette[3 * i + c] - mean_b[c], r = palette[3 * table[i] + c] - mean_r[c];
-      covariance += f64(seen[size_t(i)]) * b * r;
-      variance += f64(seen[size_t(i)]) * b * b;
-    }
-  }
-  // The share of the backdrop that shows through; a backdrop of one colour
-  // tells nothing of it: the table's colour is drawn whole.
-  const f64 through = variance > 0.0 ? std::clamp(covariance / variance, 0.0, 1.0) : 0.0;
-  const f64 a = 1.0 - through;
-  if (a < 0.5 / 255.0) return 0;
-  u32 out = u32(std::lround(a * 255.0)) << 24;
-  for (int c = 0; c < 3; ++c)
-    out |= u32(std::clamp(std::lround((mean_r[c] - through * mean_b[c]) / a), 0l, 255l)) << (16 - 8 * c);
-  return out;
-}
-
-// Each table's colour and opacity over the backdrop; without the tables,
-// the ramp colour at the group's weight (what an exact blend would show).
-void wall_colours_make() {
-  std::array<u32, 256> seen{};
-  const BankImage& bg = stream.backdrop;
-  if (bg.pixels)
-    for (i32 i = 0; i < bg.pixel_count; ++i) ++seen[bg.pixels[i]];
-  const auto& ramp = colour_ramp();
-  for (int k = 0; k < STREAM_COLOUR_GROUPS; ++k)
-    for (int n = 0; n < STREAM_COLOUR_RAMP; ++n) {
-      const size_t table = size_t(k) * STREAM_COLOUR_RAMP + size_t(n);
-      const auto& c = ramp[size_t(n)];
-      wall_colours[table] = stream.colour_tables && bg.pixels
-                                ? table_fit(stream.colour_tables + table * 256, stream.palette, seen)
-                                : u32(std::min(STREAM_GROUP_WEIGHTS[size_t(k)], 255)) << 24 | u32(c[0]) << 16 |
-                                      u32(c[1]) << 8 | u32(c[2]);
-    }
-}
-
 Material* sprite_material(const BankImage& image) {
   if (image.pixels && image.pixels == sprites.light.pixels) return &sprites.light;
   if (image.pixels && image.pixels == sprites.planet.pixels) return &sprites.planet;
@@ -137,7 +74,6 @@ void stream_textures_make() {
   sprite_material_make(sprites.planet, "PLANET", stream.planet_image);
   make_bg_surface(stream.backdrop.pixels);
   view16_fill_entry16();
-  wall_colours_make();
 }
 
 void stream_textures_free() {
@@ -168,12 +104,15 @@ void stream_scene_end() {
 }
 
 u32 stream_wall_colour(i32 table) {
-  const u32 fit = wall_colours[size_t(std::clamp(table, 0, i32(wall_colours.size()) - 1))];
-  u8 c[3] = {u8(fit >> 16), u8(fit >> 8), u8(fit)};
-  // While the screen fades, the colour fades as the palette does.
+  const auto& ramp = colour_ramp();
+  const i32 group = std::clamp(table / STREAM_COLOUR_RAMP, 0, STREAM_COLOUR_GROUPS - 1);
+  std::array<u8, 3> c = ramp[size_t(table & (STREAM_COLOUR_RAMP - 1))];
+  // While the screen fades, the ramp colour fades as the palette does.
   if (stream.end_flag || stream.fade < 1.0f)
-    for (int k = 0; k < 3; ++k) c[k] = stream_fade_channel(c[k], k, stream.fade);
-  return (fit & 0xFF000000u) | u32(c[0]) << 16 | u32(c[1]) << 8 | u32(c[2]);
+    for (int k = 0; k < 3; ++k) c[size_t(k)] = stream_fade_channel(c[size_t(k)], k, stream.fade);
+  // The table's weight of the ramp colour becomes the colour's opacity.
+  const u32 alpha = u32(std::min(STREAM_GROUP_WEIGHTS[size_t(group)], 255));
+  return alpha << 24 | u32(c[0]) << 16 | u32(c[1]) << 8 | u32(c[2]);
 }
 
 void stream_wall_emit(const Vertex& a, const Vertex& b, const Vertex& c, i32 table) {

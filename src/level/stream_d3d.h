@@ -1,8 +1,7 @@
 // What d3dgame does besides swgame in the stream level: the level's
 // textures and its 16-bit background surface, made at load and given back
 // at the end; the backdrop blitted from that surface; the tube's walls as
-// translucent triangles, each in the colour and opacity that its colour
-// table shows over the backdrop in the 8-bit view; the
+// translucent triangles in the ramp colours of their distance groups; the
 // lights and the planet as textured quads, all in one scene a frame.
 #pragma once
 
@@ -20,11 +19,7 @@ void stream_scene_end();
 // A wall triangle filled through table `table` of the colour tables
 // (64 x distance group + shade).
 void stream_wall_emit(const Vertex& a, const Vertex& b, const Vertex& c, i32 table);
-// The colour (0xAARRGGBB) a wall filled through that table shows: the
-// colour and opacity whose blend over the backdrop's colours comes nearest
-// what the table makes of them (fitted when the textures are made; the ramp
-// colour at the distance group's weight while there are no tables), faded
-// as the palette fades.
+// The colour (0xAARRGGBB) a wall filled through that table shows.
 u32 stream_wall_colour(i32 table);
 // A sprite actor's picture centred on its projected point at its depth,
 // scaled by `scale` (8.8) in both directions.

@@ -54,8 +54,7 @@ class StreamD3D : public D3DTest {
 
 }  // namespace
 
-TEST_F(StreamD3D, WithoutTablesWallsShowTheirRampColourWithTheDistanceGroupsWeightAsOpacity) {
-  stream_textures_make();
+TEST_F(StreamD3D, WallsShowTheirRampColourWithTheDistanceGroupsWeightAsOpacity) {
   struct Case {
     i32 table;
     u32 colour;
@@ -72,40 +71,6 @@ TEST_F(StreamD3D, WithoutTablesWallsShowTheirRampColourWithTheDistanceGroupsWeig
   for (int i = 0; i < 3; ++i) EXPECT_EQ(batch_vertex(main_batch, i).color, 0x0F217B8Cu);
   exec_flush(main_batch);
   end_scene();
-}
-
-// The tube looks as in the 8-bit view: each wall takes the colour and the
-// opacity that best give what its table makes of the backdrop's colours.
-TEST_F(StreamD3D, WallsTakeWhatTheirTableShowsOverTheBackdrop) {
-  // The backdrop: greys 64..127 ((i - 64) x 4), each as often; entries
-  // 128..191 the same greys halfway to white; entry 200 olive.
-  for (int i = 0; i < 64; ++i) {
-    const u8 grey = u8(4 * i), half = u8((4 * i + 255) / 2);
-    for (int c = 0; c < 3; ++c) stream.palette[3 * (64 + i) + c] = grey, stream.palette[3 * (128 + i) + c] = half;
-  }
-  stream.palette[3 * 200] = 120, stream.palette[3 * 200 + 1] = 120, stream.palette[3 * 200 + 2] = 30;
-  for (size_t i = 0; i < backdrop_.size(); ++i) backdrop_[i] = u8(64 + i % 64);
-  std::vector<u8> tables(STREAM_COLOUR_BYTES, 0);
-  for (int b = 0; b < 256; ++b) {
-    tables[size_t(b)] = 200;                    // table 0: olive whatever lies behind
-    tables[256 + size_t(b)] = u8(b);            // table 1: the backdrop as it is
-    tables[512 + size_t(b)] = u8(b < 128 ? b + 64 : b);  // table 2: halfway to white
-  }
-  stream.colour_tables = tables.data();
-  stream_textures_make();
-  struct Case {
-    i32 table;
-    u32 colour;
-  } cases[] = {{0, 0xFF78781Eu}, {1, 0u}, {2, 0x80FFFFFFu}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.table);
-    const u32 shown = stream_wall_colour(c.table);
-    EXPECT_NEAR(double(shown >> 24), double(c.colour >> 24), 1.0);
-    if (c.colour >> 24) {
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(double((shown >> (8 * k)) & 0xFF), double((c.colour >> (8 * k)) & 0xFF), 2.0);
-    }
-  }
-  stream.colour_tables = nullptr;
 }
 
 TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndBlitsTheBackdropFromItsSurface) {
