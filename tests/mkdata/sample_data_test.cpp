@@ -37,6 +37,9 @@ class SampleDataTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(mkdata::write_sample_data(dir_.path(), error)) << error;
+    // The set names its data folders relative to itself: read it from there.
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
     shell_state_clear();
     mem_heap_forget();
     MemInit(0xFFFFFFFF);
@@ -53,15 +56,17 @@ class SampleDataTest : public ::testing::Test {
     pool_free();
     mem_heap_forget();
     config = config_defaults;
+    std::filesystem::current_path(old_cwd_);
   }
   TempDir dir_;
+  std::filesystem::path old_cwd_;
 };
 
 }  // namespace
 
 TEST_F(SampleDataTest, ConfigurationPointsAtTheData) {
-  EXPECT_EQ(std::filesystem::path(config.cddata), std::filesystem::path(dir_.path()));
-  EXPECT_STREQ(config.hddata, config.cddata);
+  EXPECT_STREQ(config.cddata, ".");
+  EXPECT_STREQ(config.hddata, ".");
   EXPECT_EQ(config.hduse, 2);
   EXPECT_TRUE(dir_.exists("SAVES"));
   EXPECT_TRUE(dir_.exists("SCRATCH"));
