@@ -218,3 +218,44 @@ TEST(D3dgame, TheDirect3DScreenChangesItsOptionsRunsTheFeaturesTestAndKeepsTheWo
   EXPECT_EQ(word & ~kDeviceBits, (1u | 2u | 8u | (1u << 16) | (1u << 17) | (1u << 30))) << word;
   fs::remove_all(dir);
 }
+
+TEST(D3dgame, TheViewIsDrawnUpToItsTopRowAndLeftColumn) {
+  // Level 3, warp 2, into the hall and up to its north wall, which fills the
+  // view. The view's top and left edges lie a twentieth of a pixel inside
+  // its first row and column: their pixels are the wall's, so the first row
+  // and column differ from their neighbours no more than the next row and
+  // column differ from theirs (the backdrop there would show as a line).
+  auto dir = e2e_dir("d3d_edges");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  write_script(data,
+               "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
+               "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
+               "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
+               "180 key UP down\n205 key UP up\n");
+  RunResult r = run_program(d3dgame_path(), data, {"-keysT", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=212",
+                             "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(trace_at(read_trace(data / "trace.txt"), 210).text("arena"), "HALL1");
+  PngImage img = png_read_file(shot(data, 210).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  auto distance = [&img](int x0, int y0, int x1, int y1) {
+    const u8* p = &img.pixels[(size_t(y0) * 640 + size_t(x0)) * 3];
+    const u8* q = &img.pixels[(size_t(y1) * 640 + size_t(x1)) * 3];
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+  };
+  // Mean colour distances along the view's top rows and left columns.
+  double top = 0, next_row = 0, left = 0, next_column = 0;
+  for (int x = 20; x < 620; ++x) {
+    top += distance(x, 60, x, 61) / 600.0;
+    next_row += distance(x, 61, x, 62) / 600.0;
+  }
+  for (int y = 60; y < 420; ++y) {
+    left += distance(20, y, 21, y) / 360.0;
+    next_column += distance(21, y, 22, y) / 360.0;
+  }
+  EXPECT_LT(top, 2 * next_row + 10) << "the top row against the row below";
+  EXPECT_LT(left, 2 * next_column + 10) << "the left column against the column beside it";
+  fs::remove_all(dir);
+}
