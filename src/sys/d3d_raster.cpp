@@ -494,8 +494,11 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
   Span s = span_of(t, m, a.color);
   if (!m.texture && !shaded && translucency(m) != kOpaque && s.flat.a == 0) return;  // nothing shows
   const SpanLoop loop = choose_loop(m, shaded, s);
-  // Plane equations of the attributes over the screen, for those the loop reads.
-  const f64 xa = a.sx, ya = a.sy, xb = b.sx, yb = b.sy, xc = c.sx, yc = c.sy;
+  // Plane equations of the attributes over the screen, for those the loop
+  // reads. Coordinates are taken half a pixel back, so that pixel centres
+  // fall on whole numbers.
+  const f64 xa = f64(a.sx) - 0.5, ya = f64(a.sy) - 0.5, xb = f64(b.sx) - 0.5, yb = f64(b.sy) - 0.5,
+            xc = f64(c.sx) - 0.5, yc = f64(c.sy) - 0.5;
   const f64 area = (xb - xa) * (yc - ya) - (xc - xa) * (yb - ya);
   if (area == 0.0) return;
   const int first_attr = m.texture ? kW : kR, end_attr = shaded ? kAttrs : kR;
@@ -512,8 +515,8 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
   if (p[0]->sy > p[1]->sy) std::swap(p[0], p[1]);
   if (p[1]->sy > p[2]->sy) std::swap(p[1], p[2]);
   if (p[0]->sy > p[1]->sy) std::swap(p[0], p[1]);
-  const f64 y0 = p[0]->sy, y1 = p[1]->sy, y2 = p[2]->sy;
-  const f64 x0 = p[0]->sx, x1 = p[1]->sx, x2 = p[2]->sx;
+  const f64 y0 = f64(p[0]->sy) - 0.5, y1 = f64(p[1]->sy) - 0.5, y2 = f64(p[2]->sy) - 0.5;
+  const f64 x0 = f64(p[0]->sx) - 0.5, x1 = f64(p[1]->sx) - 0.5, x2 = f64(p[2]->sx) - 0.5;
   const int row_first = std::max(t.clip_y0, int(std::ceil(y0)));
   const int row_end = std::min(t.clip_y1, int(std::ceil(y2)));
   auto edge_x = [](f64 xs, f64 ys, f64 xe, f64 ye, f64 y) { return xs + (xe - xs) * (y - ys) / (ye - ys); };
@@ -537,8 +540,9 @@ void raster_line(const RasterTarget& t, const RasterMode& given, const D3DTLVERT
   const bool shaded = m.gouraud && a.color != b.color;
   Span s = span_of(t, m, a.color);
   const SpanLoop loop = choose_loop(m, shaded, s);
-  const i64 x0 = i64(std::floor(f64(a.sx) + 0.5)), y0 = i64(std::floor(f64(a.sy) + 0.5));
-  const i64 x1 = i64(std::floor(f64(b.sx) + 0.5)), y1 = i64(std::floor(f64(b.sy) + 0.5));
+  // Each end in the pixel that holds it.
+  const i64 x0 = i64(std::floor(f64(a.sx))), y0 = i64(std::floor(f64(a.sy)));
+  const i64 x1 = i64(std::floor(f64(b.sx))), y1 = i64(std::floor(f64(b.sy)));
   const i64 steps = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
   // Only the steps that can fall inside the clip rectangle are walked.
   f64 t_in = 0.0, t_out = 1.0;

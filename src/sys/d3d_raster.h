@@ -1,15 +1,17 @@
 // The rasteriser behind the 3D stand-in: draws transformed and lit
 // triangles and lines into a 16-bit surface.
 //
-// Conventions: pixel centres lie on whole screen coordinates and a triangle
-// covers a pixel whose centre lies inside it or on its top or left edge, so
-// triangles that share an edge never draw a pixel twice. Texture positions
-// wrap; texel (i, j) spans u from i / width to (i + 1) / width. With
-// perspective on, texture positions are interpolated as u x rhw and v x rhw
-// and divided by the interpolated rhw at each pixel; colours always go
-// linearly across the screen. Filtering weighs the four texels round a
-// texture position in 256ths of a texel. A line covers the pixels of its
-// longer axis from the first end to the second, both included. Depth is not
+// Conventions: pixel (x, y) is the square from (x, y) to (x + 1, y + 1),
+// its centre at (x + 0.5, y + 0.5). A triangle covers a pixel whose centre
+// lies inside it or on its top or left edge, so triangles that share an edge
+// draw each pixel once and leave no gap; attributes are taken at the
+// pixel's centre. Texture positions wrap; texel (i, j) spans u from
+// i / width to (i + 1) / width. With perspective on, texture positions are
+// interpolated as u x rhw and v x rhw and divided by the interpolated rhw at
+// each pixel; colours always go linearly across the screen. Filtering weighs
+// the four texels round a texture position in 256ths of a texel. A line
+// covers the pixels of its longer axis from the pixel that holds the first
+// end to the pixel that holds the second, both included. Depth is not
 // tested.
 //
 // Each triangle's rows are drawn by one span loop chosen for what it needs

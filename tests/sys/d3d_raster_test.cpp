@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -35,16 +36,125 @@ u16 rgb565(int r, int g, int b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 
 }  // namespace
 
 TEST(D3DRaster, ATriangleCoversThePixelCentresInsideAndOnItsTopAndLeftEdges) {
-  Surface s;
-  auto t = s.target();
-  raster_triangle(t, flat(), vertex(0, 0), vertex(4, 0), vertex(0, 4));
-  EXPECT_EQ(s.drawn(6, 5),
-            "####..\n"
-            "###...\n"
-            "##....\n"
-            "#.....\n"
-            "......\n");
-  EXPECT_EQ(s.at(0, 0), 0xFFFF);
+  // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1); it is drawn
+  // when its centre lies inside, or on a top or left edge.
+  struct Case {
+    const char* name;
+    D3DTLVERTEX a, b, c;
+    const char* picture;
+  } cases[] = {
+      {"corners on pixel corners", vertex(0, 0), vertex(4, 0), vertex(0, 4),
+       "###...\n"
+       "##....\n"
+       "#.....\n"
+       "......\n"
+       "......\n"},
+      {"top and left edges a twentieth past the first row and column", vertex(0.05f, 0.05f), vertex(5.05f, 0.05f),
+       vertex(0.05f, 5.05f),
+       "#####.\n"
+       "####..\n"
+       "###...\n"
+       "##....\n"
+       "#.....\n"},
+      {"top and left edges through pixel centres are drawn", vertex(1.5f, 0.5f), vertex(4.5f, 0.5f),
+       vertex(1.5f, 3.5f),
+       ".###..\n"
+       ".##...\n"
+       ".#....\n"
+       "......\n"
+       "......\n"},
+      {"bottom and right edges through pixel centres are not", vertex(4.5f, 0.5f), vertex(4.5f, 3.5f),
+       vertex(1.5f, 3.5f),
+       "......\n"
+       "...#..\n"
+       "..##..\n"
+       "......\n"
+       "......\n"},
+      {"a sliver between two centres draws nothing", vertex(0.6f, 0.2f), vertex(5.4f, 0.3f), vertex(0.6f, 0.4f),
+       "......\n"
+       "......\n"
+       "......\n"
+       "......\n"
+       "......\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface s;
+    auto t = s.target();
+    raster_triangle(t, flat(), c.a, c.b, c.c);
+    EXPECT_EQ(s.drawn(6, 5), c.picture);
+    // Either winding gives the same pixels.
+    Surface r;
+    auto rt = r.target();
+    raster_triangle(rt, flat(), c.a, c.c, c.b);
+    EXPECT_EQ(r.drawn(6, 5), c.picture);
+  }
+}
+
+TEST(D3DRaster, TrianglesThatTileAShapeDrawEachPixelInsideItOnceAndNoOther) {
+  // Each mesh is drawn in half-transparent white over black: a pixel drawn
+  // twice would be lighter, a gap would stay black. Every way of cutting the
+  // same shape must draw the same pixels.
+  using Tri = std::array<D3DTLVERTEX, 3>;
+  auto fan = [](D3DTLVERTEX centre, std::vector<D3DTLVERTEX> ring) {
+    std::vector<Tri> tris;
+    for (size_t i = 0; i < ring.size(); ++i) tris.push_back({centre, ring[i], ring[(i + 1) % ring.size()]});
+    return tris;
+  };
+  const D3DCOLOR half = 0x80FFFFFF;
+  // A quad with no pixel centre on its outline.
+  const D3DTLVERTEX q0 = vertex(0.3f, 0.7f, half), q1 = vertex(7.6f, 1.2f, half), q2 = vertex(6.8f, 7.4f, half),
+                    q3 = vertex(1.1f, 6.6f, half);
+  // A square with its corners on pixel centres: its top and left edges run
+  // through the centres of row 0 and column 0, its bottom and right edges
+  // through those of row 7 and column 7.
+  const D3DTLVERTEX s0 = vertex(0.5f, 0.5f, half), s1 = vertex(7.5f, 0.5f, half), s2 = vertex(7.5f, 7.5f, half),
+                    s3 = vertex(0.5f, 7.5f, half);
+  // The 3D view's outline: top and left a twentieth past the first row and
+  // column, right on the surface's edge, bottom most of a row past a centre.
+  const D3DTLVERTEX v0 = vertex(0.05f, 0.05f, half), v1 = vertex(8.0f, 0.05f, half), v2 = vertex(8.0f, 6.85f, half),
+                    v3 = vertex(0.05f, 6.85f, half);
+  // Which pixel centres lie strictly inside the quad, worked out on their own.
+  std::string inside_quad;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const D3DTLVERTEX* q[4] = {&q0, &q1, &q2, &q3};
+      bool in = true;
+      for (int i = 0; i < 4; ++i) {
+        const D3DTLVERTEX &p = *q[i], &n = *q[(i + 1) % 4];
+        in = in && (f64(n.sx) - p.sx) * (y + 0.5 - p.sy) - (f64(n.sy) - p.sy) * (x + 0.5 - p.sx) > 0;
+      }
+      inside_quad += in ? '#' : '.';
+    }
+    inside_quad += '\n';
+  }
+  const std::string square = "#######.\n#######.\n#######.\n#######.\n#######.\n#######.\n#######.\n........\n";
+  const std::string view = "########\n########\n########\n########\n########\n########\n########\n........\n";
+  struct Case {
+    const char* name;
+    std::vector<Tri> tris;
+    const std::string& picture;
+  } cases[] = {
+      {"quad cut along one diagonal", {{q0, q1, q2}, {q0, q2, q3}}, inside_quad},
+      {"quad cut along the other", {{q0, q1, q3}, {q1, q2, q3}}, inside_quad},
+      {"quad as a fan round an inner point", fan(vertex(3.7f, 4.2f, half), {q0, q1, q2, q3}), inside_quad},
+      {"square cut along a diagonal through centres", {{s0, s1, s2}, {s0, s2, s3}}, square},
+      {"square as a fan round a pixel centre", fan(vertex(4.5f, 4.5f, half), {s0, s1, s2, s3}), square},
+      {"square as a fan round a point on a pixel corner", fan(vertex(3, 5, half), {s0, s1, s2, s3}), square},
+      {"the view's outline in two", {{v0, v1, v2}, {v0, v2, v3}}, view},
+      {"the view's outline as a fan", fan(vertex(2.5f, 3.5f, half), {v0, v1, v2, v3}), view},
+  };
+  RasterMode blend = flat();
+  blend.blend = true;
+  const u16 once = rgb565(128, 128, 128);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface s;
+    auto t = s.target();
+    for (const Tri& tri : c.tris) raster_triangle(t, blend, tri[0], tri[1], tri[2]);
+    EXPECT_EQ(s.drawn(), c.picture);
+    for (u16 p : s.pixels) EXPECT_TRUE(p == 0 || p == once) << std::hex << p;
+  }
 }
 
 TEST(D3DRaster, TwoTrianglesSharingAnEdgeDrawEachPixelOnce) {
@@ -63,7 +173,9 @@ TEST(D3DRaster, TwoTrianglesSharingAnEdgeDrawEachPixelOnce) {
 TEST(D3DRaster, ColoursAreFlatFromTheFirstVertexOrShadedAcross) {
   Surface s;
   auto t = s.target();
-  const D3DTLVERTEX a = vertex(0, 0, 0xFFFF0000), b = vertex(8, 0, 0xFF000000), c = vertex(0, 8, 0xFFFF0000);
+  // Corners on pixel centres, so that pixel (4, 0) lies halfway along the top edge.
+  const D3DTLVERTEX a = vertex(0.5f, 0.5f, 0xFFFF0000), b = vertex(8.5f, 0.5f, 0xFF000000),
+                    c = vertex(0.5f, 8.5f, 0xFFFF0000);
   raster_triangle(t, flat(), a, b, c);
   EXPECT_EQ(s.at(4, 0), rgb565(255, 0, 0));
   RasterMode gouraud = flat();
@@ -75,14 +187,14 @@ TEST(D3DRaster, ColoursAreFlatFromTheFirstVertexOrShadedAcross) {
 
 TEST(D3DRaster, TexturesAreSampledWithPerspective) {
   // A 10 x 1 texture whose texel i is grey 10 * i; the 8-pixel span runs
-  // from u = 0 at rhw 1 to u = 1 at rhw 0.25.
+  // from u = 0 at rhw 1 to u = 1 at rhw 0.25, from pixel centre to pixel centre.
   std::vector<u32> texels;
   for (int i = 0; i < 10; ++i) texels.push_back(0xFF000000u | u32(10 * i) * 0x010101u);
   RasterTexture tex{texels.data(), nullptr, 10, 1};
   RasterMode m = flat();
   m.texture = &tex;
-  const D3DTLVERTEX a = vertex(0, 0, 0xFFFFFFFF, 0, 0, 1.0f), b = vertex(8, 0, 0xFFFFFFFF, 1, 0, 0.25f),
-                    c = vertex(0, 2, 0xFFFFFFFF, 0, 1, 1.0f);
+  const D3DTLVERTEX a = vertex(0.5f, 0.5f, 0xFFFFFFFF, 0, 0, 1.0f), b = vertex(8.5f, 0.5f, 0xFFFFFFFF, 1, 0, 0.25f),
+                    c = vertex(0.5f, 2.5f, 0xFFFFFFFF, 0, 1, 1.0f);
   for (bool perspective : {true, false}) {
     SCOPED_TRACE(perspective);
     Surface s;
@@ -96,8 +208,9 @@ TEST(D3DRaster, TexturesAreSampledWithPerspective) {
 }
 
 TEST(D3DRaster, FilteringWeighsTheFourNearestTexelsAndWrapsAtTheEdge) {
-  // Texels black and white; the 4-pixel span runs over the texture once, so
-  // pixel x samples texel position x / 2: half a texel back from each
+  // Texels black and white; the 4-pixel span runs over the texture once
+  // from the first pixel's centre, so pixel x samples texel position x / 2:
+  // half a texel back from each
   // texel's centre at even pixels (the first between the last texel and the
   // first), on a texel's centre at odd ones.
   const u32 texels[2] = {0xFF000000u, 0xFFFFFFFFu};
@@ -107,7 +220,8 @@ TEST(D3DRaster, FilteringWeighsTheFourNearestTexelsAndWrapsAtTheEdge) {
   m.linear = true;
   Surface s;
   auto t = s.target();
-  raster_triangle(t, m, vertex(0, 0, 0xFFFFFFFF, 0, 0), vertex(4, 0, 0xFFFFFFFF, 1, 0), vertex(0, 2, 0xFFFFFFFF, 0, 1));
+  raster_triangle(t, m, vertex(0.5f, 0.5f, 0xFFFFFFFF, 0, 0), vertex(4.5f, 0.5f, 0xFFFFFFFF, 1, 0),
+                  vertex(0.5f, 2.5f, 0xFFFFFFFF, 0, 1));
   const int want[4] = {128, 0, 128, 255};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(s.at(x, 0), rgb565(want[x], want[x], want[x])) << x;
 }
