@@ -1,264 +1,185 @@
 #include "alien/alien_save.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "alien/alien_pool.h"
-#include "alien/command_file.h"
 #include "level/arena.h"
-#include "render/overlay.h"
-#include "shell/bytes.h"
 
 namespace {
 
-constexpr i32 NONE_OFFSET = -1;
+using enum SaveKind;
 
-// The two directions of the codec share one walk over the fields
-// (`save_fields`): the writer turns each field into its saved bytes, the
-// reader turns the bytes back. Both offer the same operations.
+#define A(field) SAVE_AT(Alien, field)
+#define L(field) SAVE_AT(AlienSaveLinks, field)
 
-struct SaveWriter {
-  const AlienSaveContext& c;
-  ByteWriter w;
+// The record in its saved order, up to the behaviour block.
+constexpr SaveField ALIEN_FIELDS[] = {
+    save_zero(0, 4),  // the chain link: a load keeps the record's own
+    save_field(4, U16, A(type_index)),
+    save_field(6, U8, A(alive)),
+    save_field(7, U8, A(role)),
+    save_field(8, I32, A(health)),
+    save_zero(12, 4),  // the type: a shown alien gets a fresh clone
+    save_field(16, F32, A(pos), 3),
+    save_field(28, F32, A(start_pos), 3),
+    save_field(40, F32, A(vel), 3),
+    save_field(52, F32, A(speed)),
+    save_field(56, F32, A(top_speed)),
+    save_field(60, F32, A(accel)),
+    save_field(64, F32, A(decel)),
+    save_field(68, F32, A(drag)),
+    save_field(72, F32, A(gravity)),
+    save_field(76, F32, A(heading)),
+    save_field(80, F32, A(prev_heading)),
+    save_field(84, F32, A(roll)),
+    save_field(88, F32, A(scale)),
+    save_field(92, F32, A(height_offset)),
+    save_field(96, ARENA, A(arena)),
+    save_field(100, I32, A(screen_rect), 4),
+    save_field(116, F32, A(depth_near)),
+    save_field(120, F32, A(depth_far)),
+    save_field(124, U32, A(save_serial)),  // in place of the first view-matrix term
+    save_field(128, F32, A(view_matrix[1]), 11),
+    save_field(172, F32, A(matrix), 12),
+    save_field(220, F32, A(anim_pos)),
+    save_field(224, F32, A(anim_speed)),
+    save_field(228, I16, A(anim_frame)),
+    save_field(230, I16, A(path_stop)),
+    save_field(232, F32, A(path_speed)),
+    save_field(236, IMAGE, A(path)),
+    save_field(240, F32, A(path_time)),
+    save_field(244, F32, A(path_offset), 3),
+    save_field(256, F32, A(path_side)),
+    save_field(260, F32, A(path_heading_offset)),
+    save_field(264, IMAGE, A(resume)),
+    save_field(268, IMAGE, A(command_script)),
+    save_field(272, IMAGE, A(death_script)),
+    save_field(276, ANIMATION, A(anim)),
+    save_field(280, I16, A(anim_stop)),
+    save_field(282, U8, A(command_priority)),
+    save_field(283, U8, A(obey_level)),
+    save_field(284, U16, A(state)),
+    save_field(286, U8, A(motion_mode)),
+    save_field(287, U8, A(thrust_on)),
+    save_field(288, F32, A(move_target), 3),
+    save_field(300, F32, A(move_goal), 3),
+    save_alien(312, A(follow), L(follow)),
+    save_field(316, F32, A(pitch)),
+    save_field(320, NAME, A(anim_sound)),
+    save_field(324, I16, A(anim_sound_frame)),
+    save_field(326, U16, A(id)),
+    save_field(328, U8, A(flags), 4),
+    save_field(332, U8, A(motion_flags)),
+    save_zero(333, 3),
+    save_field(336, NAME, A(hit_sound)),
+    save_field(340, NAME, A(death_sound)),
+    save_zero(344, 4),  // the sound channel
+    save_field(348, NAME, A(loop_sound)),
+    save_zero(352, 32),  // the chunks: a loaded alien owns none
+    save_field(384, F32, A(prev_pos), 3),
+    save_field(396, F32, A(move_vel), 3),
+    save_field(408, F32, A(bounds_min), 3),
+    save_field(420, F32, A(bounds_max), 3),
+    save_field(432, F32, A(ref_world), 24),
+    save_field(528, F32, A(mark_point), 3),
+    save_field(540, U8, A(mark_part)),
+    save_field(541, I8, A(state_byte)),
+    save_field(542, U8, A(hit_part)),
+    save_field(543, U8, A(hit_effect)),
+    save_field(544, I32, A(mark_face)),
+    save_field(548, F32, A(hit_heading)),
+    save_field(552, F32, A(hit_pitch)),
+    save_field(556, F32, A(wait)),
+    save_field(560, IMAGE, A(wait_resume)),
+    save_field(564, F32, A(vars), 4),
+    save_field(580, U32, A(flag_word)),
+    save_field(584, I32, A(gosub_depth)),
+    save_field(588, IMAGE, A(gosub_return), 4),
+    save_field(604, IMAGE, A(gosub_resume), 4),
+    save_field(620, U16, A(gosub_count), 5),
+    save_field(630, U8, A(attach_ref)),
+    save_field(631, U8, A(attach_other_ref)),
+    save_alien(632, A(attach_to), L(attach_to)),
+    save_field(636, F32, A(limit_min), 3),
+    save_field(648, F32, A(limit_max), 3),
+    save_field(660, F32, A(anim_motion), 3),
+    save_field(672, U8, A(stuck_count)),
+    save_field(673, U8, A(stuck_frames)),
+    save_field(674, U16, A(full_health)),
+    save_field(676, F32, A(stuck_travel), 3),
+    save_field(688, FLOOR, A(floor)),
+    save_field(692, NORMAL, A(floor_normal)),
+    save_alien(696, A(linked), L(linked)),
+    save_field(700, ARENA, A(arena_request)),
+    save_field(704, F32, A(hit_scale)),
+    save_field(708, F32, A(blast_reach_max)),
+    save_field(712, U32, A(part_hidden)),
+    save_field(716, U32, A(part_blown)),
+    save_field(720, U8, A(line_on)),
+    save_field(721, U8, A(line_flag)),
+    save_field(722, F32, A(lines), 12),  // both lines: from, to
+};
+constexpr size_t BEHAVIOUR_AT = save_table_size(ALIEN_FIELDS);
 
-  void u8_(const u8& v) { w.u8_(v); }
-  void i8_(const i8& v) { w.i8_(v); }
-  void u16_(const u16& v) { w.u16_(v); }
-  void i16_(const i16& v) { w.i16_(v); }
-  void u32_(const u32& v) { w.u32_(v); }
-  void i32_(const i32& v) { w.i32_(v); }
-  void f32_(const f32& v) { w.f32_(v); }
-  void floats(const f32* v, int n) {
-    for (int i = 0; i < n; ++i) w.f32_(v[i]);
-  }
-  void zeros(size_t n) { w.zeros(n); }
-  // An address as its offset from the command file image (it may lie above
-  // the image, in the overlay area); none, or below the image, as -1.
-  void offset_of(const void* p) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(c.image.data());
-    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    w.i32_(p && at >= base && at - base <= uintptr_t(INT32_MAX) ? i32(at - base) : NONE_OFFSET);
-  }
-  void image(const u8* const& p) { offset_of(p); }
-  void animation(const u8* const& p) { offset_of(p); }
-  void name(const char* const& p) { offset_of(p); }
-  void arena(Arena* const& a) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(c.arenas.data());
-    const uintptr_t at = reinterpret_cast<uintptr_t>(a);
-    const bool listed = a && at >= base && (at - base) / sizeof(Arena) < c.arenas.size();
-    w.i32_(listed ? i32((at - base) / sizeof(Arena) * ARENA_SAVE_SIZE) : NONE_OFFSET);
-  }
-  void serial(Alien* const& a, u32&) { w.u32_(a ? a->save_serial : 0); }
-  // A pointer that a load points at a fixed record: 1 when set.
-  template <class T>
-  void marker(T* const& p, T*) {
-    w.u32_(p ? 1 : 0);
-  }
+// The behaviour block: words that hold addresses only in the behaviour that
+// the flags select; any other behaviour saves its eleven plain words.
+constexpr SaveField DOOR_FIELDS[] = {
+    save_field(770, ARENA, A(behaviour.door.other_arena)),
+    save_field(774, ANIMATION, A(behaviour.door.open_anim)),
+    save_field(778, ANIMATION, A(behaviour.door.close_anim)),
+    save_field(782, F32, A(behaviour.door.door_radius)),
+    save_field(786, U32, A(behaviour.door.door_word)),
+    save_field(790, NAME, A(behaviour.door.open_sound)),
+    save_field(794, NAME, A(behaviour.door.opening_sound)),
+    save_field(798, NAME, A(behaviour.door.closed_sound)),
+    save_field(802, NAME, A(behaviour.door.closing_sound)),
+    save_field(806, U32, A(behaviour.door.lock_parts)),
+    save_field(810, U32, A(behaviour.door.hc_parts)),
+};
+constexpr SaveField PICKUP_FIELDS[] = {
+    save_field(770, U32, A(behaviour.pickup.word1)),
+    save_field(774, U32, A(behaviour.pickup.word2)),
+    save_field(778, U32, A(behaviour.pickup.item_code)),
+    save_field(782, U32, A(behaviour.pickup.pickup_timer)),
+    save_alien(786, A(behaviour.pickup.chute), L(chute)),
+    save_field(790, U32, A(behaviour.pickup.word6_11), 6),
+};
+constexpr SaveField WEAK_POINT_FIELDS[] = {
+    save_field(770, NAME, A(behaviour.weak.weak_prefix)),
+    save_field(774, I32, A(behaviour.weak.weak_prefix_len)),
+    save_field(778, U32, A(behaviour.weak.weak_value)),
+    save_field(782, I16, A(behaviour.weak.part_hp), 8),
+    save_field(798, U16, A(behaviour.weak.part_value), 8),
+};
+constexpr SaveField DROPPER_FIELDS[] = {
+    save_zero(770, 4),  // the point it drifts to belongs to another record
+    save_field(774, F32, A(behaviour.dropper.behaviour_timer)),
+    save_field(778, U32, A(behaviour.dropper.word3_11), 9),
+};
+constexpr SaveField PLAIN_FIELDS[] = {
+    save_field(770, U32, A(behaviour.plain.word), 11),
 };
 
-struct SaveReader {
-  const AlienSaveContext& c;
-  ByteReader r;
+#undef A
+#undef L
 
-  void u8_(u8& v) { v = r.u8_(); }
-  void i8_(i8& v) { v = r.i8_(); }
-  void u16_(u16& v) { v = r.u16_(); }
-  void i16_(i16& v) { v = r.i16_(); }
-  void u32_(u32& v) { v = r.u32_(); }
-  void i32_(i32& v) { v = r.i32_(); }
-  void f32_(f32& v) { v = r.f32_finite(); }
-  void floats(f32* v, int n) {
-    for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
-  }
-  void zeros(size_t n) { r.skip(n); }
-  // The address of an offset in the image, or in the overlay area for an
-  // animation record; none for anything else.
-  const u8* address(bool overlay_too) {
-    const i32 v = r.i32_();
-    if (v < 0) return nullptr;
-    if (uintptr_t(v) < c.image.size()) return c.image.data() + v;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(c.image.data()) + uintptr_t(v);
-    const uintptr_t base = reinterpret_cast<uintptr_t>(c.overlay.data());
-    if (overlay_too && at >= base && at - base < c.overlay.size()) return c.overlay.data() + (at - base);
-    return nullptr;
-  }
-  void image(const u8*& p) { p = address(false); }
-  void animation(const u8*& p) { p = address(true); }
-  // A name in the image: it must end inside it.
-  void name(const char*& p) {
-    const u8* at = address(false);
-    const bool ends = at && std::memchr(at, 0, size_t(c.image.data() + c.image.size() - at));
-    p = ends ? reinterpret_cast<const char*>(at) : nullptr;
-  }
-  void arena(Arena*& a) {
-    const i32 v = r.i32_();
-    const bool listed = v >= 0 && v % i32(ARENA_SAVE_SIZE) == 0 && size_t(v) / ARENA_SAVE_SIZE < c.arenas.size();
-    a = listed ? &c.arenas[size_t(v) / ARENA_SAVE_SIZE] : nullptr;
-  }
-  // Aliens are linked once every record is read (alien_save_link).
-  void serial(Alien*& a, u32& link) {
-    link = r.u32_();
-    a = nullptr;
-  }
-  template <class T>
-  void marker(T*& p, T* fixed) {
-    p = r.u32_() ? fixed : nullptr;
-  }
-};
+static_assert(save_table_laid(ALIEN_FIELDS, 0, BEHAVIOUR_AT));
+static_assert(save_table_laid(DOOR_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
+static_assert(save_table_laid(PICKUP_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
+static_assert(save_table_laid(WEAK_POINT_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
+static_assert(save_table_laid(DROPPER_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
+static_assert(save_table_laid(PLAIN_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
+static_assert(ALIEN_SAVE_SERIAL_AT == 124);
 
-// The behaviour block: words that hold addresses only in the behaviour
-// that the flags select.
-template <class IO>
-void behaviour_fields(IO& io, Alien& a, AlienSaveLinks& links) {
-  BehaviourBlock& b = a.behaviour;
-  if (a.flags[2] & AF2_DOOR) {
-    DoorBehaviour& d = b.door;
-    io.arena(d.other_arena);
-    io.animation(d.open_anim);
-    io.animation(d.close_anim);
-    io.f32_(d.door_radius);
-    io.u32_(d.door_word);
-    for (const char** s : {&d.open_sound, &d.opening_sound, &d.closed_sound, &d.closing_sound}) io.name(*s);
-    io.u32_(d.lock_parts);
-    io.u32_(d.hc_parts);
-  } else if (a.flags[2] & AF2_PICKUP) {
-    PickupBehaviour& p = b.pickup;
-    for (u32* v : {&p.word1, &p.word2, &p.item_code, &p.pickup_timer}) io.u32_(*v);
-    io.serial(p.chute, links.chute);
-    for (u32& v : p.word6_11) io.u32_(v);
-  } else if (a.flags[1] & AF1_WEAK_POINTS) {
-    WeakPointBehaviour& k = b.weak;
-    io.name(k.weak_prefix);
-    io.i32_(k.weak_prefix_len);
-    io.u32_(k.weak_value);
-    for (i16& v : k.part_hp) io.i16_(v);
-    for (u16& v : k.part_value) io.u16_(v);
-  } else if (a.flags[3] & AF3_DROPPER) {
-    io.zeros(4);  // the point it drifts to belongs to another record
-    io.f32_(b.dropper.behaviour_timer);
-    for (u32& v : b.dropper.word3_11) io.u32_(v);
-  } else {
-    for (u32& v : b.plain.word) io.u32_(v);
-  }
-}
-
-// The record in its saved order.
-template <class IO>
-void save_fields(IO& io, Alien& a, AlienSaveLinks& links) {
-  io.zeros(4);  // the chain link: a load keeps the record's own
-  io.u16_(a.type_index);
-  io.u8_(a.alive);
-  io.u8_(a.role);
-  io.i32_(a.health);
-  io.zeros(4);  // the type
-  io.floats(a.pos, 3);
-  io.floats(a.start_pos, 3);
-  io.floats(a.vel, 3);
-  for (f32* v : {&a.speed, &a.top_speed, &a.accel, &a.decel, &a.drag, &a.gravity, &a.heading, &a.prev_heading,
-                 &a.roll, &a.scale, &a.height_offset})
-    io.f32_(*v);
-  io.arena(a.arena);
-  for (i32& v : a.screen_rect) io.i32_(v);
-  io.f32_(a.depth_near);
-  io.f32_(a.depth_far);
-  io.u32_(a.save_serial);  // in place of the first view-matrix term
-  io.floats(a.view_matrix + 1, 11);
-  io.floats(a.matrix, 12);
-  io.f32_(a.anim_pos);
-  io.f32_(a.anim_speed);
-  io.i16_(a.anim_frame);
-  io.i16_(a.path_stop);
-  io.f32_(a.path_speed);
-  io.image(a.path);
-  io.f32_(a.path_time);
-  io.floats(a.path_offset, 3);
-  io.f32_(a.path_side);
-  io.f32_(a.path_heading_offset);
-  io.image(a.resume);
-  io.image(a.command_script);
-  io.image(a.death_script);
-  io.animation(a.anim);
-  io.i16_(a.anim_stop);
-  io.u8_(a.command_priority);
-  io.u8_(a.obey_level);
-  io.u16_(a.state);
-  io.u8_(a.motion_mode);
-  io.u8_(a.thrust_on);
-  io.floats(a.move_target, 3);
-  io.floats(a.move_goal, 3);
-  io.serial(a.follow, links.follow);
-  io.f32_(a.pitch);
-  io.name(a.anim_sound);
-  io.i16_(a.anim_sound_frame);
-  io.u16_(a.id);
-  for (u8& f : a.flags) io.u8_(f);
-  io.u8_(a.motion_flags);
-  io.zeros(3);
-  io.name(a.hit_sound);
-  io.name(a.death_sound);
-  io.zeros(4);  // the sound channel
-  io.name(a.loop_sound);
-  io.zeros(4 * ALIEN_CHUNKS);  // the chunks: a loaded alien owns none
-  io.floats(a.prev_pos, 3);
-  io.floats(a.move_vel, 3);
-  io.floats(a.bounds_min, 3);
-  io.floats(a.bounds_max, 3);
-  io.floats(&a.ref_world[0][0], 3 * ALIEN_REF_POINTS);
-  io.floats(a.mark_point, 3);
-  io.u8_(a.mark_part);
-  io.i8_(a.state_byte);
-  io.u8_(a.hit_part);
-  io.u8_(a.hit_effect);
-  io.i32_(a.mark_face);
-  io.f32_(a.hit_heading);
-  io.f32_(a.hit_pitch);
-  io.f32_(a.wait);
-  io.image(a.wait_resume);
-  io.floats(a.vars, ALIEN_VARS);
-  io.u32_(a.flag_word);
-  io.i32_(a.gosub_depth);
-  for (const u8*& p : a.gosub_return) io.image(p);
-  for (const u8*& p : a.gosub_resume) io.image(p);
-  for (u16& v : a.gosub_count) io.u16_(v);
-  io.u8_(a.attach_ref);
-  io.u8_(a.attach_other_ref);
-  io.serial(a.attach_to, links.attach_to);
-  io.floats(a.limit_min, 3);
-  io.floats(a.limit_max, 3);
-  io.floats(a.anim_motion, 3);
-  io.u8_(a.stuck_count);
-  io.u8_(a.stuck_frames);
-  io.u16_(a.full_health);
-  io.floats(a.stuck_travel, 3);
-  io.marker(a.floor, io.c.fixed_floor);
-  io.marker(a.floor_normal, io.c.fixed_normal);
-  io.serial(a.linked, links.linked);
-  io.arena(a.arena_request);
-  io.f32_(a.hit_scale);
-  io.f32_(a.blast_reach_max);
-  io.u32_(a.part_hidden);
-  io.u32_(a.part_blown);
-  io.u8_(a.line_on);
-  io.u8_(a.line_flag);
-  for (AlienLine& l : a.lines) {
-    io.floats(l.line_from, 3);
-    io.floats(l.line_to, 3);
-  }
-  behaviour_fields(io, a, links);
+SaveTable behaviour_fields(const Alien& a) {
+  if (a.flags[2] & AF2_DOOR) return DOOR_FIELDS;
+  if (a.flags[2] & AF2_PICKUP) return PICKUP_FIELDS;
+  if (a.flags[1] & AF1_WEAK_POINTS) return WEAK_POINT_FIELDS;
+  if (a.flags[3] & AF3_DROPPER) return DROPPER_FIELDS;
+  return PLAIN_FIELDS;
 }
 
 }  // namespace
-
-AlienSaveContext alien_save_context(const Face* fixed_floor, const f32* fixed_normal) {
-  AlienSaveContext c{};
-  c.image = {command_file.image, command_file.size};
-  c.overlay = overlay_area();
-  c.arenas = {arena_table.arenas, size_t(arena_table.count > 0 ? arena_table.count : 0)};
-  c.fixed_floor = fixed_floor;
-  c.fixed_normal = fixed_normal;
-  return c;
-}
 
 void alien_serials_assign() {
   for (Alien& a : alien_pool.records) a.save_serial = 0;
@@ -281,25 +202,23 @@ Alien* alien_find_serial(u32 serial) {
   return nullptr;
 }
 
-void alien_save_write(const Alien& alien, const AlienSaveContext& context, std::span<u8, ALIEN_SAVE_SIZE> out) {
-  Alien copy = alien;
-  AlienSaveLinks unused{};
-  SaveWriter io{context, {}};
-  save_fields(io, copy, unused);
-  std::memcpy(out.data(), io.w.out.data(), std::min(io.w.out.size(), out.size()));
+void alien_save_write(const Alien& alien, const SaveRefs& refs, std::span<u8, ALIEN_SAVE_SIZE> out) {
+  save_table_write(ALIEN_FIELDS, &alien, nullptr, refs, out);
+  save_table_write(behaviour_fields(alien), &alien, nullptr, refs, out);
 }
 
-bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const AlienSaveContext& context,
+bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const SaveRefs& refs,
                      AlienSaveLinks& links) {
   links = {};
   Alien* const next = a.next;
   alien_clear(a);
-  SaveReader io{context, ByteReader(bytes)};
-  save_fields(io, a, links);
+  // The flags that choose the behaviour block come in the first part.
+  const bool ok = save_table_read(ALIEN_FIELDS, bytes, &a, &links, refs) &&
+                  save_table_read(behaviour_fields(a), bytes, &a, &links, refs);
   a.next = next;
   // The depth indexes the gosub stack: a saved depth outside it is none.
   if (a.gosub_depth < 0 || a.gosub_depth > GOSUB_DEPTH_MAX) a.gosub_depth = 0;
-  return io.r.ok;
+  return ok;
 }
 
 void alien_save_link(Alien& a, const AlienSaveLinks& links) {

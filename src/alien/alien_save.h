@@ -1,7 +1,7 @@
 // The saved form of an Alien: the 814-byte ALIE packet of a full save (also
 // the script record inside an AREN packet), written and read field by field
-// in the record's order, little-endian, with every pointer turned into what
-// the save file keeps for it:
+// by one table of its fields in the record's order, little-endian, with
+// every pointer turned into what the save file keeps for it:
 //   - addresses in the command file (scripts, paths, names, and animation
 //     records, which may also lie in the overlay area) as their offset from
 //     the image base, none as -1;
@@ -19,20 +19,10 @@
 #include <span>
 
 #include "alien/alien.h"
+#include "level/save_table.h"
 
 constexpr size_t ALIEN_SAVE_SIZE = 814;
-constexpr size_t ARENA_SAVE_SIZE = 1126;  // one record of the saved arena table
 constexpr size_t ALIEN_SAVE_SERIAL_AT = 124;
-
-struct AlienSaveContext {
-  std::span<const u8> image;    // the command file image
-  std::span<const u8> overlay;  // the overlay area: animation records may lie here
-  std::span<Arena> arenas;      // the arena table
-  // Where a loaded alien's floor pointers point (the two fixed records
-  // that hero control keeps for loaded states).
-  const Face* fixed_floor;
-  const f32* fixed_normal;
-};
 
 // Serials of aliens that a loaded record refers to, turned into pointers by
 // alien_save_link once every record of the save is in place.
@@ -43,19 +33,17 @@ struct AlienSaveLinks {
   u32 chute;
 };
 
-// The command file, the overlay area and the arena table of the level.
-AlienSaveContext alien_save_context(const Face* fixed_floor, const f32* fixed_normal);
 // Numbers every record a save writes, from 1: for each arena in table
 // order, its script record, then the aliens of its chain in chain order.
 void alien_serials_assign();
 // The record of that serial (none for 0 or an unknown serial).
 Alien* alien_find_serial(u32 serial);
 
-void alien_save_write(const Alien& alien, const AlienSaveContext& context, std::span<u8, ALIEN_SAVE_SIZE> out);
+void alien_save_write(const Alien& alien, const SaveRefs& refs, std::span<u8, ALIEN_SAVE_SIZE> out);
 // Fills the record from a packet, keeping its chain link, and gives the
 // serials it names in `links`. Offsets that do not point into their table,
 // image or area give none. False when a float is no number (the record is
 // then half read).
-bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> in, Alien& alien, const AlienSaveContext& context,
+bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> in, Alien& alien, const SaveRefs& refs,
                      AlienSaveLinks& links);
 void alien_save_link(Alien& alien, const AlienSaveLinks& links);

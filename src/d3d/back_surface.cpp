@@ -1,6 +1,7 @@
 #include "d3d/back_surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/display.h"
 #include "shell/config_record.h"
@@ -8,7 +9,9 @@
 u16 ColourLookup16[256]{};
 u8 RgbxPalette[256][4]{};
 u16 (*pack_rgb)(u8, u8, u8) = pack_rgb565;
-u8 TintTable[4][4]{};
+u8 TintTable[TINT_ENTRIES][4]{};
+int TintCount = 4;
+ViewFlash view_flash{};
 BackSurfaceState back_surface{nullptr, 0xF800, 0x07E0, {}, 0, {VIEW16_X, VIEW16_Y}, {VIEW16_X, VIEW16_Y}, 0};
 
 namespace {
@@ -26,13 +29,22 @@ u8* view_address() {
 
 }  // namespace
 
+void tints_reset() {
+  std::memset(TintTable, 0, sizeof TintTable);
+  TintCount = 4;
+}
+
 void tint_set(int k, u8 red, u8 green, u8 blue, u8 level) {
-  u8* t = TintTable[k & 3];
+  if (k < 0 || k >= TINT_ENTRIES) return;
+  TintCount = std::max(TintCount, k + 1);
+  u8* t = TintTable[k];
   t[0] = blue;
   t[1] = green;
   t[2] = red;
   t[3] = level;
 }
+
+const u8* tint_entry(int n) { return TintTable[n >= 0 && n < TintCount ? n : n & 3]; }
 
 u8 nearest_colour_index(u16 pixel) {
   // Channels of the display's format, each in its own bits.
@@ -107,14 +119,39 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]) {
     e[2] = c[2];
     ColourLookup16[start + i] = pack_rgb(bright(c[2], add), bright(c[1], add), bright(c[0], add));
   }
+  // Every flashed entry has its own colour again.
+  if (start <= 1 && start + count >= 256) view_flash = ViewFlash{};
 }
 
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
   if (!colours) return;
-  const int add = std::clamp(amount, 0, 255) + brightness_add();
-  const int red = add + std::clamp(extra_red, 0, 255);
+  const int add = brightness_add();
   for (int i = 1; i < 256; ++i)
-    ColourLookup16[i] = pack_rgb(bright(colours[i][2], red), bright(colours[i][1], add), bright(colours[i][0], add));
+    ColourLookup16[i] = pack_rgb(bright(colours[i][2], add), bright(colours[i][1], add), bright(colours[i][0], add));
+  view_flash.add = std::clamp(amount, 0, 255);
+  view_flash.red = view_flash.add + std::clamp(extra_red, 0, 255);
+}
+
+void view_flash_apply() {
+  const ViewFlash f = view_flash;
+  if (f.add == 0 && f.red == 0) return;
+  u8* base = nullptr;
+  int pitch = 0;
+  if (backsurface_lock(&base, &pitch) != DD_OK) return;
+  const bool is555 = back_surface.green_mask == 0x03E0;
+  const u16 unflashed = ColourLookup16[0];
+  for (int y = 0; y < VIEW16_H; ++y) {
+    u16* row = reinterpret_cast<u16*>(base + i64(y) * pitch);
+    for (int x = 0; x < VIEW16_W; ++x) {
+      const u16 p = row[x];
+      if (p == unflashed) continue;
+      const int r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8;
+      const int g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
+      const int b = (p << 3) & 0xF8;
+      row[x] = pack_rgb(bright(r, f.red), bright(g, f.add), bright(b, f.add));
+    }
+  }
+  backsurface_unlock();
 }
 
 void palette_entries_bright(int n, const u8* rgb, u8* out4) {

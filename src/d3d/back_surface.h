@@ -18,11 +18,23 @@ extern u16 (*pack_rgb)(u8 red, u8 green, u8 blue);
 u16 pack_rgb565(u8 red, u8 green, u8 blue);
 u16 pack_rgb555(u8 red, u8 green, u8 blue);
 
-// Four translucent tints {blue, green, red, level}, set at level start; the
-// level byte is the tint's alpha.
-extern u8 TintTable[4][4];
-// Tint k & 3 from a colour given as red, green, blue and its level.
+// The translucent tints {blue, green, red, level}, set at level start; the
+// level byte is the tint's alpha. Every level sets the first four (its four
+// blend colours); a level with more blend tables (the free fall's whites and
+// yellows) sets a tint for each, so that its translucent codes past the
+// fourth keep their own colours.
+constexpr int TINT_ENTRIES = 64;
+extern u8 TintTable[TINT_ENTRIES][4];
+// The tints in use: 4, or more where the level set more.
+extern int TintCount;
+// Clears every tint and leaves the four of a level.
+void tints_reset();
+// Tint k (below TINT_ENTRIES) from a colour given as red, green, blue and its
+// level; a tint past those in use takes them up to it.
 void tint_set(int k, u8 red, u8 green, u8 blue, u8 level);
+// The tint of translucent tint number n: its own while it is in use, else
+// n & 3 (the first four).
+const u8* tint_entry(int n);
 
 constexpr int VIEW16_W = 600;
 constexpr int VIEW16_H = 360;
@@ -56,9 +68,25 @@ void view_origin_set(int x, int y);
 // Entries start..start + count - 1 of the lookup and of RgbxPalette from
 // colours {blue, green, red, spare} as set; the lookup gets the brightness.
 void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
-// The lookup of entries 1..255 brightened by `amount` (red by `extra_red`
-// more) over the colours given; RgbxPalette keeps the colours as set.
+// The palette flash (a hit's red, a blast's white): entries 1..255 of the
+// lookup again from the colours given, with the brightness setting only, and
+// the flash kept for the presents, which add it to the whole view (the 3D
+// scene's textures and backdrops do not follow the palette, so the flash is
+// added to the finished picture, as the 8-bit palette adds it to every
+// colour of it). RgbxPalette keeps the colours as set.
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]);
+
+// The flash in force: added to every channel (red: red) of every pixel of
+// the view but those of colour index 0; cleared by a flash of 0 or by
+// setting entries 1..255 of the palette anew.
+struct ViewFlash {
+  int add;  // 0..255
+  int red;  // add and the extra red, 0..510
+};
+extern ViewFlash view_flash;
+// Adds the flash in force to the view's pixels in the back surface (under a
+// lock of its own); nothing without a flash.
+void view_flash_apply();
 
 // Palette converters: n RGB triplets in, each channel with the brightness
 // setting added (x 16, capped at 255) when it is not 0.

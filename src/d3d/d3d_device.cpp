@@ -346,7 +346,8 @@ void d3d_state_reset() {
   pack_rgb = pack_rgb565;
   std::memset(ColourLookup16, 0, sizeof ColourLookup16);
   std::memset(RgbxPalette, 0, sizeof RgbxPalette);
-  std::memset(TintTable, 0, sizeof TintTable);
+  tints_reset();
+  view_flash = ViewFlash{};
   display_drivers = DisplayDriverList{};
   d3d_textures.TextureFormatMask = 0;
   d3d_textures.TextureCaps = 0;
@@ -366,10 +367,20 @@ void d3d_state_reset() {
 
 u32 d3d_options_get() { return direct3d.D3DOptions; }
 
-// The word read from the configuration: the render states the device
-// started with are sent again under it, so a saved filter is in force from
-// the start.
+// The word read from the configuration, which may come from another
+// machine: with a device running it keeps only what the options screen
+// offers on this one (a switch the device cannot do is off, the transparency
+// method is the one the device chose, bits that name no option are clear),
+// and the render states the device started with are sent again under it, so
+// a saved filter is in force from the start.
 void d3d_options_set(u32 word) {
+  if (direct3d.device) {
+    constexpr u32 SWITCHES = D3DOPT_BILINEAR | D3DOPT_SMOOTH_STREAM | D3DOPT_TEXTURE_ALPHA;  // as available
+    constexpr u32 TRANSPARENCY = D3DOPT_STIPPLE | D3DOPT_ALPHA_BLEND;                        // the device's
+    constexpr u32 ALWAYS = D3DOPT_ERROR_DETECT | D3DOPT_HERO_TEXTURE | D3DOPT_SCREEN_FADES |
+                           (3u << D3DOPT_TEXTURE_SIZE_SHIFT);
+    word = (word & SWITCHES & direct3d.D3DAvailable) | (direct3d.D3DOptions & TRANSPARENCY) | (word & ALWAYS);
+  }
   direct3d.D3DOptions = word;
   d3d_textures.MaxTextureSide = 64 << ((word >> D3DOPT_TEXTURE_SIZE_SHIFT) & 3);
   if (!direct3d.device || main_batch.locked) return;

@@ -77,5 +77,8 @@ void d3d_state_reset();
 // Handing the option word to and from the configuration record.
 u32 d3d_options_get();
 // Takes the word, sets the largest texture side from its bits 30-31 and
-// sends the render states again to a device that is running.
+// sends the render states again to a device that is running. With a device
+// running, only what it allows is taken: bits 0-2 where D3DAvailable has
+// them, bits 3, 16, 17 and 30-31 as given, the transparency method (bits
+// 4-5) as the device set it, no other bit.
 void d3d_options_set(u32 word);

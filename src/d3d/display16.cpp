@@ -203,6 +203,7 @@ void dd_release() {
 }
 
 void present_frame() {
+  view_flash_apply();
   backsurface_unlock();
   restore_lost();
   back_surface.previous_origin[0] = back_surface.view_origin[0];
@@ -212,6 +213,7 @@ void present_frame() {
 }
 
 void present_frame_at(int x, int y, int previous_x, int previous_y) {
+  view_flash_apply();
   backsurface_unlock();
   restore_lost();
   // The strips the view covered at its previous place and not at this one,

@@ -20,9 +20,15 @@ constexpr u32 kPrimitiveOverhead = 4 + sizeof(D3DPROCESSVERTICES) + 4 + 5 * size
 
 bool backdrop_band(i32 code) { return code >= CODE_REFLECTION_FIRST && code <= CODE_REFLECTION_LAST; }
 
+// The picture row a backdrop band shows at the view's top row: 8 k + 360
+// less the look shift, k = code + 1000.
+i32 band_row(i32 code) { return 8 * code + 8360 - backdrop.pitch_offset; }
+
 bool tint_code(i32 code) { return (code <= CODE_TINT_BASE && code >= CODE_TINT_FIRST) || code <= CODE_TINT_MORE; }
 
-int tint_index(i32 code) { return (code >= CODE_TINT_FIRST ? CODE_TINT_BASE - code : CODE_TINT_MORE - code) & 3; }
+// The tint number of a tint code: -1024..-1027 give 0..3, -1029 and below
+// 0, 1, 2, ... (what the number finds: tint_entry).
+int tint_number(i32 code) { return code >= CODE_TINT_FIRST ? CODE_TINT_BASE - code : CODE_TINT_MORE - code; }
 
 int palette_entry(i32 code) { return code >= 0 ? 1 : (-code) & 0xFF; }
 
@@ -30,7 +36,7 @@ int palette_entry(i32 code) { return code >= 0 ? 1 : (-code) & 0xFF; }
 // level as alpha, or a palette entry.
 u32 flat_colour(i32 code) {
   if (tint_code(code)) {
-    const u8* t = TintTable[tint_index(code)];
+    const u8* t = tint_entry(tint_number(code));
     const int shift = (direct3d.D3DOptions & D3DOPT_STIPPLE) ? 1 : 0;
     return (u32(t[3]) << 24) | rgb_bright(u8(t[2] >> shift), u8(t[1] >> shift), u8(t[0] >> shift));
   }
@@ -138,8 +144,11 @@ D3DTLVERTEX material_vertex(const Vertex& v, const TexCoord& uv, i32 code, const
   D3DTLVERTEX out = screen_vertex(v, colour);
   if (!t) return out;
   if (backdrop_band(code)) {
+    // The band mirrors the picture as the 8-bit reflection does: screen row
+    // y shows picture row band_row(code) - y, one row up for every row down.
+    // Sampled at the pixel's centre, y + 0.5 finds the middle of that row.
     out.tu = (f32(backdrop.start_column) + v.sx) * t->inv_width;
-    out.tv = (f32(8 * code + 8360 - backdrop.pitch_offset) + std::trunc(v.sy)) * t->inv_height;
+    out.tv = (f32(band_row(code) + 1) - v.sy) * t->inv_height;
   } else {
     out.rhw = 1.0f / v.z;
     out.tu = uv.u * t->inv_width;
@@ -148,8 +157,72 @@ D3DTLVERTEX material_vertex(const Vertex& v, const TexCoord& uv, i32 code, const
   return out;
 }
 
+// The part of a screen polygon on one side of the row line y = at: below it
+// (y >= at) or above it; the new corners on the line. The number of corners.
+int cut_at_row(const Vertex* in, int n, f32 at, bool below, Vertex* out) {
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vertex& p = in[i];
+    const Vertex& q = in[(i + 1) % n];
+    const bool p_in = below ? p.sy >= at : p.sy < at, q_in = below ? q.sy >= at : q.sy < at;
+    if (p_in) out[k++] = p;
+    if (p_in != q_in) {
+      const f32 t = (at - p.sy) / (q.sy - p.sy);
+      Vertex v = p;
+      v.sx = p.sx + t * (q.sx - p.sx);
+      v.sy = at;
+      v.z = p.z + t * (q.z - p.z);
+      out[k++] = v;
+    }
+  }
+  return k;
+}
+
+void emit_fan(const Vertex* const* vs, const TexCoord* const* uvs, const u32* colours, i32 code, int n);
+
+// A backdrop band reaches past the picture's rows where it shows rows above
+// or below it: there, as in the 8-bit reflection, it is the picture's fill
+// colour (above the picture for the rows under it, below it for the rows
+// over it) rather than the picture wrapped round. True when the band was
+// drawn in its parts.
+bool band_in_parts(const Vertex* const* vs, const TexCoord* const* uvs, int n, i32 code) {
+  const Texture* t = d3d_textures.backdrop_material.texture;
+  if (!uvs || !t || backdrop.H < 2 || n > 32) return false;
+  // Screen rows top..bottom - 1 show picture rows H - 2 .. 0.
+  const f32 top = f32(band_row(code) - backdrop.H + 2), bottom = f32(band_row(code) + 1);
+  f32 low = vs[0]->sy, high = vs[0]->sy;
+  for (int i = 1; i < n; ++i) low = std::min(low, vs[i]->sy), high = std::max(high, vs[i]->sy);
+  if (low >= top && high <= bottom) return false;
+  Vertex polygon[32], over[40], inside[48], rest[40], under[40];
+  for (int i = 0; i < n; ++i) polygon[i] = *vs[i];
+  const int n_over = cut_at_row(polygon, n, top, false, over);
+  const int n_rest = cut_at_row(polygon, n, top, true, rest);
+  const int n_under = cut_at_row(rest, n_rest, bottom, true, under);
+  const int n_inside = cut_at_row(rest, n_rest, bottom, false, inside);
+  auto fill = [code](const Vertex* part, int k, u32 word) {
+    if (k < 3) return;
+    const u8* e = RgbxPalette[word & 0xFF];
+    const u32 colour = rgb_bright(e[2], e[1], e[0]);
+    const Vertex* corners[48];
+    u32 colours[48];
+    for (int i = 0; i < k; ++i) corners[i] = &part[i], colours[i] = colour;
+    emit_fan(corners, nullptr, colours, code, k);
+  };
+  fill(over, n_over, backdrop.fill_below);
+  fill(under, n_under, backdrop.fill_above);
+  if (n_inside >= 3) {
+    // The band's texture positions come from the screen: any pair serves.
+    const Vertex* corners[48];
+    const TexCoord* positions[48];
+    for (int i = 0; i < n_inside; ++i) corners[i] = &inside[i], positions[i] = uvs[0];
+    emit_fan(corners, positions, nullptr, code, n_inside);
+  }
+  return true;
+}
+
 void emit_fan(const Vertex* const* vs, const TexCoord* const* uvs, const u32* colours, i32 code, int n) {
   if (code == CODE_SHIMMER || n < 3) return;
+  if (backdrop_band(code) && band_in_parts(vs, uvs, n, code)) return;
   ExecBatch* b = open_room(u32(n), sizeof(D3DTRIANGLE) * u32(n - 2));
   if (!b) return;
   const u32 c = b->vertex_count;
@@ -168,7 +241,7 @@ void emit_fan(const Vertex* const* vs, const TexCoord* const* uvs, const u32* co
 }  // namespace
 
 u32 tint_colour(i32 code) {
-  const u8* t = TintTable[tint_index(code)];
+  const u8* t = tint_entry(tint_number(code));
   return u32(t[0]) | (u32(t[1]) << 8) | (u32(t[2]) << 16) | (u32(t[3]) << 24);
 }
 

@@ -66,6 +66,14 @@ u16 packed_black(int kind) {
   return p;
 }
 
+// The texture palette with the brightness setting, as the palette of an
+// 8-bit texture.
+void texture_palette_entries(PALETTEENTRY (&entries)[256]) {
+  u8 bright[1024] = {};
+  palette_entries_bright(256, d3d_textures.palette, bright);
+  for (int i = 0; i < 256; ++i) entries[i] = PALETTEENTRY{bright[4 * i], bright[4 * i + 1], bright[4 * i + 2], 0};
+}
+
 // Fills a locked staging surface with the picture's texels.
 void convert_texels(const Texture& t, const DDSURFACEDESC& locked) {
   const int w = int(t.desc.dwWidth), h = int(t.desc.dwHeight);
@@ -110,10 +118,8 @@ HRESULT upload(Texture* t, IDirect3DTexture* staging) {
   HRESULT r = back_surface.dd2->CreateSurface(&desc, &t->surface, nullptr);
   if (r != DD_OK) return r;
   if (t->kind == TF_8BIT) {
-    u8 bright[1024] = {};
-    palette_entries_bright(256, d3d_textures.palette, bright);
     PALETTEENTRY entries[256];
-    for (int i = 0; i < 256; ++i) entries[i] = PALETTEENTRY{bright[4 * i], bright[4 * i + 1], bright[4 * i + 2], 0};
+    texture_palette_entries(entries);
     r = back_surface.dd2->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &t->palette_object, nullptr);
     if (r == DD_OK) r = t->surface->SetPalette(t->palette_object);
     if (r != DD_OK) return r;
@@ -220,7 +226,18 @@ bool textures_follow_palette() {
   }
   if (std::memcmp(rgb, d3d_textures.palette, sizeof rgb) == 0) return false;
   texture_palette_set(rgb, 3);
-  textures_flush();
+  // An 8-bit texture keeps its texels and takes the colours through its own
+  // palette; a texture of a 16-bit format holds converted colours and is
+  // made again on its next use.
+  PALETTEENTRY entries[256];
+  texture_palette_entries(entries);
+  Texture& head = d3d_textures.loaded;
+  for (Texture* t = head.next; t != &head;) {
+    Texture* next = t->next;
+    if (t->kind == TF_8BIT && t->palette_object) t->palette_object->SetEntries(0, 0, 256, entries);
+    else texture_destroy(t);
+    t = next;
+  }
   return true;
 }
 

@@ -66,9 +66,11 @@ void texture_size_default();
 // their first and third bytes exchanged.
 void texture_palette_set(const u8* colours, int stride);
 void textures_enable(u32 flags);
-// Takes the palette as it is set now (RgbxPalette) for the texture palette;
-// when that changes it, every texture is flushed, to be made again in the
-// new colours on its next use. True when it changed.
+// Takes the palette as it is set now (RgbxPalette) for the texture palette
+// (the free fall's flicker, the stream's fades). When that changes it, every
+// loaded 8-bit texture gets the new colours in its own palette, its texels
+// converted once and kept; a texture of a 16-bit format is destroyed, to be
+// made again in the new colours on its next use. True when it changed.
 bool textures_follow_palette();
 void texture_acquire(Material& material);
 void texture_release(Material& material);

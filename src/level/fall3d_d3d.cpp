@@ -20,10 +20,6 @@
 namespace {
 
 constexpr u32 TEXTURES_ON_AND_MADE = 3;  // textures_enable: on, and every material's made
-// The launcher's faces fill through the green blends of the colour tables
-// (weights 48, 64, 80, 96 and 128 of green); the device draws them in the
-// four translucent tints, the fifth table sharing the first tint.
-constexpr u8 LAUNCHER_LEVELS[4] = {48, 64, 80, 96};
 
 // The box of view pixels a scaled sprite can touch, generously: its scaled
 // size round its centre, a pixel more on each side, cut to the view.
@@ -50,7 +46,14 @@ void fall3d_textures_make() {
   textures_enable(TEXTURES_ON_AND_MADE);
   const AlienType& bang = enemy_table.entries[FALL_TYPE_EXPLODE];
   if (bang.materials && bang.material_count > 0 && bang.materials[0]) explosion_frames_make(*bang.materials[0]);
-  for (int k = 0; k < 4; ++k) tint_set(k, 0, 255, 0, LAUNCHER_LEVELS[k]);
+  // The translucent faces (the launcher's greens, the missiles' white trails
+  // with their yellow heads) take the colours of the tables they blend
+  // through in the 8-bit view, each table's weight as the tint's level.
+  tints_reset();
+  for (int k = 0; k < FALL_COLOUR_TABLES; ++k) {
+    const FallTableColour c = fall3d_table_colour(k);
+    tint_set(k, c.red, c.green, c.blue, u8(std::clamp(c.weight, 0, 255)));
+  }
 }
 
 void fall3d_textures_free() {
@@ -79,11 +82,12 @@ void fall3d_scene_end() {
 
 Material* fall3d_frame_material(Material* first, i32 frame) { return explosion_frame(first, frame); }
 
-// The models drawn so far reach the view; the flare's pixels are drawn into
-// the free 8-bit picture (its contents are in the view already) and each
-// blends the view's colour through its table as the 8-bit view does.
-void fall3d_flare_draw16(const SpriteDraw& sprite) {
-  if (!ScreenBuffer || !sprite.blend_table) return;
+// The models drawn so far reach the view; the sprite's pixels are drawn
+// into the free 8-bit picture (its contents are in the view already), and
+// each either blends the view's colour through the sprite's table as the
+// 8-bit view does or is written as it is.
+void fall3d_sprite_draw16(const SpriteDraw& sprite) {
+  if (!ScreenBuffer) return;
   const ViewBox box = sprite_box(sprite);
   if (box.left >= box.right || box.top >= box.bottom) return;
   for (int y = box.top; y < box.bottom; ++y)
@@ -98,8 +102,11 @@ void fall3d_flare_draw16(const SpriteDraw& sprite) {
       for (int y = box.top; y < box.bottom; ++y) {
         u16* out = reinterpret_cast<u16*>(view.base + i64(y) * view.pitch);
         const u8* s = ScreenBuffer + y * SCREEN_PITCH;
-        for (int x = box.left; x < box.right; ++x)
-          if (s[x]) out[x] = ColourLookup16[sprite.blend_table[s[x] * 256 + nearest_colour_index(out[x])]];
+        for (int x = box.left; x < box.right; ++x) {
+          if (!s[x]) continue;
+          out[x] = sprite.blend_table ? ColourLookup16[sprite.blend_table[s[x] * 256 + nearest_colour_index(out[x])]]
+                                      : ColourLookup16[s[x]];
+        }
       }
   }
   scene_resume();

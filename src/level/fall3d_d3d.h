@@ -22,10 +22,10 @@ void fall3d_scene_end();
 // The material that draws frame `frame` of the explosion model whose first
 // material is `first`: the frame's own texture.
 Material* fall3d_frame_material(Material* first, i32 frame);
-// A sprite blended through its table (blit_span_blend) into the 16-bit view
-// at this point of the scene: over the models drawn before it, under those
-// drawn after.
-void fall3d_flare_draw16(const SpriteDraw& sprite);
+// A sprite into the 16-bit view at this point of the scene, over the models
+// drawn before it and under those drawn after: blended through its table
+// when it has one (the flares), else masked (the power-ups' PICK marker).
+void fall3d_sprite_draw16(const SpriteDraw& sprite);
 // The SKULL picture scaled to size x size, centred on the view, into the
 // 16-bit view.
 void fall3d_skull_draw16(i32 size);

@@ -98,7 +98,7 @@ void draw_flare(const Alien& a, u8 count) {
   SpriteDraw s = sprite_of(flare, to_int_trunc(v.sx), to_int_trunc(v.sy), 128, 128);
   s.span = blit_span_blend;
   s.blend_table = fall.blend + size_t(FLARE_TABLE + count) * 256;
-  if (is_d3dgame()) fall3d_flare_draw16(s);
+  if (is_d3dgame()) fall3d_sprite_draw16(s);
   else draw_sprite_scaled(s);
 }
 
@@ -111,7 +111,9 @@ void draw_pickup_sprite(const Alien& a) {
   const f32 scale = f32(camera_block.viewport_width) * 32.0f / (v.z * camera_block.zoom);
   if (!(scale < 65536.0f)) return;  // nearer than a pixel's worth of depth: nothing to show
   const i32 s = to_int_trunc(scale);
-  draw_sprite_scaled(sprite_of(pick, to_int_trunc(v.sx), to_int_trunc(v.sy), s, s));
+  const SpriteDraw sprite = sprite_of(pick, to_int_trunc(v.sx), to_int_trunc(v.sy), s, s);
+  if (is_d3dgame()) fall3d_sprite_draw16(sprite);
+  else draw_sprite_scaled(sprite);
 }
 
 void draw_item(const FallDrawItem& item) {

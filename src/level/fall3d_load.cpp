@@ -150,10 +150,18 @@ void fall3d_build_tables() {
   if (!fall.blend) return;
   colour_tree_build(colour_tree, std::span<const u8, 768>(fall.space_palette, 768));
   auto table = [](int k) { return std::span<u8, 256>(fall.blend + size_t(k) * 256, 256); };
-  for (int i = 0; i < 5; ++i) blend_table_build(colour_tree, 0, 255, 0, GREEN_WEIGHTS[i], table(i));
-  for (int i = 0; i < 24; ++i) blend_table_build(colour_tree, 255, 255, 255, WHITE_WEIGHTS[i], table(5 + i));
-  for (int i = 0; i < 8; ++i)
-    blend_table_build(colour_tree, 255, 255, u8((8 - i) * 255 / 8), ((8 - i) * 230 + i * 255) / 8, table(29 + i));
+  for (int k = 0; k < FALL_COLOUR_TABLES; ++k) {
+    const FallTableColour c = fall3d_table_colour(k);
+    blend_table_build(colour_tree, c.red, c.green, c.blue, c.weight, table(k));
+  }
+}
+
+FallTableColour fall3d_table_colour(int k) {
+  if (k < 0 || k >= FALL_COLOUR_TABLES) return {0, 0, 0, 0};
+  if (k < 5) return {0, 255, 0, GREEN_WEIGHTS[k]};
+  if (k < 29) return {255, 255, 255, WHITE_WEIGHTS[k - 5]};
+  const int i = k - 29;
+  return {255, 255, u8((8 - i) * 255 / 8), ((8 - i) * 230 + i * 255) / 8};
 }
 
 void fall3d_build_object_type() {

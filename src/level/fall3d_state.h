@@ -176,6 +176,14 @@ Alien* fall3d_hero_update(Alien* a);
 // The power-up list's record count, scanned no further than `size` bytes.
 i32 fall3d_pickup_count(const u8* list, size_t size);
 void fall3d_build_tables();
+// The colour tables the fall builds from a colour and its weight: tables 0-4
+// green, 5-28 white, 29-36 white turning yellow.
+constexpr int FALL_COLOUR_TABLES = 37;
+struct FallTableColour {
+  u8 red, green, blue;
+  i32 weight;  // 0..256, of the colour over the picture
+};
+FallTableColour fall3d_table_colour(int k);
 void fall3d_build_object_type();
 void fall3d_intro_frame();
 // The camera straight down from fall.camera; drawing.

@@ -6,234 +6,204 @@
 #include "alien/alien_save.h"
 #include "level/arena.h"
 #include "level/sniper.h"
-#include "shell/bytes.h"
 #include "shell/save_file.h"
 
 namespace {
 
-constexpr i32 NONE_OFFSET = -1;
-constexpr i32 LEVEL_END_OFFSET = -2;
+using enum SaveKind;
 
-// Both directions walk the fields in packet order through one routine
-// (`damp_fields`): the writer turns each into its bytes, the reader back.
-
-struct DampWriter {
-  ByteWriter w;
-
-  void i32_(const i32& v) { w.i32_(v); }
-  void u32_(const u32& v) { w.u32_(v); }
-  void f32_(const f32& v) { w.f32_(v); }
-  void floats(const f32* v, int n) {
-    for (int i = 0; i < n; ++i) w.f32_(v[i]);
-  }
-  void ints(const i32* v, int n) {
-    for (int i = 0; i < n; ++i) w.i32_(v[i]);
-  }
-  void chars(const char* v, size_t n) { w.bytes({reinterpret_cast<const u8*>(v), n}); }
-  // Words that only the running level owns: written as 0, kept on reading.
-  void runtime(size_t n) { w.zeros(n); }
-  // A runtime-owned word that the file keeps: written, kept on reading.
-  void kept(const i32& v) { w.i32_(v); }
-  void arena(Arena* const& a) {
-    if (a == HERO_TELEPORT_LEVEL_END) {
-      w.i32_(LEVEL_END_OFFSET);
-      return;
-    }
-    const bool listed = a && arena_table.arenas && a >= arena_table.arenas && a < arena_table.arenas + arena_table.count;
-    w.i32_(listed ? i32(size_t(a - arena_table.arenas) * ARENA_SAVE_SIZE) : NONE_OFFSET);
-  }
-  void alien(Alien* const& a, u32&) { w.u32_(a ? a->save_serial : 0); }
-  template <class T>
-  void marker(const T* const& p, const T*) {
-    w.u32_(p ? 1 : 0);
-  }
-};
-
-struct DampReader {
-  ByteReader r;
-
-  void i32_(i32& v) { v = r.i32_(); }
-  void u32_(u32& v) { v = r.u32_(); }
-  void f32_(f32& v) { v = r.f32_finite(); }
-  void floats(f32* v, int n) {
-    for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
-  }
-  void ints(i32* v, int n) {
-    for (int i = 0; i < n; ++i) v[i] = r.i32_();
-  }
-  void chars(char* v, size_t n) {
-    const auto s = r.bytes(n);
-    if (!s.empty()) std::memcpy(v, s.data(), n);
-  }
-  void runtime(size_t n) { r.skip(n); }
-  void kept(i32&) { r.skip(4); }
-  // The level end is all ones in memory: its offset form is whatever that
-  // less the table's address gives, a negative value other than -1 (this
-  // program writes -2).
-  void arena(Arena*& a) {
-    const i32 v = r.i32_();
-    if (v < NONE_OFFSET) {
-      a = HERO_TELEPORT_LEVEL_END;
-      return;
-    }
-    const bool listed = v >= 0 && v % i32(ARENA_SAVE_SIZE) == 0 && v / i32(ARENA_SAVE_SIZE) < arena_table.count;
-    a = listed ? &arena_table.arenas[v / i32(ARENA_SAVE_SIZE)] : nullptr;
-  }
-  void alien(Alien*& a, u32& serial) {
-    serial = r.u32_();
-    a = nullptr;
-  }
-  template <class T>
-  void marker(const T*& p, const T* fixed) {
-    p = r.u32_() ? fixed : nullptr;
-  }
-};
-
-// The sniper view flag sits in the packet but lives outside the record.
-struct OutsideWords {
+// The sniper view flag sits in the packet but lives outside the record;
+// the aliens the record points at are read back as serials.
+struct DampOutside {
   i32 sniper_view;
+  HeroDampLinks links;
 };
 
-template <class IO, class D, class O>
-void damp_fields(IO& io, D& d, O& o, HeroDampLinks& links) {
-  io.floats(&d.pos.x, 3);       // 0
-  io.floats(&d.prev_pos.x, 3);  // 12
-  io.f32_(d.pos_view.x);  // 24
-  io.f32_(d.pos_view.y);
-  io.f32_(d.pos_view.z);
-  io.f32_(d.pos_view.sx);
-  io.f32_(d.pos_view.sy);
-  io.u32_(d.pos_view.clip);
-  io.f32_(d.heading);  // 48
-  io.floats(d.box, 6);
-  io.arena(d.current_arena);  // 76
-  io.i32_(d.screen_x);
-  io.i32_(d.screen_y);
-  io.u32_(d.ground_flags);  // 88
-  io.f32_(d.platform_top);
-  io.f32_(d.platform_lift);
-  io.alien(d.platform_alien, links.platform_alien);  // 100
-  io.u32_(d.platform_part);
-  io.i32_(d.aliens_on);  // 108
-  io.i32_(d.physics_on);
-  io.i32_(d.collide_on);
-  io.i32_(d.gun_on);
-  io.f32_(d.vz);  // 124
-  io.i32_(d.hang);
-  io.i32_(d.chute_open);
-  io.f32_(d.air_value);
-  io.i32_(d.jump_flag);  // 140
-  io.i32_(d.jump_b);
-  io.i32_(d.jump_latch);
-  io.i32_(d.turn_lock);
-  io.i32_(d.jump_c);
-  io.i32_(o.sniper_view);  // 160
-  io.i32_(d.sniper_state);
-  io.arena(d.neighbour_arena);  // 168
-  io.i32_(d.neighbour_visible);
-  io.i32_(d.state);  // 176
-  io.i32_(d.anim_state);
-  io.i32_(d.anim_frame);
-  io.f32_(d.anim_pos);
-  io.i32_(d.state_prio);  // 192
-  io.i32_(d.anim_dir);
-  io.i32_(d.moved);
-  io.i32_(d.aim_found);
-  io.ints(d.frame_cleared, 3);  // 208
-  io.alien(d.aim_alien, links.aim_alien);  // 220
-  io.f32_(d.aim_dist);
-  io.u32_(d.frame_count);
-  io.f32_(d.shake);  // 232
-  io.i32_(d.view_x);
-  io.i32_(d.view_prev_x);
-  io.i32_(d.view_y);
-  io.i32_(d.view_prev_y);
-  io.f32_(d.shake_dx);  // 252
-  io.f32_(d.shake_dy);
-  io.i32_(d.idle_request);  // 260
-  io.i32_(d.level_timer_stop);
-  io.i32_(d.show_boxes);
-  io.i32_(d.shot_frames);  // 272
-  io.runtime(16);          // 276: the ambient channels and samples
-  io.runtime(4);           // 292: the ambient volume
-  io.kept(d.ambient_fade);  // 296
-  io.i32_(d.alert_timer);   // 300
-  io.i32_(d.alert_end_timer);
-  io.arena(d.loading_arena);  // 308
-  io.i32_(d.sprite_dy);
-  io.i32_(d.always_run);  // 316
-  io.ints(d.loading_pending, 2);
-  io.i32_(d.inset_drawing);  // 328
-  io.f32_(d.speed_fwd);
-  io.f32_(d.speed_side);
-  io.f32_(d.speed_turn);
-  io.f32_(d.speed_pitch);  // 344
-  io.f32_(d.look_pitch);
-  io.f32_(d.knock);
-  io.arena(d.unload_arena[0]);  // 356
-  io.arena(d.unload_arena[1]);
-  io.i32_(d.load_pending);  // 364
-  io.arena(d.load_arena);
-  io.chars(&d.ambient_name[0][0], sizeof d.ambient_name);  // 372
-  io.floats(d.script_vars, 4);  // 396
-  io.u32_(d.script_flags);      // 412
-  io.i32_(d.end_level);         // 416
-  io.i32_(d.end_level_motion);
-  io.i32_(d.flash_blast);  // 424
-  io.i32_(d.flash_blast_sent);
-  io.i32_(d.flash_red);
-  io.i32_(d.flash_red_sent);
-  io.f32_(d.cam_dist);  // 440
-  io.f32_(d.cam_height);
-  io.i32_(d.sprite_height);
-  io.alien(d.ride_alien, links.ride_alien);  // 452
-  io.u32_(d.ride_parts);
-  io.i32_(d.riding);
-  io.runtime(4 + 64);  // 464: the level data block and the arena slots
-  io.f32_(d.safe_time);  // 532
-  io.i32_(d.strike_aim_found);
-  io.floats(d.strike_aim_point, 3);
-  io.i32_(d.slide_on);  // 552
-  io.i32_(d.slide_hit);
-  io.f32_(d.slide_vx);  // 560
-  io.f32_(d.slide_vy);
-  io.f32_(d.slide_cap);
-  io.f32_(d.slope_x);
-  io.f32_(d.slope_y);
-  io.f32_(d.slope_z);
-  io.f32_(d.push_x);  // 584
-  io.f32_(d.push_y);
-  io.marker(d.floor_face, &hero_default_floor);  // 592
-  io.marker(d.surface, hero_default_surface);    // 596
-  io.i32_(d.busy_flag);                          // 600
-  io.i32_(d.special_kind5_count);
-  io.alien(d.special_alien_1, links.special_alien_1);  // 608
-  io.alien(d.special_alien_2, links.special_alien_2);
-  io.f32_(d.ride_heading);  // 616
-  io.alien(d.under_alien, links.under_alien);
-  io.alien(d.control_alien, links.control_alien);  // 624
-  io.u32_(d.control_mode);
-  io.i32_(d.fade_in_pending);  // 632
-  io.i32_(d.shots);            // 636
-  io.i32_(d.hits);
-  io.i32_(d.sniper_shots);  // 644
-  io.i32_(d.sniper_hits);
-  io.i32_(d.head_count);  // 652
-  io.i32_(d.targets);
-  io.i32_(d.kills);
-  io.floats(d.strike_marker_fade, 2);  // 664
-  io.i32_(d.EventViewMode);            // 672
-  io.i32_(d.strike_count);
-  io.f32_(d.strike_scale);
-  io.runtime(4);  // 684: the retired types
-  io.u32_(d.code_gifts);  // 688
-  io.f32_(d.target_time);
-  io.alien(d.target_alien, links.target_alien);  // 696
-  io.i32_(d.death_timer);
-  io.arena(d.teleport_arena);  // 704
-  io.floats(d.teleport_pos, 3);
-  io.f32_(d.teleport_heading);  // 720
-}
+#define D(field) SAVE_AT(HeroDamp, field)
+#define O(field) SAVE_AT(DampOutside, field)
+#define L(field) SAVE_AT(DampOutside, links.field)
+constexpr SaveField DAMP_FIELDS[] = {
+    save_field(0, F32, D(pos), 3),
+    save_field(12, F32, D(prev_pos), 3),
+    save_field(24, F32, D(pos_view.x)),
+    save_field(28, F32, D(pos_view.y)),
+    save_field(32, F32, D(pos_view.z)),
+    save_field(36, F32, D(pos_view.sx)),
+    save_field(40, F32, D(pos_view.sy)),
+    save_field(44, U32, D(pos_view.clip)),
+    save_field(48, F32, D(heading)),
+    save_field(52, F32, D(box), 6),
+    save_field(76, ARENA_END, D(current_arena)),
+    save_field(80, I32, D(screen_x)),
+    save_field(84, I32, D(screen_y)),
+    save_field(88, U32, D(ground_flags)),
+    save_field(92, F32, D(platform_top)),
+    save_field(96, F32, D(platform_lift)),
+    save_alien(100, D(platform_alien), L(platform_alien)),
+    save_field(104, U32, D(platform_part)),
+    save_field(108, I32, D(aliens_on)),
+    save_field(112, I32, D(physics_on)),
+    save_field(116, I32, D(collide_on)),
+    save_field(120, I32, D(gun_on)),
+    save_field(124, F32, D(vz)),
+    save_field(128, I32, D(hang)),
+    save_field(132, I32, D(chute_open)),
+    save_field(136, F32, D(air_value)),
+    save_field(140, I32, D(jump_flag)),
+    save_field(144, I32, D(jump_b)),
+    save_field(148, I32, D(jump_latch)),
+    save_field(152, I32, D(turn_lock)),
+    save_field(156, I32, D(jump_c)),
+    save_field(160, I32, O(sniper_view), 1, SAVE_OUTSIDE),  // the sniper view flag, kept outside the record
+    save_field(164, I32, D(sniper_state)),
+    save_field(168, ARENA_END, D(neighbour_arena)),
+    save_field(172, I32, D(neighbour_visible)),
+    save_field(176, I32, D(state)),
+    save_field(180, I32, D(anim_state)),
+    save_field(184, I32, D(anim_frame)),
+    save_field(188, F32, D(anim_pos)),
+    save_field(192, I32, D(state_prio)),
+    save_field(196, I32, D(anim_dir)),
+    save_field(200, I32, D(moved)),
+    save_field(204, I32, D(aim_found)),
+    save_field(208, I32, D(frame_cleared), 3),
+    save_alien(220, D(aim_alien), L(aim_alien)),
+    save_field(224, F32, D(aim_dist)),
+    save_field(228, U32, D(frame_count)),
+    save_field(232, F32, D(shake)),
+    save_field(236, I32, D(view_x)),
+    save_field(240, I32, D(view_prev_x)),
+    save_field(244, I32, D(view_y)),
+    save_field(248, I32, D(view_prev_y)),
+    save_field(252, F32, D(shake_dx)),
+    save_field(256, F32, D(shake_dy)),
+    save_field(260, I32, D(idle_request)),
+    save_field(264, I32, D(level_timer_stop)),
+    save_field(268, I32, D(show_boxes)),
+    save_field(272, I32, D(shot_frames)),
+    save_zero(276, 16),  // the ambient channels and samples
+    save_zero(292, 4),  // the ambient volume
+    save_field(296, I32, D(ambient_fade), 1, SAVE_KEPT),
+    save_field(300, I32, D(alert_timer)),
+    save_field(304, I32, D(alert_end_timer)),
+    save_field(308, ARENA_END, D(loading_arena)),
+    save_field(312, I32, D(sprite_dy)),
+    save_field(316, I32, D(always_run)),
+    save_field(320, I32, D(loading_pending), 2),
+    save_field(328, I32, D(inset_drawing)),
+    save_field(332, F32, D(speed_fwd)),
+    save_field(336, F32, D(speed_side)),
+    save_field(340, F32, D(speed_turn)),
+    save_field(344, F32, D(speed_pitch)),
+    save_field(348, F32, D(look_pitch)),
+    save_field(352, F32, D(knock)),
+    save_field(356, ARENA_END, D(unload_arena), 2),
+    save_field(364, I32, D(load_pending)),
+    save_field(368, ARENA_END, D(load_arena)),
+    save_field(372, BYTES, D(ambient_name), 24),
+    save_field(396, F32, D(script_vars), 4),
+    save_field(412, U32, D(script_flags)),
+    save_field(416, I32, D(end_level)),
+    save_field(420, I32, D(end_level_motion)),
+    save_field(424, I32, D(flash_blast)),
+    save_field(428, I32, D(flash_blast_sent)),
+    save_field(432, I32, D(flash_red)),
+    save_field(436, I32, D(flash_red_sent)),
+    save_field(440, F32, D(cam_dist)),
+    save_field(444, F32, D(cam_height)),
+    save_field(448, I32, D(sprite_height)),
+    save_alien(452, D(ride_alien), L(ride_alien)),
+    save_field(456, U32, D(ride_parts)),
+    save_field(460, I32, D(riding)),
+    save_zero(464, 68),  // the level data block and the arena slots
+    save_field(532, F32, D(safe_time)),
+    save_field(536, I32, D(strike_aim_found)),
+    save_field(540, F32, D(strike_aim_point), 3),
+    save_field(552, I32, D(slide_on)),
+    save_field(556, I32, D(slide_hit)),
+    save_field(560, F32, D(slide_vx)),
+    save_field(564, F32, D(slide_vy)),
+    save_field(568, F32, D(slide_cap)),
+    save_field(572, F32, D(slope_x)),
+    save_field(576, F32, D(slope_y)),
+    save_field(580, F32, D(slope_z)),
+    save_field(584, F32, D(push_x)),
+    save_field(588, F32, D(push_y)),
+    save_field(592, FLOOR, D(floor_face)),
+    save_field(596, NORMAL, D(surface)),
+    save_field(600, I32, D(busy_flag)),
+    save_field(604, I32, D(special_kind5_count)),
+    save_alien(608, D(special_alien_1), L(special_alien_1)),
+    save_alien(612, D(special_alien_2), L(special_alien_2)),
+    save_field(616, F32, D(ride_heading)),
+    save_alien(620, D(under_alien), L(under_alien)),
+    save_alien(624, D(control_alien), L(control_alien)),
+    save_field(628, U32, D(control_mode)),
+    save_field(632, I32, D(fade_in_pending)),
+    save_field(636, I32, D(shots)),
+    save_field(640, I32, D(hits)),
+    save_field(644, I32, D(sniper_shots)),
+    save_field(648, I32, D(sniper_hits)),
+    save_field(652, I32, D(head_count)),
+    save_field(656, I32, D(targets)),
+    save_field(660, I32, D(kills)),
+    save_field(664, F32, D(strike_marker_fade), 2),
+    save_field(672, I32, D(EventViewMode)),
+    save_field(676, I32, D(strike_count)),
+    save_field(680, F32, D(strike_scale)),
+    save_zero(684, 4),  // the retired types
+    save_field(688, U32, D(code_gifts)),
+    save_field(692, F32, D(target_time)),
+    save_alien(696, D(target_alien), L(target_alien)),
+    save_field(700, I32, D(death_timer)),
+    save_field(704, ARENA_END, D(teleport_arena)),
+    save_field(708, F32, D(teleport_pos), 3),
+    save_field(720, F32, D(teleport_heading)),
+};
+#undef D
+#undef O
+#undef L
+static_assert(save_table_laid(DAMP_FIELDS, 0, HERO_DAMP_SIZE));
+
+#define IT(field) SAVE_AT(InventoryItem, field)
+constexpr SaveField ITEM_FIELDS[] = {
+    save_field(0, I32, IT(code)),
+    save_field(4, I32, IT(count)),
+    save_field(8, F32, IT(x)),
+    save_field(12, F32, IT(y)),
+    save_field(16, F32, IT(vx)),
+    save_field(20, F32, IT(vy)),
+    save_field(24, I32, IT(home_x)),
+    save_field(28, I32, IT(home_y)),
+    save_field(32, I32, IT(spare)),
+};
+#undef IT
+constexpr SaveTable ITEM_TABLE = ITEM_FIELDS;
+
+#define P(field) SAVE_AT(HeroPlay, field)
+constexpr SaveField PLAY_FIELDS[] = {
+    save_field(0, I32, P(health)),
+    save_field(4, I32, P(inv_timer)),
+    save_rows(8, &ITEM_TABLE, HERO_ITEM_SLOTS, P(items), sizeof(InventoryItem)),
+    save_field(188, I32, P(item_count)),
+    save_field(192, I32, P(item_selected)),
+    save_field(196, U8, P(weapon_kind)),
+    save_field(197, U8, P(weapon_wanted)),
+    save_field(198, U8, P(burst_left)),
+    save_field(199, F32, P(weapon_cooldown)),
+    save_field(203, I32, P(gatling_ammo)),
+    save_field(207, I32, P(ammo), 5),
+    save_field(227, I32, P(deaths)),
+    save_field(231, I32, P(strike_used)),
+    save_field(235, U32, P(level_result)),
+};
+#undef P
+static_assert(save_table_laid(ITEM_FIELDS, 0, 36));
+static_assert(save_table_laid(PLAY_FIELDS, 0, HERO_PLAY_SIZE));
+
+// The hero's arenas lie in the table, his floor pointers at the two fixed
+// records.
+SaveRefs hero_refs() { return save_refs_now(&hero_default_floor, hero_default_surface); }
 
 bool state_code_known(i32 code) {
   switch (code) {
@@ -259,7 +229,7 @@ bool event_view_known(i32 mode) {
   }
 }
 
-bool damp_sound(const HeroDamp& d, const OutsideWords& o) {
+bool damp_sound(const HeroDamp& d, const DampOutside& o) {
   const u32 mode = d.control_mode & ~u32(CONTROL_BOARD_GROUND);
   const bool control_ok = mode == 0 || mode == CONTROL_WORD_XD || mode == CONTROL_WORD_BOARD ||
                           mode == CONTROL_WORD_STRIKE;
@@ -290,83 +260,27 @@ bool play_sound(const HeroPlay& p) {
 }  // namespace
 
 void hero_play_encode(const HeroPlay& p, std::span<u8, HERO_PLAY_SIZE> out) {
-  ByteWriter w;
-  w.i32_(p.health);
-  w.i32_(p.inv_timer);
-  for (const InventoryItem& it : p.items) {
-    w.i32_(it.code);
-    w.i32_(it.count);
-    w.f32_(it.x);
-    w.f32_(it.y);
-    w.f32_(it.vx);
-    w.f32_(it.vy);
-    w.i32_(it.home_x);
-    w.i32_(it.home_y);
-    w.i32_(it.spare);
-  }
-  w.i32_(p.item_count);
-  w.i32_(p.item_selected);
-  w.u8_(p.weapon_kind);
-  w.u8_(p.weapon_wanted);
-  w.u8_(p.burst_left);
-  w.f32_(p.weapon_cooldown);
-  w.i32_(p.gatling_ammo);
-  for (i32 a : p.ammo) w.i32_(a);
-  w.i32_(p.deaths);
-  w.i32_(p.strike_used);
-  w.u32_(p.level_result);
-  std::memcpy(out.data(), w.out.data(), HERO_PLAY_SIZE);
+  save_table_write(PLAY_FIELDS, &p, nullptr, hero_refs(), out);
 }
 
 bool hero_play_decode(std::span<const u8, HERO_PLAY_SIZE> in, HeroPlay& out) {
-  ByteReader r(in);
   HeroPlay p{};
-  p.health = r.i32_();
-  p.inv_timer = r.i32_();
-  for (InventoryItem& it : p.items) {
-    it.code = r.i32_();
-    it.count = r.i32_();
-    it.x = r.f32_finite();
-    it.y = r.f32_finite();
-    it.vx = r.f32_finite();
-    it.vy = r.f32_finite();
-    it.home_x = r.i32_();
-    it.home_y = r.i32_();
-    it.spare = r.i32_();
-  }
-  p.item_count = r.i32_();
-  p.item_selected = r.i32_();
-  p.weapon_kind = r.u8_();
-  p.weapon_wanted = r.u8_();
-  p.burst_left = r.u8_();
-  p.weapon_cooldown = r.f32_finite();
-  p.gatling_ammo = r.i32_();
-  for (i32& a : p.ammo) a = r.i32_();
-  p.deaths = r.i32_();
-  p.strike_used = r.i32_();
-  p.level_result = r.u32_();
-  if (!r.ok || !play_sound(p)) return false;
+  if (!save_table_read(PLAY_FIELDS, in, &p, nullptr, hero_refs()) || !play_sound(p)) return false;
   out = p;
   return true;
 }
 
 void hero_damp_encode(const HeroDamp& damp, std::span<u8, HERO_DAMP_SIZE> out) {
-  DampWriter io;
-  OutsideWords o{SniperView};
-  HeroDampLinks unused{};
-  damp_fields(io, damp, o, unused);
-  std::memcpy(out.data(), io.w.out.data(), HERO_DAMP_SIZE);
+  const DampOutside o{SniperView, {}};
+  save_table_write(DAMP_FIELDS, &damp, &o, hero_refs(), out);
 }
 
 bool hero_damp_decode(std::span<const u8, HERO_DAMP_SIZE> in, HeroDamp& damp, HeroDampLinks& links) {
-  DampReader io{ByteReader(in)};
   HeroDamp d = damp;  // the runtime-owned words stay as they are
-  OutsideWords o{};
-  HeroDampLinks l{};
-  damp_fields(io, d, o, l);
-  if (!io.r.ok || !damp_sound(d, o)) return false;
+  DampOutside o{};
+  if (!save_table_read(DAMP_FIELDS, in, &d, &o, hero_refs()) || !damp_sound(d, o)) return false;
   damp = d;
-  links = l;
+  links = o.links;
   SniperView = o.sniper_view;
   return true;
 }

@@ -63,6 +63,7 @@ Material* sprite_material(const BankImage& image) {
 // the ramp's first four colours at the nearest group's weight.
 void stream_textures_make() {
   if (!is_d3dgame()) return;
+  tints_reset();
   for (int k = 0; k < 4; ++k) {
     const auto& c = colour_ramp()[size_t(k)];
     tint_set(k, c[0], c[1], c[2], u8(STREAM_GROUP_WEIGHTS[0]));

@@ -28,6 +28,7 @@ void release_list(Material* list, i32 count) {
 // the device's translucent tints are the level's four blend colours.
 void traverse_textures_make() {
   if (!is_d3dgame()) return;
+  tints_reset();
   for (int k = 0; k < LEVEL_BLEND_COLOURS; ++k) {
     const BlendColour& c = level_data.start.blend[k];
     tint_set(k, c.red, c.green, c.blue, c.weight);

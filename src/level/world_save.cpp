@@ -27,7 +27,7 @@
 
 namespace {
 
-AlienSaveContext world_context() { return alien_save_context(&hero_default_floor, hero_default_surface); }
+SaveRefs world_context() { return save_refs_now(&hero_default_floor, hero_default_surface); }
 
 void report_corrupt(const char* what) { error_report(std::string("SAVE CORRUPT: ") + what); }
 
@@ -77,7 +77,7 @@ int read_camera() {
 
 // The aliens of the arena's chain from the next `count` ALIE packets, new
 // records taken from the free list (never by recycling one already read).
-int read_aliens(Arena& arena, i32 count, const AlienSaveContext& context,
+int read_aliens(Arena& arena, i32 count, const SaveRefs& context,
                 std::array<AlienSaveLinks, ALIEN_POOL_SIZE>& links) {
   if (count < 0 || count > free_aliens()) {
     error_log("Error creating aliens from save file");
@@ -173,7 +173,7 @@ int read_level(const MoreWords& more) {
     return 0;
   }
 
-  const AlienSaveContext context = world_context();
+  const SaveRefs context = world_context();
   std::vector<AlienSaveLinks> script_links(size_t(arena_table.count));
   std::array<AlienSaveLinks, ALIEN_POOL_SIZE> links{};
   for (i32 i = 0; i < arena_table.count; ++i) {
@@ -231,7 +231,7 @@ int save_write_world() {
   camera_packet_write(camera_block, camera);
   save_write_packet("CAME", camera.data());
 
-  const AlienSaveContext context = world_context();
+  const SaveRefs context = world_context();
   for (i32 i = 0; i < arena_table.count; ++i) {
     const Arena& arena = arena_table.arenas[i];
     std::array<u8, ARENA_SAVE_SIZE> bytes;

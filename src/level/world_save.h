@@ -66,10 +66,10 @@ bool camera_packet_read(std::span<const u8> in, CameraBlock& c);
 
 // The arena with its alien and fan counts; its script record is written by
 // the serials and offsets of `context`.
-void arena_packet_write(const Arena& arena, const AlienSaveContext& context, std::span<u8, ARENA_SAVE_SIZE> out);
+void arena_packet_write(const Arena& arena, const SaveRefs& context, std::span<u8, ARENA_SAVE_SIZE> out);
 // Lays the saved script state of an arena over the live one. False (the
 // arena untouched) for a packet whose values cannot belong to this level.
-bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& arena, const AlienSaveContext& context,
+bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& arena, const SaveRefs& context,
                        AlienSaveLinks& script_links);
 
 void fan_packet_write(const Fan& fan, std::span<u8, FAN_PACKET_SIZE> out);

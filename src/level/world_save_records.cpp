@@ -1,5 +1,6 @@
 // The saved forms of the play state (MORE), the camera (CAME), an arena
-// (AREN) and a fan (FAND), written and read field by field, little-endian.
+// (AREN) and a fan (FAND), each laid out once as a table of its fields that
+// the writer and the reader both walk, little-endian.
 //
 // AREN is the arena record: the name at 0, the geometry's four counts at 8
 // (vertices, faces, nodes, materials), the alien count at 48, the hot-spot
@@ -24,44 +25,146 @@
 #include "level/hero.h"
 #include "level/world_save.h"
 #include "render/backdrop.h"
-#include "shell/bytes.h"
 #include "shell/shell_state.h"
 #include "shell/typed_codes.h"
 
 namespace {
 
-constexpr i32 NONE_OFFSET = -1;
+using enum SaveKind;
 
-void put_floats(ByteWriter& w, const f32* v, int n) {
-  for (int i = 0; i < n; ++i) w.f32_(v[i]);
-}
-// Floats that must be numbers: one that is none fails the reader.
-void get_floats(ByteReader& r, f32* v, int n) {
-  for (int i = 0; i < n; ++i) v[i] = r.f32_finite();
-}
+#define M(field) SAVE_AT(MoreWords, field)
+constexpr SaveField MORE_FIELDS[] = {
+    save_field(0, U32, M(command_file_size)),
+    save_field(4, F32_ANY, M(level_timers), 3),  // checked by the load
+    save_field(16, U32, M(level_substate)),
+    save_field(20, U32, M(frame_count)),
+    save_field(24, U32, M(total_ticks)),
+    save_field(28, I32, M(backdrop_mode)),
+    save_field(32, U32, M(tracked_alien)),
+    save_field(36, U32, M(camera_freeze)),
+    save_field(40, I32, M(backdrop_mode), 1, SAVE_KEPT),  // the backdrop mode again
+    save_field(44, I32, M(red_flash)),
+    save_field(48, I32, M(special_shot_frames)),
+};
+#undef M
+static_assert(save_table_laid(MORE_FIELDS, 0, MORE_PACKET_SIZE));
 
-i32 arena_offset(const Arena* arena) {
-  if (!arena || !arena_table.arenas) return NONE_OFFSET;
-  const i32 index = arena_index(*arena);
-  return index >= 0 && index < arena_table.count ? index * i32(ARENA_SAVE_SIZE) : NONE_OFFSET;
-}
+#define C(field) SAVE_AT(CameraBlock, field)
+constexpr SaveField CAMERA_FIELDS[] = {
+    save_field(0, F32, C(position), 3),
+    save_field(12, F32, C(forward), 3),
+    save_field(24, F32, C(up), 3),
+    save_field(36, F32, C(roll)),
+    save_field(40, F32, C(backdrop_heading)),
+    save_field(44, F32, C(pitch)),
+    save_field(48, F32, C(zoom)),
+    save_field(52, F32, C(third_view_word)),
+    save_field(56, F32, C(roll_offset)),
+    save_field(60, F32, C(second_zoom)),
+    save_field(64, I32, C(viewport_width)),
+    save_field(68, I32, C(viewport_height)),
+    save_field(72, I32, C(viewport_centre_x)),
+    save_field(76, I32, C(viewport_centre_y)),
+    save_field(80, I32, C(viewport_origin_x)),
+    save_field(84, I32, C(viewport_origin_y)),
+    save_field(88, F32, C(camera_matrix), 12),
+    save_field(136, F32, C(listener_matrix), 12),
+    save_field(184, F32, C(view_pitch)),
+    save_field(188, F32, C(view_pitch_sine)),
+    save_field(192, F32, C(view_pitch_cosine)),
+    save_field(196, U32, C(jump_flag)),
+};
+// The longer packet carries the projection factors after it.
+constexpr SaveField CAMERA_FACTOR_FIELDS[] = {
+    save_field(200, F32, C(projection_factor), 3),
+};
+#undef C
+static_assert(save_table_laid(CAMERA_FIELDS, 0, CAMERA_PACKET_SIZE));
+static_assert(save_table_laid(CAMERA_FACTOR_FIELDS, CAMERA_PACKET_SIZE, CAMERA_PACKET_SIZE_FULL));
 
-i32 image_offset(const void* p) {
-  const u8* at = static_cast<const u8*>(p);
-  if (!at || !command_file.image || at < command_file.image || at >= command_file.image + command_file.size)
-    return NONE_OFFSET;
-  return i32(at - command_file.image);
-}
+// The arena record as it is saved: the counts, the name and the bounds are
+// written for the file's sake but a load keeps the rebuilt level's own.
+struct ArenaWords {
+  char name[ARENA_NAME_SIZE];
+  i32 counts[4];  // vertices, faces, nodes, materials
+  i32 alien_count;
+  i32 hot_spot_count;
+  i32 fan_count;
+  u32 flags;
+  f32 vars[4];
+  u32 flag_word;
+  FaceGroups groups;
+  u8 script[ALIEN_SAVE_SIZE];
+  f32 bounds[6];
+  f32 rest_pitch;
+};
 
-// A name at an offset of the command file image: it must end inside it.
-bool image_name(i32 offset, const char*& out) {
-  out = nullptr;
-  if (offset == NONE_OFFSET) return true;
-  if (offset < 0 || !command_file.image || u32(offset) >= command_file.size) return false;
-  const u8* at = command_file.image + offset;
-  if (!std::memchr(at, 0, command_file.size - u32(offset))) return false;
-  out = reinterpret_cast<const char*>(at);
-  return true;
+#define W(field) SAVE_AT(ArenaWords, field)
+constexpr SaveField ARENA_FIELDS[] = {
+    save_field(0, BYTES, W(name), ARENA_NAME_SIZE, SAVE_KEPT),
+    save_field(8, I32, W(counts), 4, SAVE_KEPT),
+    save_zero(24, 24),  // the geometry's addresses
+    save_field(48, I32, W(alien_count), 1, SAVE_KEPT),
+    save_field(52, I32, W(hot_spot_count), 1, SAVE_KEPT),
+    save_zero(56, 8),  // the hot spots' and own colours' addresses
+    save_field(64, I32, W(fan_count), 1, SAVE_KEPT),
+    save_field(68, U32, W(flags)),
+    save_field(72, F32, W(vars), 4),
+    save_field(88, U32, W(flag_word)),
+    save_zero(92, 16),  // list heads of the running level
+    save_field(108, BYTES, W(groups.flags), FACE_GROUP_TABLE),
+    save_field(124, BYTES, W(groups.handler_kind), FACE_GROUP_TABLE),
+    save_field(140, U32, W(groups.handler), FACE_GROUP_TABLE),
+    save_field(204, I32, W(groups.hits), FACE_GROUP_TABLE),
+    save_field(268, U32, W(groups.hide_mask)),
+    save_field(272, U32, W(groups.not_solid_mask)),
+    save_field(276, U32, W(groups.pending_mask)),
+    save_field(280, BYTES, W(script), ALIEN_SAVE_SIZE),
+    save_field(1094, F32, W(bounds), 6, SAVE_KEPT),
+    save_zero(1118, 4),  // the fan list
+    save_field(1122, F32, W(rest_pitch)),
+};
+#undef W
+static_assert(save_table_laid(ARENA_FIELDS, 0, ARENA_SAVE_SIZE));
+static_assert(ARENA_FIELDS[3].at == AREN_ALIEN_COUNT_AT && ARENA_FIELDS[6].at == AREN_FAN_COUNT_AT &&
+              ARENA_FIELDS[18].at == AREN_SCRIPT_AT);
+
+#define F(field) SAVE_AT(Fan, field)
+constexpr SaveField FAN_FIELDS[] = {
+    save_zero(0, 4),  // the list link
+    save_field(4, ARENA, F(owner), 1, SAVE_STRICT),
+    save_field(8, NAME, F(name), 1, SAVE_STRICT),
+    save_field(12, U32, F(id)),
+    save_field(16, U32, F(uniform)),
+    save_field(20, I32, F(kind)),
+    save_field(24, F32, F(strength)),
+    save_field(28, U32, F(flags)),
+};
+// A directional fan keeps its direction and scroll rates where a box fan
+// keeps its box.
+constexpr SaveField FAN_DIRECTIONAL_FIELDS[] = {
+    save_field(32, F32, F(direction), 3),
+    save_field(44, F32, F(u_rate)),
+    save_field(48, F32, F(v_rate)),
+    save_zero(52, 4),
+};
+constexpr SaveField FAN_BOX_FIELDS[] = {
+    save_field(32, F32, F(box), 6),
+};
+constexpr SaveField FAN_SCROLL_FIELDS[] = {
+    save_field(56, F32, F(u_offset)),
+    save_field(60, F32, F(v_offset)),
+    save_field(64, F32, F(target)),
+    save_field(68, F32, F(rate)),
+};
+#undef F
+static_assert(save_table_laid(FAN_FIELDS, 0, 32));
+static_assert(save_table_laid(FAN_DIRECTIONAL_FIELDS, 32, 56) && save_table_laid(FAN_BOX_FIELDS, 32, 56));
+static_assert(save_table_laid(FAN_SCROLL_FIELDS, 56, FAN_PACKET_SIZE));
+
+SaveTable fan_shape_fields(const Fan& f) {
+  if (f.kind == FAN_DIRECTIONAL) return FAN_DIRECTIONAL_FIELDS;
+  return FAN_BOX_FIELDS;
 }
 
 i32 chain_length(const Alien* a) {
@@ -75,6 +178,9 @@ i32 fan_count(const Fan* f) {
   for (; f; f = f->next) ++n;
   return n;
 }
+
+// The fan and shot packets refer only to the arena table and the image.
+SaveRefs level_refs() { return save_refs_now(nullptr, nullptr); }
 
 }  // namespace
 
@@ -103,235 +209,95 @@ void more_words_restore(const MoreWords& m) {
 }
 
 void more_packet_write(const MoreWords& m, std::span<u8, MORE_PACKET_SIZE> out) {
-  ByteWriter w;
-  w.u32_(m.command_file_size);
-  put_floats(w, m.level_timers, 3);
-  w.u32_(m.level_substate);
-  w.u32_(m.frame_count);
-  w.u32_(m.total_ticks);
-  w.i32_(m.backdrop_mode);
-  w.u32_(m.tracked_alien);
-  w.u32_(m.camera_freeze);
-  w.i32_(m.backdrop_mode);  // 40
-  w.i32_(m.red_flash);
-  w.i32_(m.special_shot_frames);
-  std::memcpy(out.data(), w.out.data(), MORE_PACKET_SIZE);
+  save_table_write(MORE_FIELDS, &m, nullptr, level_refs(), out);
 }
 
 MoreWords more_packet_read(std::span<const u8, MORE_PACKET_SIZE> in) {
-  ByteReader r(in);
   MoreWords m{};
-  m.command_file_size = r.u32_();
-  for (f32& t : m.level_timers) t = r.f32_();  // checked by the load
-  m.level_substate = r.u32_();
-  m.frame_count = r.u32_();
-  m.total_ticks = r.u32_();
-  m.backdrop_mode = r.i32_();
-  m.tracked_alien = r.u32_();
-  m.camera_freeze = r.u32_();
-  r.skip(4);  // the backdrop mode again
-  m.red_flash = r.i32_();
-  m.special_shot_frames = r.i32_();
+  save_table_read(MORE_FIELDS, in, &m, nullptr, level_refs());  // no field of it can fail
   return m;
 }
 
-namespace {
-
-template <class IO, class C>
-void camera_fields(IO& io, C& c) {
-  io.floats(c.position, 3);
-  io.floats(c.forward, 3);
-  io.floats(c.up, 3);
-  io.f32_(c.roll);
-  io.f32_(c.backdrop_heading);
-  io.f32_(c.pitch);
-  io.f32_(c.zoom);
-  io.f32_(c.third_view_word);
-  io.f32_(c.roll_offset);
-  io.f32_(c.second_zoom);
-  io.i32_(c.viewport_width);
-  io.i32_(c.viewport_height);
-  io.i32_(c.viewport_centre_x);
-  io.i32_(c.viewport_centre_y);
-  io.i32_(c.viewport_origin_x);
-  io.i32_(c.viewport_origin_y);
-  io.floats(c.camera_matrix, 12);
-  io.floats(c.listener_matrix, 12);
-  io.f32_(c.view_pitch);
-  io.f32_(c.view_pitch_sine);
-  io.f32_(c.view_pitch_cosine);
-  io.u32_(c.jump_flag);
-}
-
-struct CamWriter {
-  ByteWriter w;
-  void floats(const f32* v, int n) { put_floats(w, v, n); }
-  void f32_(const f32& v) { w.f32_(v); }
-  void i32_(const i32& v) { w.i32_(v); }
-  void u32_(const u32& v) { w.u32_(v); }
-};
-
-struct CamReader {
-  ByteReader r;
-  void floats(f32* v, int n) { get_floats(r, v, n); }
-  void f32_(f32& v) { v = r.f32_finite(); }
-  void i32_(i32& v) { v = r.i32_(); }
-  void u32_(u32& v) { v = r.u32_(); }
-};
-
-}  // namespace
-
 void camera_packet_write(const CameraBlock& c, std::span<u8, CAMERA_PACKET_SIZE> out) {
-  CamWriter io;
-  camera_fields(io, c);
-  std::memcpy(out.data(), io.w.out.data(), CAMERA_PACKET_SIZE);
+  save_table_write(CAMERA_FIELDS, &c, nullptr, level_refs(), out);
 }
 
 bool camera_packet_read(std::span<const u8> in, CameraBlock& c) {
   if (in.size() != CAMERA_PACKET_SIZE && in.size() != CAMERA_PACKET_SIZE_FULL) return true;
-  CamReader io{ByteReader(in)};
   CameraBlock n = c;
-  camera_fields(io, n);
+  const SaveRefs refs = level_refs();
+  bool ok = save_table_read(CAMERA_FIELDS, in, &n, nullptr, refs);
   if (in.size() == CAMERA_PACKET_SIZE_FULL) {
-    get_floats(io.r, n.projection_factor, 3);
+    ok = ok && save_table_read(CAMERA_FACTOR_FIELDS, in, &n, nullptr, refs);
   } else {
     for (f32& f : n.projection_factor) f = 1.0f;
   }
   n.pitch_driven = 0;
   // The projection divides by the zoom and scales by the factors.
-  const bool sound = io.r.ok && n.zoom > 0.0f && n.projection_factor[0] != 0.0f &&
-                     n.projection_factor[1] != 0.0f && n.projection_factor[2] != 0.0f;
+  const bool sound = ok && n.zoom > 0.0f && n.projection_factor[0] != 0.0f && n.projection_factor[1] != 0.0f &&
+                     n.projection_factor[2] != 0.0f;
   if (sound) c = n;
   return sound;
 }
 
-void arena_packet_write(const Arena& a, const AlienSaveContext& context, std::span<u8, ARENA_SAVE_SIZE> out) {
-  ByteWriter w;
-  char name[ARENA_NAME_SIZE] = {};
-  std::memcpy(name, a.name, std::min(sizeof name, std::strlen(a.name)));
-  w.bytes({reinterpret_cast<const u8*>(name), sizeof name});
-  w.i32_(a.block.vertex_count);  // 8
-  w.i32_(a.block.face_count);
-  w.i32_(a.block.node_count);
-  w.i32_(a.block.material_count);
-  w.zeros(6 * 4);                       // 24: the geometry's addresses
-  w.i32_(chain_length(a.alien_chain));  // 48
-  w.i32_(a.hot_spot_count);             // 52
-  w.zeros(2 * 4);                       // 56: the hot spots' and own colours' addresses
-  w.i32_(fan_count(a.fans));            // 64
-  w.u32_(a.flags);                      // 68
-  put_floats(w, a.vars, 4);             // 72
-  w.u32_(a.flag_word);                  // 88
-  w.zeros(16);                          // 92: list heads of the running level
-  w.bytes({a.groups.flags, 16});        // 108
-  w.bytes({a.groups.handler_kind, 16});
-  for (u32 v : a.groups.handler) w.u32_(v);  // 140
-  for (i32 v : a.groups.hits) w.i32_(v);     // 204
-  w.u32_(a.groups.hide_mask);                // 268
-  w.u32_(a.groups.not_solid_mask);
-  w.u32_(a.groups.pending_mask);
-  u8 script[ALIEN_SAVE_SIZE];
-  alien_save_write(a.script_alien, context, script);  // 280
-  w.bytes(script);
-  put_floats(w, a.bounds, 6);  // 1094
-  w.u32_(0);                   // 1118: the fan list
-  w.f32_(a.rest_pitch);        // 1122
-  std::memcpy(out.data(), w.out.data(), ARENA_SAVE_SIZE);
+void arena_packet_write(const Arena& a, const SaveRefs& refs, std::span<u8, ARENA_SAVE_SIZE> out) {
+  ArenaWords w{};
+  std::memcpy(w.name, a.name, std::min(sizeof w.name, std::strlen(a.name)));
+  w.counts[0] = a.block.vertex_count;
+  w.counts[1] = a.block.face_count;
+  w.counts[2] = a.block.node_count;
+  w.counts[3] = a.block.material_count;
+  w.alien_count = chain_length(a.alien_chain);
+  w.hot_spot_count = a.hot_spot_count;
+  w.fan_count = fan_count(a.fans);
+  w.flags = a.flags;
+  std::memcpy(w.vars, a.vars, sizeof w.vars);
+  w.flag_word = a.flag_word;
+  w.groups = a.groups;
+  alien_save_write(a.script_alien, refs, w.script);
+  std::memcpy(w.bounds, a.bounds, sizeof w.bounds);
+  w.rest_pitch = a.rest_pitch;
+  save_table_write(ARENA_FIELDS, &w, nullptr, refs, out);
 }
 
-bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const AlienSaveContext& context,
+bool arena_packet_read(std::span<const u8, ARENA_SAVE_SIZE> in, Arena& a, const SaveRefs& refs,
                        AlienSaveLinks& script_links) {
-  ByteReader r(in);
-  r.skip(68);
-  const u32 flags = r.u32_();
-  f32 vars[4];
-  get_floats(r, vars, 4);
-  if (!r.ok) return false;  // a variable that is no number
-  const u32 flag_word = r.u32_();
-  r.skip(16);
-  FaceGroups groups{};
-  std::memcpy(groups.flags, r.bytes(16).data(), 16);
-  std::memcpy(groups.handler_kind, r.bytes(16).data(), 16);
-  for (u32& v : groups.handler) v = r.u32_();
-  for (i32& v : groups.hits) v = r.i32_();
-  groups.hide_mask = r.u32_();
-  groups.not_solid_mask = r.u32_();
-  groups.pending_mask = r.u32_();
-  const std::span<const u8> script = r.bytes(ALIEN_SAVE_SIZE);
-  r.skip(6 * 4 + 4);
-  const f32 rest_pitch = r.f32_finite();
-  if (!r.ok) return false;
+  ArenaWords w{};
+  if (!save_table_read(ARENA_FIELDS, in, &w, nullptr, refs)) return false;  // a float that is no number
   // A hit script must lie in this level's command file.
-  for (u32 h : groups.handler)
+  for (u32 h : w.groups.handler)
     if (h && (!command_file.image || h >= command_file.size)) return false;
 
   Alien script_alien = a.script_alien;
-  if (!alien_save_read(script.first<ALIEN_SAVE_SIZE>(), script_alien, context, script_links)) return false;
+  if (!alien_save_read(w.script, script_alien, refs, script_links)) return false;
   // The arena's own actor: the plain type, and always this arena.
   script_alien.type = &enemy_table.entries[0];
   script_alien.arena = &a;
   a.script_alien = script_alien;
-  a.flags = u8(flags & (ARENA_MAIN | ARENA_AMBIENT | ARENA_SPAWNED));
-  std::memcpy(a.vars, vars, sizeof vars);
-  a.flag_word = flag_word;
-  a.groups = groups;
-  a.rest_pitch = rest_pitch;
+  a.flags = u8(w.flags & (ARENA_MAIN | ARENA_AMBIENT | ARENA_SPAWNED));
+  std::memcpy(a.vars, w.vars, sizeof w.vars);
+  a.flag_word = w.flag_word;
+  a.groups = w.groups;
+  a.rest_pitch = w.rest_pitch;
   return true;
 }
 
 void fan_packet_write(const Fan& f, std::span<u8, FAN_PACKET_SIZE> out) {
-  ByteWriter w;
-  w.u32_(0);  // the list link
-  w.i32_(arena_offset(f.owner));
-  w.i32_(image_offset(f.name));
-  w.u32_(f.id);
-  w.u32_(f.uniform);
-  w.i32_(f.kind);
-  w.f32_(f.strength);
-  w.u32_(f.flags);
-  if (f.kind == FAN_DIRECTIONAL) {
-    // The direction and the scroll rates lie where a box fan keeps its box.
-    put_floats(w, f.direction, 3);
-    w.f32_(f.u_rate);
-    w.f32_(f.v_rate);
-    w.u32_(0);
-  } else {
-    put_floats(w, f.box, 6);
-  }
-  w.f32_(f.u_offset);
-  w.f32_(f.v_offset);
-  w.f32_(f.target);
-  w.f32_(f.rate);
-  std::memcpy(out.data(), w.out.data(), FAN_PACKET_SIZE);
+  const SaveRefs refs = level_refs();
+  save_table_write(FAN_FIELDS, &f, nullptr, refs, out);
+  save_table_write(fan_shape_fields(f), &f, nullptr, refs, out);
+  save_table_write(FAN_SCROLL_FIELDS, &f, nullptr, refs, out);
 }
 
 bool fan_packet_read(std::span<const u8, FAN_PACKET_SIZE> in, Fan& fan, Arena& arena) {
-  ByteReader r(in);
+  const SaveRefs refs = level_refs();
   Fan f{};
-  r.skip(4);
-  const i32 owner = r.i32_();
-  const i32 name = r.i32_();
-  f.id = r.u32_();
-  f.uniform = r.u32_();
-  f.kind = r.i32_();
-  f.strength = r.f32_finite();
-  f.flags = r.u32_();
-  if (f.kind == FAN_DIRECTIONAL) {
-    get_floats(r, f.direction, 3);
-    f.u_rate = r.f32_finite();
-    f.v_rate = r.f32_finite();
-    r.skip(4);
-  } else {
-    get_floats(r, f.box, 6);
-  }
-  f.u_offset = r.f32_finite();
-  f.v_offset = r.f32_finite();
-  f.target = r.f32_finite();
-  f.rate = r.f32_finite();
-  if (!r.ok || owner != arena_offset(&arena) || f.kind < FAN_DIRECTIONAL || f.kind > 6 || !image_name(name, f.name))
-    return false;
+  // The kind that chooses the shape comes in the first part.
+  const bool ok = save_table_read(FAN_FIELDS, in, &f, nullptr, refs) &&
+                  save_table_read(fan_shape_fields(f), in, &f, nullptr, refs) &&
+                  save_table_read(FAN_SCROLL_FIELDS, in, &f, nullptr, refs);
+  if (!ok || f.owner != &arena || f.kind < FAN_DIRECTIONAL || f.kind > 6) return false;
   f.next = fan.next;
-  f.owner = &arena;
   fan = f;
   return true;
 }

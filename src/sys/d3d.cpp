@@ -64,6 +64,8 @@ u32 channel(u32 pixel, DWORD mask, u32 absent) {
 // Turns a texture surface's pixels into colours for drawing.
 void decode_texture(IDirect3DTexture& t, bool with_key) {
   const IDirectDrawSurface& s = *t.surface;
+  t.decoded_palette = s.palette;
+  t.decoded_version = s.palette ? s.palette->version : 0;
   const size_t n = size_t(s.width) * size_t(s.height);
   t.argb.assign(n, 0xFF000000u);
   t.keyed.clear();
@@ -381,8 +383,11 @@ HRESULT IDirect3DDevice::Execute(IDirect3DExecuteBuffer* buffer, IDirect3DViewpo
   RasterTexture texture{};
   auto mode = [&]() {
     const DWORD h = states.value[D3DRENDERSTATE_TEXTUREHANDLE];
-    const IDirect3DTexture* tex = (h >= 1 && h <= textures.size()) ? textures[h - 1] : nullptr;
+    IDirect3DTexture* tex = (h >= 1 && h <= textures.size()) ? textures[h - 1] : nullptr;
     if (!tex || !tex->loaded) return raster_mode_of(states, nullptr);
+    // New colours in an 8-bit texture's palette show from its next use.
+    const IDirectDrawPalette* p = tex->surface->palette;
+    if (p && (p != tex->decoded_palette || p->version != tex->decoded_version)) decode_texture(*tex, true);
     auto data = [](const std::vector<u8>& v) { return v.empty() ? nullptr : v.data(); };
     texture = RasterTexture{tex->argb.data(),
                             colour_keys ? data(tex->keyed) : nullptr,

@@ -298,6 +298,10 @@ struct IDirect3DTexture {
   std::vector<u16> packed565, packed555;
   std::vector<u8> clear, keyed_or_clear;
   bool binary_alpha;  // every texel's alpha is 0 or 255
+  // The palette and its version the texels were decoded with: an 8-bit
+  // texture shows the colours its palette holds when it is drawn.
+  const IDirectDrawPalette* decoded_palette;
+  u32 decoded_version;
 
   HRESULT GetHandle(IDirect3DDevice* device, D3DTEXTUREHANDLE* handle);
   HRESULT Load(IDirect3DTexture* source);

@@ -514,6 +514,7 @@ ULONG IDirectDrawSurface::Release() {
 HRESULT IDirectDrawPalette::SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* given) {
   if (!given || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, given, count * sizeof(PALETTEENTRY));
+  ++version;
   // New colours on the front page are on screen at once: fades and flashes
   // that only send colours are seen without a new frame.
   IDirectDrawSurface* primary = ddraw_state.primary;

@@ -229,6 +229,7 @@ struct IDirectDrawPalette {
   u32 refs;
   DWORD caps;
   PALETTEENTRY entries[256];
+  u32 version;  // rises with every SetEntries: a texture drawn through it sees the new colours
 
   HRESULT SetEntries(DWORD flags, DWORD start, DWORD count, const PALETTEENTRY* entries);
   HRESULT GetEntries(DWORD flags, DWORD start, DWORD count, PALETTEENTRY* entries);

@@ -84,17 +84,19 @@ u32 headless_clock() { return ++headless.clock; }
 
 void headless_sleep(u32 ms) { headless.clock += ms; }
 
+// Frame n has passed: the window closes once ZUL_FRAMES have.
+void frame_passed(u64 n) {
+  const u64 limit = headless.config.frames_limit;
+  if (limit != 0 && n >= limit && !headless.limit_reached) {
+    headless.limit_reached = true;
+    headless.quit_pending = true;
+  }
+}
+
 bool headless_next_event(HostEvent& out) {
   if (headless.next_event < headless.script.events.size()) {
     const ScriptEvent& e = headless.script.events[headless.next_event];
-    // A program that keeps asking for input without presenting a frame is
-    // waiting for it: the next scripted frame's input comes now.
-    if (e.frame > headless.frames_shown && e.frame > headless.input_frame &&
-        ++headless.idle_polls >= HEADLESS_IDLE_POLLS) {
-      headless.input_frame = e.frame;
-      headless.idle_polls = 0;
-    }
-    if (e.frame <= headless.frames_shown || e.frame <= headless.input_frame) {
+    if (e.frame <= headless_frames_passed()) {
       out = e.event;
       ++headless.next_event;
       return true;
@@ -106,6 +108,13 @@ bool headless_next_event(HostEvent& out) {
     out.kind = HostEventKind::quit;
     return true;
   }
+  // Nothing now. A program that keeps asking without presenting a frame is
+  // waiting: one more frame passes for it.
+  if (++headless.idle_polls >= HEADLESS_IDLE_POLLS) {
+    headless.idle_polls = 0;
+    headless.idle_frame = headless_frames_passed() + 1;
+    frame_passed(headless.idle_frame);
+  }
   return false;
 }
 
@@ -115,6 +124,7 @@ void headless_refresh(const HostFrame&) {}
 void headless_show(const HostFrame& frame) {
   u64 index = headless.frames_shown++;
   headless.idle_polls = 0;
+  frame_passed(headless_frames_passed());
   size_t bytes = size_t(frame.pitch) * size_t(frame.height);
   headless.last_pixels.assign(frame.pixels, frame.pixels + bytes);
   if (frame.rgb) std::memcpy(headless.last_rgb, frame.rgb, sizeof headless.last_rgb);
@@ -123,7 +133,6 @@ void headless_show(const HostFrame& frame) {
   headless.last_bits = frame.bits;
   const HeadlessConfig& c = headless.config;
   if (!c.shots_dir.empty() && index % c.shot_every == 0) write_shot(frame, index);
-  if (c.frames_limit != 0 && headless.frames_shown == c.frames_limit) headless.quit_pending = true;
 }
 
 void headless_cursor(bool visible) { headless.cursor_visible = visible; }
@@ -239,6 +248,8 @@ void headless_setup(const HeadlessConfig& config, std::string_view script_text) 
     if (e.event.kind == HostEventKind::joystick)
       headless.joystick_axes = std::max(headless.joystick_axes, int(e.axis_count));
 }
+
+u64 headless_frames_passed() { return std::max(headless.frames_shown, headless.idle_frame); }
 
 std::string headless_shot_path(const std::string& dir, u64 frame) {
   char name[32];

@@ -8,9 +8,12 @@
 // the same course on every machine.
 //
 // Script input arrives after its frame has been presented. A program that
-// waits for input without presenting frames (it asks for input
-// HEADLESS_IDLE_POLLS times in a row and finds none) gets the next scripted
-// frame's input at once, so a wait for a key always ends.
+// waits for input without presenting frames lets frames pass all the same:
+// every HEADLESS_IDLE_POLLS asks for input in a row that find none count as
+// one frame, for the script and for the frame limit alike. So a wait for a
+// key ends when the script's key comes (or when ZUL_FRAMES closes the
+// window), and what a script does up to frame N depends on its lines up to
+// frame N alone.
 //
 // Audio output follows the same clock: whenever the output is locked (every
 // change to a sound buffer) or closed, the mixer is run for the frames that
@@ -43,9 +46,10 @@ struct HeadlessState {
   InputScript script;
   size_t next_event;
   u64 frames_shown;
-  u64 input_frame;  // a waiting program has been given the input of frames up to this one
-  u32 idle_polls;   // asks for input that found none since the last frame
+  u64 idle_frame;   // frames passed while waiting: input and the limit have reached this one
+  u32 idle_polls;   // asks for input in a row that found none since the last frame passed
   bool quit_pending;
+  bool limit_reached;  // ZUL_FRAMES has closed the window
   bool cursor_visible;
   bool shot_error_told;
   // The last frame shown, as the host saw it.
@@ -78,5 +82,8 @@ void headless_setup(const HeadlessConfig& config, std::string_view script_text =
 void headless_audio_catch_up();
 // Writes ZUL_AUDIO (the output so far) when it is set.
 void headless_audio_write();
+// The frames passed: those presented, or more while a program waits
+// without presenting.
+u64 headless_frames_passed();
 // The name of frame n's picture under the shots directory.
 std::string headless_shot_path(const std::string& dir, u64 frame);

@@ -43,9 +43,10 @@ const char* parse_line(const std::vector<std::string_view>& w, ScriptEvent& out)
     return nullptr;
   }
   if (kind == "mouse") {
-    if (w.size() != 5) return "mouse takes DX DY BUTTONS";
+    if (w.size() != 5 && w.size() != 6) return "mouse takes DX DY BUTTONS and an optional wheel DZ";
     e.kind = HostEventKind::mouse;
     if (!number(w[2], e.dx) || !number(w[3], e.dy) || !number(w[4], e.buttons)) return "mouse values are not numbers";
+    if (w.size() == 6 && !number(w[5], e.dz)) return "mouse values are not numbers";
     return nullptr;
   }
   if (kind == "joy") {

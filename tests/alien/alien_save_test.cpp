@@ -29,7 +29,7 @@ class AlienSaveTest : public AlienTest {
     image_.resize(image_size_ + 256);
     command_file_set({image_.data(), image_size_}, "TEST.CMI");
     overlay_area_ = {image_.data() + image_size_, 256};
-    context_ = AlienSaveContext{{image_.data(), image_size_}, overlay_area_, {arenas_.data(), arenas_.size()},
+    context_ = SaveRefs{{image_.data(), image_size_}, overlay_area_, {arenas_.data(), arenas_.size()},
                                 &fixed_floor_, fixed_normal_};
   }
   const char* text(const char* label) const { return reinterpret_cast<const char*>(at(label)); }
@@ -97,7 +97,7 @@ class AlienSaveTest : public AlienTest {
   std::span<u8> overlay_area_;
   Face fixed_floor_{};
   f32 fixed_normal_[3] = {0, 0, 1};
-  AlienSaveContext context_{};
+  SaveRefs context_{};
 };
 
 TEST_F(AlienSaveTest, FieldsLieAtTheirPlaces) {

@@ -49,11 +49,64 @@ TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
     EXPECT_EQ(ColourLookup16[5], rgb555 ? 0x7FFF : 0xFFFF);
     EXPECT_EQ(RgbxPalette[4][0], 30);  // blue, green, red, without brightness
     EXPECT_EQ(RgbxPalette[4][2], 10);
-    // A flash brightens the lookup alone; the next set ends it.
+    // A flash leaves the lookup as it is: the presents add it to the view.
     palette_brighten(100, 0);
-    EXPECT_EQ(ColourLookup16[4], rgb555 ? pack_rgb555(126, 136, 146) : pack_rgb565(126, 136, 146));
+    EXPECT_EQ(ColourLookup16[4], rgb555 ? pack_rgb555(26, 36, 46) : pack_rgb565(26, 36, 46));
     EXPECT_EQ(RgbxPalette[4][2], 10);
     config.Brightness = 0;
+  }
+}
+
+// A hit's red flash over the whole picture, whatever drew it (the 3D scene's
+// textures keep their colours): each channel of every pixel of the view gets
+// the flash, red the extra red too, capped; colour index 0 and the pixels
+// outside the view stay; a flash of 0, or the whole palette set anew, ends it.
+TEST_F(D3DTest, APaletteFlashIsAddedToEveryPixelOfTheViewAtThePresent) {
+  for (bool rgb555 : {false, true}) {
+    SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
+    restart();
+    ddraw_config.rgb555 = rgb555;
+    ASSERT_EQ(start(), 1);
+    u8 colours[768] = {};
+    colours[3 * 9] = 200;  // entry 9: a strong red
+    palette_set(0, 256, colours);
+    const u16 grey = pack_rgb(96, 64, 32), red = ColourLookup16[9];
+    DDBLTFX fx{sizeof fx, grey};
+    auto put_back_pixel = [](int x, int y, u16 p) {
+      std::memcpy(display.target->pixels.data() + size_t(y) * size_t(display.target->pitch) + 2 * size_t(x), &p, 2);
+    };
+    auto shown = [](int x, int y) {
+      return u16(headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x)] |
+                 (headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x) + 1] << 8));
+    };
+    struct Case {
+      const char* name;
+      void (*step)();
+      u16 scene, index0, entry9, outside;
+    } cases[] = {
+        {"a hit", [] { palette_brighten(20, 100); }, pack_rgb(216, 84, 52), ColourLookup16[0], pack_rgb(255, 20, 20), grey},
+        {"the flash over", [] { palette_brighten(0, 0); }, grey, ColourLookup16[0], red, grey},
+        {"a blast", [] { palette_brighten(200, 0); }, pack_rgb(255, 255, 232), ColourLookup16[0], pack_rgb(255, 200, 200), grey},
+        {"a new palette", [] {
+           u8 same[768] = {};
+           same[3 * 9] = 200;
+           palette_set(0, 256, same);
+         }, grey, ColourLookup16[0], red, grey},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      display.target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);  // the scene, and beyond the view
+      put_back_pixel(VIEW16_X + 5, VIEW16_Y + 5, ColourLookup16[0]);
+      put_back_pixel(VIEW16_X + 6, VIEW16_Y + 5, red);
+      c.step();
+      d3dgame::present_frame();
+      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y), c.scene);
+      EXPECT_EQ(shown(VIEW16_X + 599, VIEW16_Y + 359), c.scene);
+      EXPECT_EQ(shown(VIEW16_X + 5, VIEW16_Y + 5), c.index0);
+      EXPECT_EQ(shown(VIEW16_X + 6, VIEW16_Y + 5), c.entry9);
+      EXPECT_EQ(shown(VIEW16_X - 1, VIEW16_Y), c.outside);
+      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y + 360), c.outside);
+    }
   }
 }
 

@@ -210,7 +210,7 @@ TEST_F(Emit, ALineOfTwoCodesIsShadedFromOneColourToTheOther) {
   EXPECT_EQ(line.v2, 3);
 }
 
-TEST_F(Emit, TheBackdropBandTakesItsTexturePositionsFromTheScreen) {
+TEST_F(Emit, TheBackdropBandMirrorsThePictureAndFillsPastItsRows) {
   u8 sky[(16 + 4) * 8] = {};
   backdrop = Backdrop{};
   backdrop.picture = sky;
@@ -218,14 +218,45 @@ TEST_F(Emit, TheBackdropBandTakesItsTexturePositionsFromTheScreen) {
   backdrop.W = 16;
   backdrop.H = 8;
   backdrop.start_column = 5;
-  backdrop.pitch_offset = 3;
+  backdrop.pitch_offset = 352;  // code -1000 shows picture row 8 - y at screen row y
+  backdrop.fill_above = 0x0B0B0B0Bu;
+  backdrop.fill_below = 0x0C0C0C0Cu;
   backdrop_texture_init();
   ASSERT_NE(d3d_textures.backdrop_material.texture, nullptr);
-  emit_triangle(screen(2, 7.75f), screen(3, 1), screen(4, 4), uv, uv, uv, -1000);
+  // Within rows 2..8 (picture rows 6..0, the last row never shown): the
+  // picture upside down, the texture row falling as the screen row rises,
+  // row 8 - y at the pixel's centre y + 0.5.
+  emit_triangle(screen(2, 7.75f), screen(3, 2), screen(4, 4), uv, uv, uv, -1000);
+  ASSERT_EQ(main_batch.vertex_count, 3u);
   const D3DTLVERTEX v = batch_vertex(main_batch, 0);
   EXPECT_EQ(v.rhw, 1.0f);
   EXPECT_FLOAT_EQ(v.tu, (5.0f + 2.0f) / 20.0f);
-  EXPECT_FLOAT_EQ(v.tv, (8.0f * -1000 + 8360 - 3 + 7) / 8.0f);
+  EXPECT_FLOAT_EQ(v.tv, (9.0f - 7.75f) / 8.0f);
+  EXPECT_FLOAT_EQ(batch_vertex(main_batch, 1).tv, (9.0f - 2.0f) / 8.0f);
+  // A band from row 0 to row 12 reaches over the picture's top row (rows 0
+  // and 1: the fill below it) and under its first row (rows 9..11: the fill
+  // above it): three parts, the fills in their palette colours.
+  exec_flush(main_batch);
+  exec_lock(main_batch);
+  emit_triangle(screen(0, 0), screen(10, 0), screen(0, 12), uv, uv, uv, -1000);
+  const u32 n = main_batch.vertex_count;
+  ASSERT_GE(n, 9u);
+  int over = 0, under = 0, textured = 0;
+  for (u32 i = 0; i < n; ++i) {
+    const D3DTLVERTEX c = batch_vertex(main_batch, i);
+    const f32 y = c.sy - VIEW16_Y;
+    if (c.color == rgb_bright(RgbxPalette[12][2], RgbxPalette[12][1], RgbxPalette[12][0]) && y <= 2.0f) ++over;
+    else if (c.color == rgb_bright(RgbxPalette[11][2], RgbxPalette[11][1], RgbxPalette[11][0]) && y >= 9.0f) ++under;
+    else if (c.color == 0xFFFFFFFFu && y >= 2.0f && y <= 9.0f) {
+      ++textured;
+      EXPECT_GE(c.tv, 0.0f);
+      EXPECT_LE(c.tv, 7.0f / 8.0f);
+    }
+  }
+  EXPECT_GE(over, 3);
+  EXPECT_GE(under, 3);
+  EXPECT_GE(textured, 3);
+  EXPECT_EQ(over + under + textured, int(n));
   exec_flush(main_batch);
   backdrop_texture_free();
   backdrop = Backdrop{};

@@ -1,5 +1,6 @@
 // The free fall's d3dgame drawing that lies between the scene's models: a
-// flare blends into the 16-bit view at its place in the scene.
+// flare and a power-up's marker reach the 16-bit view at their place in the
+// scene.
 #include "level/fall3d_d3d.h"
 
 #include <gtest/gtest.h>
@@ -42,34 +43,51 @@ class FallD3D : public D3DTest {
 
 }  // namespace
 
-TEST_F(FallD3D, AFlareBlendsOverTheModelsBeforeItAndUnderThoseAfter) {
-  // Entries 3 (the model under the flare), 5 (the one over it) and 7 (what
-  // the flare's table makes of any colour) are unlike each other.
+TEST_F(FallD3D, SpritesLieOverTheModelsBeforeThemAndUnderThoseAfter) {
+  // Entries 3 (the model under the sprite), 5 (the one over it), 7 (what
+  // the flare's table makes of any colour) and 9 (the marker's own pixels)
+  // are unlike each other.
   u8 rgb[768] = {};
   rgb[3 * 3] = 200;
   rgb[3 * 5 + 1] = 200;
   rgb[3 * 7 + 2] = 200;
+  rgb[3 * 9] = rgb[3 * 9 + 1] = 200;
   palette_set(0, 256, rgb);
-  std::vector<u8> table(2 * 256, 0);
-  for (int d = 0; d < 256; ++d) table[256 + size_t(d)] = 7;  // source pixel 1 over anything: colour 7
-  const std::vector<u8> picture(8 * 8, 1);
-  SpriteDraw flare{};
-  flare.centre_x = 100, flare.centre_y = 100;
-  flare.scale_x = flare.scale_y = 256;
-  flare.width = flare.height = 8;
-  flare.pixels = picture.data();
-  flare.span = blit_span_blend;
-  flare.blend_table = table.data();
+  std::vector<u8> table(10 * 256, 0);
+  for (int d = 0; d < 256; ++d) table[9 * 256 + size_t(d)] = 7;  // source pixel 9 over anything: colour 7
+  // An 8 x 8 picture of colour 9 with a clear (0) left column.
+  std::vector<u8> picture(8 * 8, 9);
+  for (int y = 0; y < 8; ++y) picture[size_t(y) * 8] = 0;
+  struct Case {
+    const char* name;
+    SpanRoutine span;
+    const u8* blend_table;
+    u8 shown;  // where the sprite lies over the first model
+  } cases[] = {
+      {"a flare, blended through its table", blit_span_blend, table.data(), 7},
+      {"a power-up's marker, masked", blit_span_masked, nullptr, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpriteDraw sprite{};
+    sprite.centre_x = 100, sprite.centre_y = 100;
+    sprite.scale_x = sprite.scale_y = 256;
+    sprite.width = sprite.height = 8;
+    sprite.pixels = picture.data();
+    sprite.span = c.span;
+    sprite.blend_table = c.blend_table;
 
-  std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
-  fall3d_scene_begin();
-  square(80, 80, 120, 120, 3);
-  fall3d_flare_draw16(flare);
-  square(100, 80, 120, 120, 5);  // covers the flare's right half
-  fall3d_scene_end();
+    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    fall3d_scene_begin();
+    square(80, 80, 120, 120, 3);
+    fall3d_sprite_draw16(sprite);
+    square(100, 80, 120, 120, 5);  // covers the sprite's right half
+    fall3d_scene_end();
 
-  EXPECT_EQ(view_pixel(97, 100), ColourLookup16[7]) << "the flare over the first model";
-  EXPECT_EQ(view_pixel(102, 100), ColourLookup16[5]) << "the second model over the flare";
-  EXPECT_EQ(view_pixel(85, 100), ColourLookup16[3]) << "the first model beside the flare";
-  EXPECT_EQ(view_pixel(50, 50), ColourLookup16[0]) << "the 8-bit picture under the scene";
+    EXPECT_EQ(view_pixel(97, 100), ColourLookup16[c.shown]) << "the sprite over the first model";
+    EXPECT_EQ(view_pixel(96, 100), ColourLookup16[3]) << "its clear column shows the model";
+    EXPECT_EQ(view_pixel(102, 100), ColourLookup16[5]) << "the second model over the sprite";
+    EXPECT_EQ(view_pixel(85, 100), ColourLookup16[3]) << "the first model beside the sprite";
+    EXPECT_EQ(view_pixel(50, 50), ColourLookup16[0]) << "the 8-bit picture under the scene";
+  }
 }

@@ -142,6 +142,41 @@ TEST_F(D3DTest, BilinearFilteringIsSentOnlyWhenTheDeviceHasIt) {
   }
 }
 
+// A configuration file from another machine: its option word keeps only
+// what this device allows, as the options screen offers only that.
+TEST_F(D3DTest, TheOptionWordFromTheFileKeepsOnlyWhatTheDeviceAllows) {
+  constexpr u32 XL = 3u << D3DOPT_TEXTURE_SIZE_SHIFT;
+  constexpr u32 EVERY_SWITCH = D3DOPT_BILINEAR | D3DOPT_SMOOTH_STREAM | D3DOPT_TEXTURE_ALPHA | D3DOPT_ERROR_DETECT |
+                               D3DOPT_HERO_TEXTURE | D3DOPT_SCREEN_FADES;
+  struct Case {
+    const char* name;
+    D3DSysDevice device;
+    u32 from_file, kept;
+  } cases[] = {
+      // The accelerator can do every switch and blends.
+      {"everything, stippling asked", hardware("all", 1), EVERY_SWITCH | D3DOPT_STIPPLE | XL,
+       EVERY_SWITCH | D3DOPT_ALPHA_BLEND | XL},
+      {"nothing", hardware("all", 1), 0, D3DOPT_ALPHA_BLEND},
+      {"bits that name no option", hardware("all", 1), 0x3FFCFFC0u | D3DOPT_HERO_TEXTURE,
+       D3DOPT_HERO_TEXTURE | D3DOPT_ALPHA_BLEND},
+      // The software device filters nearest, stipples, has no Gouraud
+      // blending and no alpha masking.
+      {"the software device", d3d_sys_emulation_device(), EVERY_SWITCH | D3DOPT_ALPHA_BLEND | XL,
+       D3DOPT_ERROR_DETECT | D3DOPT_HERO_TEXTURE | D3DOPT_SCREEN_FADES | D3DOPT_STIPPLE | XL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    machine({c.device});
+    ASSERT_EQ(start(), 1);
+    d3d_options_set(c.from_file);
+    EXPECT_EQ(d3d_options_get(), c.kept);
+    EXPECT_EQ(d3d_textures.MaxTextureSide, 64 << (c.kept >> D3DOPT_TEXTURE_SIZE_SHIFT));
+    const DWORD filter = (c.kept & D3DOPT_BILINEAR) ? D3DFILTER_LINEAR : D3DFILTER_NEAREST;
+    EXPECT_EQ(device_state(D3DRENDERSTATE_TEXTUREMAG), filter);
+  }
+}
+
 TEST_F(D3DTest, TextureRulesAndFormatsAreReadAndLogged) {
   D3DSysDevice d = hardware("square", 1);
   d.hardware.dpcTriCaps.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_SQUAREONLY | D3DPTEXTURECAPS_POW2;

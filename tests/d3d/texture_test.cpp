@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "d3d/emit.h"
 #include "d3d_fixture.h"
 
 namespace {
@@ -194,20 +195,55 @@ TEST_F(Textures, ExplosionFramesAreCopiesMovedOnAFrameEach) {
   EXPECT_EQ(log_text(), "D3D :- Explosion texture not found\n");
 }
 
+// The free fall's palette flickers every frame: an 8-bit texture is converted
+// once and takes the new colours through its own palette, and the device
+// draws it in them; a texture of a 16-bit format is made again in them.
 TEST_F(Textures, TexturesTakeTheColoursOfThePaletteAsItIsSet) {
-  ramp_palette();
-  TestMaterial t(4, 4);
-  ASSERT_TRUE(use(t.m));
-  // The first use after the palette was set: the texture palette takes it
-  // and the texture is made again in its colours; texel (1, 0) is index 1.
-  EXPECT_TRUE(textures_follow_palette());
-  EXPECT_EQ(t.m.texture->surface, nullptr);
-  ASSERT_TRUE(use(t.m));
-  EXPECT_EQ(t.m.texture->texture->argb[1] & 0xFFFFFF, 0x01FE00u);
-  // Unchanged, nothing is made again.
-  EXPECT_FALSE(textures_follow_palette());
-  EXPECT_NE(t.m.texture->surface, nullptr);
-  texture_release(t.m);
+  struct Case {
+    const char* name;
+    u8 formats;
+    int kind;
+    bool kept;  // the same surface, converted once
+    u32 shown;  // colour 1 as the device decodes the texel
+  } cases[] = {{"8-bit", 0x1F, TF_8BIT, true, 0x285078u}, {"5-6-5 only", TFM_565, TF_565, false, 0x29517Bu}};
+  const u8 all_formats = d3d_textures.TextureFormatMask;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d3d_textures.TextureFormatMask = c.formats;
+    ramp_palette();
+    textures_follow_palette();
+    TestMaterial t(4, 4);
+    ASSERT_TRUE(use(t.m));
+    ASSERT_EQ(t.m.texture->kind, c.kind);
+    const IDirectDrawSurface* surface = t.m.texture->surface;
+    // Colour 1 turns from (1, 254, 0) to (40, 80, 120).
+    u8 rgb[768];
+    palette_read(rgb);
+    rgb[3] = 40, rgb[4] = 80, rgb[5] = 120;
+    palette_set(0, 256, rgb);
+    EXPECT_TRUE(textures_follow_palette());
+    EXPECT_EQ(t.m.texture->surface != nullptr, c.kept);
+    // A triangle drawn with it, as the next frame does: texel (1, 0) is
+    // index 1.
+    Material* table[1] = {&t.m};
+    materials.current_table = table;
+    materials.current_count = 1;
+    begin_scene();
+    exec_lock(main_batch);
+    const Vertex a{0, 0, 2, 10, 10, 0}, b{0, 0, 2, 20, 10, 0}, d{0, 0, 2, 10, 20, 0};
+    emit_triangle(a, b, d, {0, 0}, {4, 0}, {0, 4}, 0);
+    exec_flush(main_batch);
+    end_scene();
+    materials = MaterialState{};
+    ASSERT_NE(t.m.texture->texture, nullptr);
+    if (c.kept) EXPECT_EQ(t.m.texture->surface, surface);
+    EXPECT_EQ(t.m.texture->texture->argb[1] & 0xFFFFFF, c.shown);
+    // Unchanged, nothing changes.
+    EXPECT_FALSE(textures_follow_palette());
+    EXPECT_NE(t.m.texture->surface, nullptr);
+    texture_release(t.m);
+  }
+  d3d_textures.TextureFormatMask = all_formats;
 }
 
 TEST_F(Textures, AnAnimatedMaterialsFramesServeItsExplosionDrawing) {

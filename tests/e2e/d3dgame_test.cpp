@@ -141,6 +141,84 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   fs::remove_all(dir);
 }
 
+TEST(D3dgame, TheDirect3DScreenChangesItsOptionsRunsTheFeaturesTestAndKeepsTheWord) {
+  // The options menu of d3dgame opens on its "Direct3D" item: Return opens
+  // the configuration screen, where Return on each of the seven option rows
+  // changes it (the largest texture side steps from S to M), and on "Test"
+  // runs the features test, seven parts of two seconds each drawing a
+  // spiral band through the device. "Done" and Esc close the screens, and
+  // the option word is written to the configuration file.
+  auto dir = e2e_dir("d3d_options");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  std::string cfg = read_text(data / "ZUL.CFG");
+  write_text(data / "ZUL.CFG", cfg + "D3DOptions = 32\n");  // alpha blending, the smallest textures
+  std::string script = "5 key SPACE down\n6 key SPACE up\n20 key DOWN down\n21 key DOWN up\n"
+                       "25 key DOWN down\n26 key DOWN up\n30 key RETURN down\n31 key RETURN up\n"
+                       "40 key RETURN down\n41 key RETURN up\n";
+  auto tap = [&script](int frame, const char* key) {
+    script += std::to_string(frame) + " key " + key + " down\n" + std::to_string(frame + 1) + " key " + key + " up\n";
+  };
+  for (int row = 0; row < 8; ++row) {
+    if (row > 0) tap(46 + 8 * row, "DOWN");
+    tap(50 + 8 * row, "RETURN");
+  }
+  constexpr int kTestStart = 106, kAfterTest = 600;
+  tap(kAfterTest, "DOWN");
+  tap(kAfterTest + 5, "RETURN");
+  tap(kAfterTest + 15, "ESCAPE");
+  write_text(data / "input.txt", script);
+  RunResult r = run_program(d3dgame_path(), data, {"-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10",
+                             "ZUL_FRAMES=" + std::to_string(kAfterTest + 40), "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  const Trace trace = read_trace(data / "trace.txt");
+  EXPECT_EQ(trace_at(trace, 45).integer("menu"), 14) << "the Direct3D screen";
+  EXPECT_EQ(trace_at(trace, kAfterTest + 10).integer("menu"), 11) << "back in the options menu";
+  EXPECT_EQ(trace_at(trace, kAfterTest + 30).mode(), "title");
+
+  // The screen's text before the test; each part of the test draws its own
+  // picture, and all but the lines fill much of the view with the band.
+  auto bright_at = [&data](int frame) {
+    PngImage img = png_read_file(shot(data, frame).string());
+    if (!img.ok) return -1;
+    int n = 0;
+    for (int y = 60; y < 420; ++y)
+      for (int x = 20; x < 620; ++x) {
+        const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+        n += std::max({p[0], p[1], p[2]}) > 40;
+      }
+    return n;
+  };
+  const int menu = bright_at(100);
+  EXPECT_GT(menu, 0);
+  EXPECT_LT(menu, 600 * 360 / 20);
+  std::vector<std::string> parts = {frame_hash(shot(data, 100))};
+  for (int part = 0; part < 7; ++part) {
+    const int f = kTestStart + 24 + 60 * part;
+    SCOPED_TRACE(f);
+    if (part != 4) {
+      EXPECT_GT(bright_at(f), 600 * 360 * 4 / 10);
+    }
+    parts.push_back(frame_hash(shot(data, f)));
+  }
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(std::unique(parts.begin(), parts.end()), parts.end()) << "eight different pictures";
+  EXPECT_LT(bright_at(kAfterTest - 10), 600 * 360 / 20) << "the test is over";
+
+  // Every row changed its option: the filter, the smooth stream, error
+  // detection, the hero's drawing, the fades and the texture size (masked
+  // textures and the transparency bits depend on the device).
+  const std::string written = read_text(data / "ZUL.CFG");
+  const size_t at = written.find("D3DOptions = ");
+  ASSERT_NE(at, std::string::npos) << written;
+  const u32 word = u32(std::stoul(written.substr(at + 13)));
+  constexpr u32 kDeviceBits = 0x34;
+  EXPECT_EQ(word & ~kDeviceBits, (1u | 2u | 8u | (1u << 16) | (1u << 17) | (1u << 30))) << word;
+  fs::remove_all(dir);
+}
+
 TEST(D3dgame, TheViewIsDrawnUpToItsTopRowAndLeftColumn) {
   // Level 3, warp 2, into the hall and up to its north wall, which fills the
   // view. The view's top and left edges lie a twentieth of a pixel inside

@@ -7,6 +7,7 @@
 
 #include "mkdata/sample_data.h"
 #include "run_program.h"
+#include "trace_read.h"
 #include "shell/bytes.h"
 #include "support/png_read.h"
 
@@ -64,6 +65,9 @@ constexpr int kRows = 360 - 120;  // rows 120..359: below the typed text
 }  // namespace
 
 TEST_F(DemoAndStats, TheDemoListPlaysTheBriefingRecordingThenReturnsToTheFrontEnd) {
+  // The sample list without its second recording.
+  const std::string list = "BRIEF1.DEM BRIEF1.LBB\n";
+  mkdata::write_file((data_ / "DEMODEMO_SET.TXT").string(), {reinterpret_cast<const u8*>(list.data()), list.size()});
   RunResult r = run_program(swgame_path(), data_, {"-dev"}, {"zul_demo=1", "ZUL_FRAMES=240", "ZUL_SHOTS=shots"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The recording's picture, then the briefing of level 1 over its map,
@@ -109,3 +113,61 @@ TEST_F(DemoAndStats, ANewGameOpensWithTheBriefingAndLeavesItForTheNextPart) {
   EXPECT_LT(matching_pixels(shot(data_, 130), map, 120, 359), 600 * kRows / 2);
   EXPECT_FALSE(fs::exists(data_ / "debug.err")) << read_text(data_ / "debug.err");
 }
+
+namespace {
+
+class DemoPlay : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(std::string("demo_play_") + GetParam());
+    ASSERT_TRUE(make_sample_data(dir_));
+    data_ = dir_ / "data";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, data_;
+};
+
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+}  // namespace
+
+// The second recording of the sample list plays LEVEL6 (level 1): the hero
+// stands for a second, then backs onto the mine behind his start. His death
+// ends the recording there, long before its own end, and as the list holds
+// no more the front end follows.
+TEST_P(DemoPlay, ADeathDuringPlaybackEndsTheRecordingAndDemoModeReturnsToTheFrontEnd) {
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-dev"},
+                            {"zul_demo=1", "ZUL_FRAMES=700", "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  ASSERT_FALSE(trace_of_mode(trace, "briefing").empty()) << "the briefing's recording first";
+  const Trace level = trace_of_mode(trace, "traverse");
+  ASSERT_GT(level.size(), 30u) << trace.back().mode();
+  for (const TraceFrame& f : level) {
+    ASSERT_EQ(f.integer("level"), 1) << f.frame();
+  }
+  // The first frame with the hero in the courtyard (the level has loaded).
+  TraceFrame start;
+  for (const TraceFrame& f : level)
+    if (start.values.empty() && f.text("arena") == "ROOM1") start = f;
+  ASSERT_FALSE(start.values.empty());
+  EXPECT_NEAR(start.num("x"), 8.0, 0.5);
+  EXPECT_NEAR(start.num("y"), 20.0, 0.5);
+  EXPECT_EQ(start.integer("health"), 100);
+  // He walked back west to the mine and died there.
+  const TraceFrame& last = level.back();
+  EXPECT_LT(last.num("x"), 5.0);
+  EXPECT_LE(last.integer("health"), 0);
+  // Recorded frames run one a presented frame: the recording of 390 frames
+  // was cut short by the death, and the title menu came straight after it.
+  EXPECT_LT(last.frame() - start.frame(), 200);
+  Trace after;
+  for (const TraceFrame& f : trace)
+    if (f.frame() > last.frame()) after.push_back(f);
+  ASSERT_FALSE(after.empty());
+  for (const TraceFrame& f : after) EXPECT_EQ(f.mode(), "title") << f.frame();
+  EXPECT_EQ(after.back().mode(), "title");
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, DemoPlay, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -22,11 +22,16 @@ class PlayScript {
   }
   PlayScript& tap(int frame, const std::string& key) { return hold(frame, key, 2); }
   // Letters and digits typed one every two frames, e.g. "t5" for the warp
-  // to point 5.
+  // to point 5. A letter typed twice in a row waits two frames longer: the
+  // keyboard counts a key as down for the whole frame in which it is let
+  // go, so a second press needs a frame of its own without the key.
   PlayScript& type(int frame, const std::string& text) {
+    char last = 0;
     for (char c : text) {
+      if (c == last) frame += 2;
       tap(frame, std::string(1, char(std::toupper(static_cast<unsigned char>(c)))));
       frame += 2;
+      last = c;
     }
     return *this;
   }

@@ -128,14 +128,8 @@ inline bool make_sample_data(const std::filesystem::path& dir) {
   fs::remove_all(dir / "data", ec);
   fs::copy(shared / "data", dir / "data", fs::copy_options::recursive, ec);
   if (ec) return false;
-  // A configuration that names its data folders by absolute path names the
-  // shared set: point it at the copy.
-  const fs::path cfg = dir / "data" / "ZUL.CFG";
-  std::string text = read_text(cfg);
-  const std::string from = (shared / "data").string(), to = (dir / "data").string();
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  std::ofstream(cfg, std::ios::binary | std::ios::trunc) << text;
+  // The copy is used as it is: its configuration names its data folders
+  // relative to itself, so nothing reads or writes the shared set.
   return fs::exists(dir / "data" / "MISC" / "ZULFONT.FTI");
 }
 

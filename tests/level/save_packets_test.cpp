@@ -78,7 +78,7 @@ class SavePackets : public TraverseTest {
     room_ = &arena_named("ROOM1");
     ASSERT_NE(room_->alien_chain, nullptr);
     alien_serials_assign();
-    context_ = alien_save_context(&hero_default_floor, hero_default_surface);
+    context_ = save_refs_now(&hero_default_floor, hero_default_surface);
   }
   i32 arena_offset(const Arena& a) const { return arena_index(a) * i32(ARENA_SAVE_SIZE); }
   static i32 offset_in_image(const void* p) { return p ? i32(static_cast<const u8*>(p) - command_file.image) : -1; }
@@ -94,7 +94,7 @@ class SavePackets : public TraverseTest {
     return -1;
   }
   Arena* room_ = nullptr;
-  AlienSaveContext context_{};
+  SaveRefs context_{};
 };
 
 TEST_F(SavePackets, MoreHoldsThePlayStateWordByWord) {

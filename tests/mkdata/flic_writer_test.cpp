@@ -104,14 +104,25 @@ TEST(FlicWriter, LaterFramesAreDeltasAndStillFramesAreEmpty) {
 }
 
 TEST(FlicWriter, TheSampleMoviesMoveByDeltas) {
-  for (const mkdata::Bytes& movie :
-       {mkdata::sample_options_movie(), mkdata::sample_logo_tolva(), mkdata::sample_logo_oxu()}) {
+  // The second logo uses the chunks of FLI files: byte deltas and 64-level
+  // colours; the others the word deltas and 256-level colours of FLC files.
+  struct Movie {
+    mkdata::Bytes file;
+    u16 delta, colours;
+  };
+  for (const Movie& m : {Movie{mkdata::sample_options_movie(), FLIC_WORD_DELTA, FLIC_COLOUR_256},
+                         Movie{mkdata::sample_logo_tolva(), FLIC_WORD_DELTA, FLIC_COLOUR_256},
+                         Movie{mkdata::sample_logo_oxu(), FLIC_BYTE_DELTA, FLIC_COLOUR_64}}) {
+    const mkdata::Bytes& movie = m.file;
     const std::vector<std::vector<u16>> types = chunk_types(movie);
     ASSERT_EQ(types.size(), size_t(get_u16le(&movie[6])) + 1);
+    EXPECT_EQ(get_u16le(&movie[4]), FLC_MAGIC);
+    ASSERT_FALSE(types[0].empty());
+    EXPECT_EQ(types[0][0], m.colours);
     int deltas = 0;
     for (size_t i = 1; i < types.size(); ++i) {
       for (u16 t : types[i]) EXPECT_NE(t, FLIC_COPY) << "frame " << i;
-      deltas += std::count(types[i].begin(), types[i].end(), FLIC_WORD_DELTA) > 0;
+      deltas += std::count(types[i].begin(), types[i].end(), m.delta) > 0;
     }
     EXPECT_GE(deltas, int(types.size()) / 2);
     EXPECT_LT(movie.size(), size_t(600 * 360) * types.size() / 4);

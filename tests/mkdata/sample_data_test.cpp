@@ -37,6 +37,9 @@ class SampleDataTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(mkdata::write_sample_data(dir_.path(), error)) << error;
+    // The set names its data folders relative to itself: read it from there.
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
     shell_state_clear();
     mem_heap_forget();
     MemInit(0xFFFFFFFF);
@@ -53,15 +56,17 @@ class SampleDataTest : public ::testing::Test {
     pool_free();
     mem_heap_forget();
     config = config_defaults;
+    std::filesystem::current_path(old_cwd_);
   }
   TempDir dir_;
+  std::filesystem::path old_cwd_;
 };
 
 }  // namespace
 
 TEST_F(SampleDataTest, ConfigurationPointsAtTheData) {
-  EXPECT_EQ(std::filesystem::path(config.cddata), std::filesystem::path(dir_.path()));
-  EXPECT_STREQ(config.hddata, config.cddata);
+  EXPECT_STREQ(config.cddata, ".");
+  EXPECT_STREQ(config.hddata, ".");
   EXPECT_EQ(config.hduse, 2);
   EXPECT_TRUE(dir_.exists("SAVES"));
   EXPECT_TRUE(dir_.exists("SCRATCH"));
@@ -167,7 +172,13 @@ TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeVi
       previous = frame;
     }
     EXPECT_GE(changes, player.frames / 2) << name << ": frames that move";
-    EXPECT_EQ(std::memcmp(player.palette.data() + 3, system_colours + 3, 189), 0) << name << ": the system colours";
+    if (std::string(name) == "MISC/FLIC/OXU.FLC") {
+      // Its 64-level colours come back within the precision they keep.
+      for (int i = 3; i < 192; ++i)
+        ASSERT_NEAR(player.palette[size_t(i)], system_colours[i], 3) << name << ": the system colours, byte " << i;
+    } else {
+      EXPECT_EQ(std::memcmp(player.palette.data() + 3, system_colours + 3, 189), 0) << name << ": the system colours";
+    }
     if (std::string(name) == "MISC/FLIC/ZUL12.FLC") {
       EXPECT_TRUE(std::equal(frame.begin(), frame.end(), zulopt.data() + 772)) << "it ends on the default picture";
     }

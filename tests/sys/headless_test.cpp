@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "support/headless_fixture.h"
 #include "support/png_read.h"
@@ -117,21 +119,26 @@ TEST(HeadlessHost, ScriptEventsArriveAfterTheirFrame) {
   EXPECT_EQ(host_input.key_written, 2u);
 }
 
-TEST(HeadlessHost, AProgramWaitingForInputGetsTheNextFramesInput) {
+TEST(HeadlessHost, AWaitWithoutFramesLetsFramesPassForTheScript) {
   reset_headless({}, "0 key A down\n5 key A up\n5 key B down\n9 key C down\n");
   Display d;
   d.pump();
   EXPECT_EQ(host_input.keys[DIK_A], 1);
-  // Waiting for A to be released, without presenting.
+  // Waiting for A to be released, without presenting: every
+  // HEADLESS_IDLE_POLLS empty asks are one frame, so frame 5's input comes
+  // after five of them.
   int polls = 0;
-  while (host_input.keys[DIK_A] && polls < 5000) {
+  while (host_input.keys[DIK_A] && polls < 20000) {
     d.pump();
     ++polls;
   }
   EXPECT_EQ(host_input.keys[DIK_A], 0);
   EXPECT_EQ(host_input.keys[DIK_B], 1) << "the whole of frame 5's input came";
   EXPECT_EQ(host_input.keys[DIK_C], 0);
-  EXPECT_GT(polls, int(HEADLESS_IDLE_POLLS) - 10) << "only after a long wait";
+  // Five frames passed, one each HEADLESS_IDLE_POLLS empty asks.
+  EXPECT_GT(polls, 4 * int(HEADLESS_IDLE_POLLS));
+  EXPECT_LE(polls, 5 * int(HEADLESS_IDLE_POLLS));
+  EXPECT_EQ(headless_frames_passed(), 5u);
   // Presenting frames in between: input keeps to its frames.
   for (int f = 0; f < 8; ++f) {
     d.present(0);
@@ -141,6 +148,67 @@ TEST(HeadlessHost, AProgramWaitingForInputGetsTheNextFramesInput) {
   d.present(0);
   d.pump();
   EXPECT_EQ(host_input.keys[DIK_C], 1);
+}
+
+// What a script does up to frame N depends on its lines up to N alone. The
+// program first waits a while without presenting (a timed pause that gives
+// up), then presents frames; each run cut after frame N must show what the
+// whole script shows up to N.
+TEST(HeadlessHost, InputUpToAFrameDoesNotDependOnLaterLines) {
+  // Each key of the script, and the number of frames presented when it was
+  // first seen down.
+  auto run = [](const std::string& script) {
+    reset_headless({}, script);
+    Display d;
+    std::map<int, int> seen;
+    auto look = [&] {
+      for (int k : {DIK_RETURN, DIK_SPACE, DIK_A, DIK_B})
+        if (host_input.keys[k] && !seen.count(k)) seen[k] = int(headless.frames_shown);
+    };
+    for (int i = 0; i < 1500; ++i) {
+      d.pump();
+      look();
+    }
+    for (int f = 0; f < 12; ++f) {
+      d.present(0);
+      d.pump();
+      look();
+    }
+    return seen;
+  };
+  const std::pair<int, const char*> lines[] = {{3, "key RETURN down"}, {6, "key SPACE down"}, {9, "key A down"},
+                                               {40, "key B down"}};
+  auto script_to = [&](int last) {
+    std::string s;
+    for (const auto& [frame, line] : lines)
+      if (frame <= last) s += std::to_string(frame) + " " + line + "\n";
+    return s;
+  };
+  auto up_to = [](std::map<int, int> m, int n) {
+    std::erase_if(m, [n](const auto& e) { return e.second > n; });
+    return m;
+  };
+  const std::map<int, int> whole = run(script_to(1000));
+  EXPECT_EQ(whole, (std::map<int, int>{{DIK_RETURN, 3}, {DIK_SPACE, 6}, {DIK_A, 9}}));
+  for (int n : {0, 3, 5, 8}) EXPECT_EQ(up_to(run(script_to(n)), n), up_to(whole, n)) << "the lines up to frame " << n;
+}
+
+// ZUL_FRAMES ends a run that waits without presenting frames: the frames
+// its wait lets pass count.
+TEST(HeadlessHost, TheFrameLimitClosesTheWindowDuringAWait) {
+  HeadlessConfig c;
+  c.frames_limit = 4;
+  reset_headless(c, "100 key RETURN down\n");
+  Display d;
+  d.present(0);
+  int polls = 0;
+  while (!d.pump() && polls < 10 * int(HEADLESS_IDLE_POLLS)) ++polls;
+  EXPECT_FALSE(IsWindow(d.window));
+  // Closed as the fourth frame passed: three frames after the one shown.
+  EXPECT_GT(polls, 2 * int(HEADLESS_IDLE_POLLS));
+  EXPECT_LE(polls, 3 * int(HEADLESS_IDLE_POLLS));
+  EXPECT_EQ(headless_frames_passed(), 4u);
+  EXPECT_EQ(host_input.keys[DIK_RETURN], 0);
 }
 
 TEST(HeadlessHost, ShotsAreWrittenEveryKthFrameWithThePalette) {

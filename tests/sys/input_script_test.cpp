@@ -11,12 +11,13 @@ TEST(InputScript, ReadsEachKindOfLine) {
       "3 key UP up   # a comment behind an event\n"
       "3 key 0x1C down\n"
       "4 mouse -5 7 3\n"
+      "4 mouse 0 0 0 -120\n"
       "\n"
       "5 joy -32768 0 32767 513\n"
       "6 joy 1 2 3 4 5 -6 7\n"
       "9 quit\n");
   ASSERT_TRUE(s.errors.empty());
-  ASSERT_EQ(s.events.size(), 7u);
+  ASSERT_EQ(s.events.size(), 8u);
   const auto& e = s.events;
   EXPECT_EQ(e[0].frame, 0u);
   EXPECT_EQ(e[0].event.kind, HostEventKind::key);
@@ -29,17 +30,20 @@ TEST(InputScript, ReadsEachKindOfLine) {
   EXPECT_EQ(e[3].event.dx, -5);
   EXPECT_EQ(e[3].event.dy, 7);
   EXPECT_EQ(e[3].event.buttons, 3u);
-  EXPECT_EQ(e[4].event.kind, HostEventKind::joystick);
-  EXPECT_EQ(e[4].event.axes[0], -32768);
-  EXPECT_EQ(e[4].event.axes[2], 32767);
-  EXPECT_EQ(e[4].axis_count, 3);
-  EXPECT_EQ(e[4].event.buttons, 513u);
-  EXPECT_EQ(e[4].axis_count, 3);
-  EXPECT_EQ(e[5].axis_count, 6);
-  EXPECT_EQ(e[5].event.axes[5], -6);
-  EXPECT_EQ(e[5].event.buttons, 7u);
-  EXPECT_EQ(e[6].event.kind, HostEventKind::quit);
-  EXPECT_EQ(e[6].frame, 9u);
+  EXPECT_EQ(e[3].event.dz, 0);
+  EXPECT_EQ(e[4].event.kind, HostEventKind::mouse);
+  EXPECT_EQ(e[4].event.dz, -120);  // the wheel
+  EXPECT_EQ(e[5].event.kind, HostEventKind::joystick);
+  EXPECT_EQ(e[5].event.axes[0], -32768);
+  EXPECT_EQ(e[5].event.axes[2], 32767);
+  EXPECT_EQ(e[5].axis_count, 3);
+  EXPECT_EQ(e[5].event.buttons, 513u);
+  EXPECT_EQ(e[5].axis_count, 3);
+  EXPECT_EQ(e[6].axis_count, 6);
+  EXPECT_EQ(e[6].event.axes[5], -6);
+  EXPECT_EQ(e[6].event.buttons, 7u);
+  EXPECT_EQ(e[7].event.kind, HostEventKind::quit);
+  EXPECT_EQ(e[7].frame, 9u);
 }
 
 TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
@@ -51,6 +55,8 @@ TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
       "1 key A",           // missing word
       "1 mouse 1 2",       // missing buttons
       "1 mouse a 2 0",     // not a number
+      "1 mouse 1 2 0 x",   // the wheel not a number
+      "1 mouse 1 2 0 3 4", // too many values
       "1 joy 0 0 40000 0", // axis out of range
       "1 joy 0 0 0",       // too few axes
       "1 joy 0 0 0 0 0 0 0 0",  // too many axes

@@ -59,6 +59,19 @@ std::array<u32, 4> demo_keys(std::initializer_list<int> codes) {
   return keys;
 }
 
+DemoRecording sample_play_recording() {
+  // LEVEL6, the level of index 1, started as a level-start save does: the
+  // hero stands a second, then walks backwards (Down) onto the mine behind
+  // his start, which kills him. The recording goes on for ten seconds more,
+  // so its own end comes long after the death that ends it.
+  constexpr int kDown = 108;
+  DemoRecording r;
+  r.game = {3, 1, 0, 100, 0, 0};
+  for (int i = 0; i < 30; ++i) r.frames.push_back({});
+  for (int i = 0; i < 360; ++i) r.frames.push_back({demo_keys({kDown}), 4});
+  return r;
+}
+
 std::vector<std::pair<std::string, Bytes>> sample_demo_files() {
   // The briefing of the first level: three seconds of reading, then fire
   // held for a third of a second, which completes the text. The recording
@@ -72,10 +85,12 @@ std::vector<std::pair<std::string, Bytes>> sample_demo_files() {
   for (int i = 0; i < 10; ++i) r.frames.push_back({demo_keys({29}), 4});  // left Ctrl: fire
   std::vector<std::pair<std::string, Bytes>> files;
   files.push_back({"DEMODEMO_SET.TXT", Bytes{}});
-  const std::string list = "BRIEF1.DEM BRIEF1.LBB\n";
+  const std::string list = "BRIEF1.DEM BRIEF1.LBB\nMINE.DEM MINE.LBB\n";
   files.back().second.assign(list.begin(), list.end());
   files.push_back({"demo/BRIEF1.DEM", demo_file(r)});
   files.push_back({"demo/BRIEF1.LBB", palette_image(theme_palette(1), 600, 360, front_end_picture(1))});
+  files.push_back({"demo/MINE.DEM", demo_file(sample_play_recording())});
+  files.push_back({"demo/MINE.LBB", palette_image(theme_palette(2), 600, 360, front_end_picture(2))});
   return files;
 }
 

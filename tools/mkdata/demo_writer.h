@@ -31,8 +31,11 @@ Bytes demo_file(const DemoRecording& recording);
 // The down-this-frame set with those key codes down.
 std::array<u32, 4> demo_keys(std::initializer_list<int> codes);
 
+// A recording of play in LEVEL6 that ends with the hero's death on the mine.
+DemoRecording sample_play_recording();
 // DEMODEMO_SET.TXT and demo/: a recording of the first level's briefing,
-// read for a while, skipped with fire, then the next part, with its picture.
+// read for a while and skipped with fire, then the recording of play, each
+// with its picture.
 std::vector<std::pair<std::string, Bytes>> sample_demo_files();
 
 }  // namespace mkdata

@@ -22,20 +22,21 @@ Bytes flic_header(FlicKind kind, u32 file_size, int frames, int width, int heigh
                   u32 frame2_offset) {
   ByteWriter w;
   w.u32_(file_size);
-  w.u16_(kind == FlicKind::flc ? FLC_MAGIC : FLI_MAGIC);
+  const bool flc = kind != FlicKind::fli;
+  w.u16_(flc ? FLC_MAGIC : FLI_MAGIC);
   w.u16_(u16(frames));
   w.u16_(u16(width));
   w.u16_(u16(height));
   w.u16_(8);  // depth
   w.u16_(3);  // flags
-  if (kind == FlicKind::flc) {
+  if (flc) {
     w.u32_(speed);
   } else {
     w.u16_(u16(speed));
     w.u16_(0);
   }
   w.zeros(80 - w.size());
-  if (kind == FlicKind::flc) {
+  if (flc) {
     w.u32_(frame1_offset);
     w.u32_(frame2_offset);
   }
@@ -212,6 +213,7 @@ std::optional<Bytes> flic_byte_delta_data(int width, int height, std::span<const
 }
 
 Bytes write_flic(FlicKind kind, int width, int height, u32 speed, const std::vector<FlicFrame>& frames) {
+  // The newer chunks (256-level colours, word deltas) only in a plain FLC.
   const bool flc = kind == FlicKind::flc;
   const size_t pixels = size_t(width) * size_t(height);
   std::vector<Bytes> encoded;

@@ -15,12 +15,16 @@ struct FlicFrame {
   std::optional<std::array<u8, 768>> palette;  // sent with the frame when it changes
 };
 
-enum class FlicKind { flc, fli };
+// flc_fli_chunks: an FLC file (its header, speed in milliseconds) whose
+// frames use the older chunks of FLI files, as a file converted from one
+// keeps them.
+enum class FlicKind { flc, fli, flc_fli_chunks };
 
 // An animation: the first frame as a byte-run picture (or a plain copy when
 // that is smaller), every later frame and the closing ring frame (back to
 // the first) as deltas from the frame before; FLC frames use the word delta
-// and 256-level colours, FLI frames the byte delta and 64-level colours.
+// and 256-level colours, FLI frames the byte delta (or a plain copy where a
+// line would need too many packets) and 64-level colours.
 // The first frame must carry a palette. Speed: milliseconds (FLC) or 1/70
 // seconds (FLI).
 Bytes write_flic(FlicKind kind, int width, int height, u32 speed, const std::vector<FlicFrame>& frames);

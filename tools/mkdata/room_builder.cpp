@@ -43,16 +43,16 @@ void RoomBuilder::polygon(std::vector<Point3> corners, i16 code, u32 flags) {
   polygons.push_back(std::move(p));
 }
 
-void RoomBuilder::floor(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code) {
-  polygon({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, code);
+void RoomBuilder::floor(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code, u32 flags) {
+  polygon({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}, code, flags);
 }
 
 void RoomBuilder::ceiling(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code) {
   polygon({{x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}}, code);
 }
 
-void RoomBuilder::wall(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 code) {
-  polygon({{x0, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y0, z1}}, code);
+void RoomBuilder::wall(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 code, u32 flags) {
+  polygon({{x0, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y0, z1}}, code, flags);
 }
 
 void RoomBuilder::wall_with_door(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, f64 from, f64 to,
@@ -75,12 +75,13 @@ void RoomBuilder::walls(const std::vector<std::array<f64, 2>>& outline, f64 z0, 
   }
 }
 
-void RoomBuilder::block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code) {
-  wall(x0, y0, x1, y0, z0, z1, side_code);
-  wall(x1, y0, x1, y1, z0, z1, side_code);
-  wall(x1, y1, x0, y1, z0, z1, side_code);
-  wall(x0, y1, x0, y0, z0, z1, side_code);
-  floor(x0, y0, x1, y1, z1, top_code);
+void RoomBuilder::block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code,
+                        u32 flags) {
+  wall(x0, y0, x1, y0, z0, z1, side_code, flags);
+  wall(x1, y0, x1, y1, z0, z1, side_code, flags);
+  wall(x1, y1, x0, y1, z0, z1, side_code, flags);
+  wall(x0, y1, x0, y0, z0, z1, side_code, flags);
+  floor(x0, y0, x1, y1, z1, top_code, flags);
 }
 
 void RoomBuilder::ramp(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 slope_code, i16 side_code) {

@@ -22,11 +22,11 @@ struct RoomBuilder {
   // A convex polygon visible from the side its corners run counter-clockwise.
   void polygon(std::vector<Point3> corners, i16 code, u32 flags = 0);
   // Facing up (a floor) or down (a ceiling) at height z.
-  void floor(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code);
+  void floor(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code, u32 flags = 0);
   void ceiling(f64 x0, f64 y0, f64 x1, f64 y1, f64 z, i16 code);
   // An upright wall from (x0, y0) to (x1, y1) between heights z0 and z1,
   // visible from the right of that direction (seen from above).
-  void wall(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 code);
+  void wall(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 code, u32 flags = 0);
   // The same with a doorway from `from` to `to` along it (distances from
   // its start), `door_height` high.
   void wall_with_door(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, f64 from, f64 to, f64 door_height,
@@ -39,8 +39,9 @@ struct RoomBuilder {
   };
   void walls(const std::vector<std::array<f64, 2>>& outline, f64 z0, f64 z1, i16 code,
              const std::vector<Door>& doors = {});
-  // A block standing on the floor: four walls facing out and a top.
-  void block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code);
+  // A block standing on the floor: four walls facing out and a top. `flags`
+  // go to every face (e.g. a face group in the top byte).
+  void block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code, u32 flags = 0);
   // A ramp over x0..x1, y0..y1 rising from z0 at x0 to z1 at x1: its slope,
   // two sides and the high end.
   void ramp(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 slope_code, i16 side_code);

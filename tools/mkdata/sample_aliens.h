@@ -9,6 +9,19 @@
 //         kills it, its head flies off and it blows up a second later;
 //   XW_0  a flying drone circling over the courtyard, which XW_1 to XW_4
 //         follow in formation, two on each side of it and 8 above it.
+// Its hall HALL1 holds five robots XQ that answer the byte code's commands:
+//   XQ_0  at (108, 26): the quiz of the flow and condition commands
+//         (health 77 when every answer is right, 99 at a wrong one);
+//   XQ_1  at (92, 14): pushed about every half second inside its limit box
+//         (x 88..98, y 11..17);
+//   XQ_2  at (124, 16): makes shells XQS by every way of making aliens (and
+//         a box alien) that burst three seconds later;
+//   XQ_3  at (132, 24): stacks a chain of three links XQC on its head and
+//         lets them fall four seconds later;
+//   XQ_4  at (144, 34): sets the fans (a gust across the long arm at
+//         y 53..58, a lift over the low block, a belt on the pillar's
+//         faces) and makes the long arm's pillar (face group 1) break at
+//         the third hit of the hero's gun.
 // The other levels are left as they are.
 #pragma once
 

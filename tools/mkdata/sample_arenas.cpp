@@ -1,14 +1,17 @@
 #include "mkdata/sample_arenas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "mkdata/sample_aliens.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sound_writer.h"
 #include "render/polygon.h"
+#include "render/scene_walk.h"
 
 namespace mkdata {
 
@@ -39,8 +42,11 @@ SampleArena room1(int level_dir) {
 SampleArena hall1(int level_dir) {
   const u32 seed = u32(level_dir) * 37u;
   SampleArena a{"HALL1", {}, {}, true};
-  a.own_materials = {texture_material("HALLWALL", 2, 64, 64, texture_panels(64, 64, RAMP_RUST, seed)),
-                     texture_material("HALLFLR", 2, 64, 64, texture_bricks(64, 64, RAMP_METAL, seed + 1))};
+  // LEVEL4's hall has finer textures: its overlay entry is larger than a
+  // frame's piece and streams in over several frames.
+  const u16 side = level_dir == ALIENS_LEVEL_DIR ? 128 : 64;
+  a.own_materials = {texture_material("HALLWALL", 2, side, side, texture_panels(side, side, RAMP_RUST, seed)),
+                     texture_material("HALLFLR", 2, side, side, texture_bricks(side, side, RAMP_METAL, seed + 1))};
   RoomBuilder& r = a.room;
   const i16 wall = r.material("HALLWALL"), ground = r.material("HALLFLR");
   const i16 stone = r.material("BRICK1"), metal = r.material("PANEL1");
@@ -50,10 +56,18 @@ SampleArena hall1(int level_dir) {
   r.ceiling(124, 30, 148, 70, 14, metal);
   r.walls({{84, 10}, {84, 30}, {124, 30}, {124, 70}, {148, 70}, {148, 10}}, 0, 14, wall, {{0, 7, 13, 10}});
   r.block(100, 18, 104, 22, 0, 14, stone, metal);
-  r.block(134, 48, 138, 52, 0, 14, stone, metal);
-  r.block(140, 12, 146, 18, 0, 3, metal, metal);
+  // In LEVEL4 the long arm's pillar is face group 1, which the hall's
+  // robots let the hero's gun break (tools/mkdata/sample_aliens.h).
+  r.block(134, 48, 138, 52, 0, 14, stone, metal, level_dir == ALIENS_LEVEL_DIR ? 1u << FACE_GROUP_SHIFT : 0u);
+  // In LEVEL4 the low block's triangles are outlined and drawn with the
+  // two-point span group.
+  r.block(140, 12, 146, 18, 0, 3, metal, metal,
+          level_dir == ALIENS_LEVEL_DIR ? FACE_OUTLINE | FACE_OUTLINE_AB | FACE_OUTLINE_BC | FACE_ALT_SPAN_GROUP : 0u);
   r.panel(128, 40, 136, 40, 1, 9, CODE_SHIMMER);
   r.panel(108, 14, 116, 14, 0, 8, CODE_TINT_BASE);
+  // LEVEL4's long arm has a second glass pane, tinted through the blend
+  // tables of the lower codes.
+  if (level_dir == ALIENS_LEVEL_DIR) r.panel(140, 40, 146, 40, 1, 9, CODE_TINT_MORE - 1);
   return a;
 }
 
@@ -70,7 +84,27 @@ SampleArena corridor1() {
 
 }  // namespace
 
-std::vector<SampleArena> sample_arenas(int level_dir) { return {room1(level_dir), hall1(level_dir), corridor1()}; }
+int sample_arena_colours(int level_dir) { return level_dir == ALIENS_LEVEL_DIR ? RAMP_METAL.shades : 0; }
+
+std::vector<SampleArena> sample_arenas(int level_dir) {
+  std::vector<SampleArena> arenas = {room1(level_dir), hall1(level_dir), corridor1()};
+  const int n = sample_arena_colours(level_dir);
+  if (n > 0) {
+    // The courtyard keeps the level palette's colours; the hall casts them
+    // brass (more red, less blue).
+    const Palette palette = sample_level_palette();
+    for (SampleArena& a : arenas) {
+      if (!a.main) continue;
+      const bool hall = a.name == "HALL1";
+      for (int i = 0; i < 3 * n; ++i) {
+        const int c = palette[size_t(3 * RAMP_METAL.base + i)];
+        const int channel = i % 3;
+        a.own_colours.push_back(u8(!hall ? c : channel == 0 ? std::min(255, c + 40) : channel == 2 ? c / 2 : c));
+      }
+    }
+  }
+  return arenas;
+}
 
 ArenaGeometry sample_arena_geometry(const SampleArena& arena) {
   ArenaGeometry g;
@@ -91,7 +125,7 @@ std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
     for (const SampleArena& a : sample_arenas(n)) {
       const Bytes block = arena_block_bytes(sample_arena_geometry(a));
       if (a.main)
-        overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, {}, block, sample_overlay_named(a.name))});
+        overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, a.own_colours, block, sample_overlay_named(a.name))});
       else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
     }
     for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));

@@ -11,8 +11,10 @@
 //   c1     a link arena: the corridor x 64..84, y 17..23, 10 high, that
 //          joins the two doorways.
 // The main arenas are entries of the level's overlay file, the link arena
-// an entry of its geometry bank. No arena has colours of its own (the level
-// data gives an arena colour count of 0).
+// an entry of its geometry bank. Only LEVEL4's main arenas have colours of
+// their own (`sample_arena_colours` of them, from palette entry 64 on: the metal
+// ramp): the courtyard the level palette's, the hall a brassy cast of them;
+// the other levels' data give an arena colour count of 0.
 #pragma once
 
 #include <string>
@@ -28,7 +30,11 @@ struct SampleArena {
   RoomBuilder room;  // polygons and the material names they use
   std::vector<MaterialEntry> own_materials;  // the material block of a main arena's overlay entry
   bool main;
+  Bytes own_colours = {};  // the arena's colours (red, green, blue each), LEVEL4's main arenas
 };
+
+// The arena colour count of a level's data.
+int sample_arena_colours(int level_dir);
 
 std::vector<SampleArena> sample_arenas(int level_dir);
 // The arena compiled (the sample arenas always compile).

@@ -163,6 +163,7 @@ CommandFileSource sample_command_source(int level_dir) {
                {"HALL1", HALL_AMBIENT[0], HALL_AMBIENT[1], "hall_arena"},
                {"c1", "", "", "link_arena"},
                {"C", DEFAULT_AMBIENT, "", ""}};
+  sample_play_records(level_dir, s.records);
   s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
   sample_events_commands(level_dir, s);
   add_sample_aliens(level_dir, s);

@@ -69,7 +69,9 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   put("MISC/FINISH.BNI", length_prefixed(bank_payload(sample_finish_bank())));
   put("STREAM/STREAM.BNI", length_prefixed(bank_payload(sample_stream_bank())));
   for (const auto& [name, bytes] : sample_command_files(error)) put(name, bytes);
-  const std::string config = sample_config(root);
+  // The data folders are the folder the configuration lies in, named "."
+  // so that a copied or moved set reads and saves into itself.
+  const std::string config = sample_config(".");
   put("ZUL.CFG", {reinterpret_cast<const u8*>(config.data()), config.size()});
   for (const char* sub : {"SAVES", "SCRATCH"}) std::filesystem::create_directories(root + "/" + sub, ec);
   return error.empty();

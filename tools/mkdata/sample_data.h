@@ -108,7 +108,7 @@ std::vector<NamedItem> sample_sniper_sprites();
 // and the HUD's pictures.
 std::vector<NamedItem> sample_stream_bank();
 
-// ZUL.CFG pointing at the data directory (an absolute path).
+// ZUL.CFG naming `data_dir` as both data folders (the sample set names ".").
 std::string sample_config(const std::string& data_dir);
 
 // Writes the whole set into `dir`; false with a message on failure.

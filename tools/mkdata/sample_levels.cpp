@@ -78,7 +78,7 @@ LevelFile sample_level(int level_dir) {
   f.sky = sky_panorama(SAMPLE_SKY_WIDTH, SAMPLE_SKY_HEIGHT);
   // The four tints: glass, a red flash, shadow and a white flash.
   f.blend = {{{40, 160, 200, 96}, {200, 0, 0, 128}, {0, 0, 0, 160}, {255, 255, 255, 64}}};
-  f.arena_colours = 0;
+  f.arena_colours = u32(sample_arena_colours(level_dir));
   f.palette = sample_level_palette();
   return f;
 }

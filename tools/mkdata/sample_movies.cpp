@@ -1,6 +1,7 @@
 // Animations of the sample data: the title menu's backdrop movie and the two
 // logo movies of the start-up sequence, rendered frame by frame and written
-// as FLC files whose frames after the first are word deltas. Each keeps its
+// as FLC files whose frames after the first are word deltas (the second logo
+// byte deltas, with 64-level colours). Each keeps its
 // changes to small areas, so the files stay small and load quickly.
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,11 @@ double ease_out(double t) { return 1.0 - std::pow(1.0 - clamp01(t), 3.0); }
 // Where frame i lies between frames a and b, 0..1.
 double phase(int i, int a, int b) { return clamp01(double(i - a) / std::max(b - a, 1)); }
 
-Bytes flc(const Palette& palette, const std::vector<std::vector<u8>>& pictures) {
+Bytes flc(const Palette& palette, const std::vector<std::vector<u8>>& pictures, FlicKind kind = FlicKind::flc) {
   std::vector<FlicFrame> frames;
   for (const std::vector<u8>& px : pictures) frames.push_back({px, std::nullopt});
   frames[0].palette = palette;
-  return write_flic(FlicKind::flc, kW, kH, kFrameMs, frames);
+  return write_flic(kind, kW, kH, kFrameMs, frames);
 }
 
 // A shooting star: a head at (x, y) with a tail fading back along (dx, dy).
@@ -202,7 +203,9 @@ Bytes sample_logo_oxu() {
       }
     pictures.push_back(std::move(p.px));
   }
-  return flc(logo_palette(theme), pictures);
+  // Written with the older chunks (64-level colours, byte deltas), as a logo
+  // converted from an FLI file would be.
+  return flc(logo_palette(theme), pictures, FlicKind::flc_fli_chunks);
 }
 
 }  // namespace mkdata

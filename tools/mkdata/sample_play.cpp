@@ -10,6 +10,9 @@ namespace mkdata {
 
 namespace {
 
+// A box the scripts' slide zones look for.
+constexpr u32 HOT_SPOT_SLIDE_ZONE = 9;
+
 using Box = std::array<f32, 3>;
 
 // A pickup floats a little above the floor and turns where it lies.
@@ -95,6 +98,9 @@ std::vector<CmiEnemyType> world_types() {
                                   {box_part("POST", {-0.2f, -0.2f, 0.0f}, {0.2f, 0.2f, 3.0f}, 0),
                                    box_part("BOARD", {-0.1f, -1.5f, 3.0f}, {0.1f, 1.5f, 6.0f}, 1)}))},
       {"EXIT", model_data(box_model({"WAVE1"}, {box_part("PAD", {-2.0f, -2.0f, 0.0f}, {2.0f, 2.0f, 0.1f}, 0)}))},
+      // The strike craft's bomb: a finned drum.
+      {"XBN_BOMB", model_data(pickup2("STRIPE1", "FLATGREY", {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.2f},
+                                      {-0.5f, -0.05f, 1.0f}, {0.5f, 0.05f, 1.4f}))},
   };
 }
 
@@ -273,6 +279,23 @@ mine_blown:
     HurtHero 250
     SetHealth 0
 
+; LEVEL8's courtyard: the upper part of its ramp is a slide zone that sends
+; the hero sliding back down it, west, and a band on the floor west of its
+; foot ends a slide that reaches it; otherwise as every courtyard.
+room_slide_arena:
+    SetResume
+    SlideZone 1 180 4
+    IfHeroInBox 14 30 -1 22 36 3 gosub room_slide_stop
+    AddVarTimed arena.0 1
+    IfVar arena.0 ge 10 gosub room_slide_flag
+    EndRun
+room_slide_stop:
+    SlideZone 0
+    Return
+room_slide_flag:
+    SetBit global 0
+    Return
+
 ; The practice target takes two sniper shots.
 target_init:
     SetHealth 16
@@ -339,6 +362,12 @@ std::vector<CmiEntry> sample_play_init_scripts() {
           {"ROOM1$TARGET", "target_init"}};
 }
 
+void sample_play_records(int level_dir, std::vector<CmiRecord>& records) {
+  if (level_dir != 8) return;
+  for (CmiRecord& r : records)
+    if (r.key == "ROOM1") r.script = "room_slide_arena";
+}
+
 std::vector<LevelWarp> sample_play_warps(int level_dir, i32 room, i32 hall) {
   if (level_dir < FIRST_PLAYED || level_dir > LAST_PLAYED) return {};
   return {{4, room, {26, 33, 0}, 0}, {5, hall, {130, 58, 0}, 90}, {6, room, {57, 33, 0}, 180}};
@@ -365,6 +394,9 @@ std::vector<LevelHotSpot> sample_play_spots(int level_dir, const std::string& ar
       case 8:
         row(spots, 12, {"SW_DUMMY", "SW_INTER", "SW_TWIST", "SW_THUMP", "SW_HBOMB"});
         spots.push_back(gen(40, 20, 0, "X_STRIKE"));
+        // The upper part of the ramp (x 30..42, y 30..36) is a slide zone
+        // for feet on it (the strike craft flies over it higher).
+        spots.push_back({HOT_SPOT_SLIDE_ZONE, 0, 0, {34, 30, 0, 42, 36, 4.5f}, {}});
         break;
       default: break;
     }

@@ -24,7 +24,11 @@
 //                BONEFLC at x 86..98;
 //   LEVEL8       the items SW_DUMMY, SW_INTER, SW_TWIST, SW_THUMP, SW_HBOMB
 //                at x 12..28 and the strike craft at x 40 (it flies the
-//                hero round the courtyard for five seconds).
+//                hero round the courtyard for five seconds, and the fire
+//                key drops its bombs, XBN_BOMB); the upper part of the
+//                courtyard's ramp is a slide zone (ROOM1's script
+//                room_slide_arena) that sends the hero sliding back down
+//                it, and a band on the floor at x 14..22 ends the slide.
 // LEVEL3 (the title menu's key 4), LEVEL4 and LEVEL5 hold only the pad and
 // the band. LEVEL1 and LEVEL2, which the game never plays, have none of it.
 //
@@ -48,6 +52,8 @@ std::string sample_play_script();
 // Command-file table entries: main scripts by placement and init scripts.
 std::vector<CmiEntry> sample_play_main_scripts();
 std::vector<CmiEntry> sample_play_init_scripts();
+// Level `level_dir`'s own scripts among the command file's arena records.
+void sample_play_records(int level_dir, std::vector<CmiRecord>& records);
 // The warp points, given the indices of ROOM1 and HALL1 in the arena table.
 std::vector<LevelWarp> sample_play_warps(int level_dir, i32 room, i32 hall);
 // The hot spots that level `level_dir` adds to the named arena.

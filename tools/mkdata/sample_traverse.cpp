@@ -79,7 +79,9 @@ std::vector<std::pair<std::string, Bytes>> sample_traverse_files() {
   std::vector<std::pair<std::string, Bytes>> files;
   files.push_back({"TRAVERSE/TRAVSPRT.BNI", length_prefixed(bank_payload(sample_traverse_sprites()))});
   files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", sample_traverse_sounds()))});
-  const std::vector<SoundItem> level_sounds = sample_level_sounds();
+  // The level's list also carries the hero's slide and board animations.
+  std::vector<SoundItem> level_sounds = sample_level_sounds();
+  for (NamedItem& anim : sample_hero_slide_anims()) level_sounds.push_back({anim.name, SOUND_LIST_DATA, 0, anim.bytes});
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n);
     files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + "S.SNI",

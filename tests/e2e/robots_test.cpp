@@ -1,0 +1,271 @@
+// The robots of level 4's hall (tools/mkdata/sample_aliens.h) as a player
+// meets them, in both programs: the hero warps into the hall (code t3) and
+// stands while they answer the byte code's commands. Each test reads what
+// they do from the state trace (each alien under its type name and number,
+// with its position, heading and health).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "golden_frames.h"
+#include "play_script.h"
+#include "save_edit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WARP = 110, SAVE = 230, LOAD = 290, FIRE = 400, WALK = 440, FRAMES = 600;
+
+struct Seen {
+  double x, y, z, heading;
+  long long health;
+};
+
+std::optional<Seen> alien_in(const TraceFrame& f, const std::string& key) {
+  if (!f.has(key)) return std::nullopt;
+  Seen a{};
+  unsigned blown = 0;
+  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &a.health, &blown) != 6)
+    return std::nullopt;
+  return a;
+}
+
+int count_of_type(const TraceFrame& f, const std::string& type) {
+  int n = 0;
+  for (const auto& [key, value] : f.values)
+    if (key.rfind(type + ".", 0) == 0) ++n;
+  return n;
+}
+
+// The difference of two headings, -180..180.
+double heading_diff(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d < -180.0) d += 360.0;
+  return d;
+}
+
+class HallRobots : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    dir_ = e2e_dir(std::string("robots_") + GetParam());
+    ASSERT_TRUE(make_sample_data(dir_));
+    PlayScript s;
+    s.tap(5, "SPACE").tap(60, "5").type(WARP, "t3");
+    // F2 and the name A: Enter with the cursor in the first cell does
+    // nothing, End and Enter write A.SAV; F3 and Enter load it.
+    s.tap(SAVE, "F2").tap(SAVE + 10, "A").tap(SAVE + 15, "HOME").tap(SAVE + 20, "RETURN");
+    s.tap(SAVE + 25, "END").tap(SAVE + 30, "RETURN").tap(LOAD - 15, "F3").tap(LOAD, "RETURN");
+    s.hold(FIRE, "LCONTROL", 30).hold(WALK, "UP", 100);
+    // In development mode: the streaming bar shows while the hall streams
+    // in, and debug.err says what a robot found wrong.
+    run_ = play(GetParam(), dir_ / "data", s, FRAMES, {"zul_development=1", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=100"});
+    ASSERT_EQ(run_.result.exit_code, 0) << run_.result.err;
+    if (fs::exists(dir_ / "data" / "debug.err")) log_ = read_text(dir_ / "data" / "debug.err");
+    for (int frame : {100, 500}) shots_.push_back(png_read_file(shot(dir_ / "data", frame).string()));
+    // The frames in the hall, from the warp on.
+    for (const TraceFrame& f : run_.level)
+      if (f.frame() > WARP && f.text("arena") == "HALL1") hall_.push_back(f);
+    ASSERT_GT(hall_.size(), 300u);
+    packets_ = save_packets(dir_ / "data" / "SAVES" / "A.SAV");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The quiz robot runs the flow commands (bits, indexed, weighted and
+  // random gosubs, chances, the arena counters) and the conditions on
+  // itself, the hero and the arena; every answer right, it shows health 77
+  // (99 for one wrong).
+  void quiz() const {
+    const std::optional<Seen> quiz = alien_in(hall_.back(), "XQ.0");
+    ASSERT_TRUE(quiz) << trace_near(hall_, hall_.back().frame(), 0);
+    EXPECT_EQ(quiz->health, 77) << log_;
+    EXPECT_NEAR(quiz->heading, 90.0, 0.01);
+  }
+
+  // The mover is pushed every half second a different way (backwards,
+  // toward a far point, by its thrust, at random, sideways) and never
+  // leaves its limit box.
+  void mover() const {
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    int seen = 0;
+    for (const TraceFrame& f : hall_) {
+      const std::optional<Seen> m = alien_in(f, "XQ.1");
+      if (!m) continue;
+      ++seen;
+      EXPECT_TRUE(m->x >= 88.0 - 1e-3 && m->x <= 98.0 + 1e-3 && m->y >= 11.0 - 1e-3 && m->y <= 17.0 + 1e-3)
+          << "out of its box at " << f.frame() << ": " << m->x << "," << m->y;
+      x0 = std::min(x0, m->x), x1 = std::max(x1, m->x), y0 = std::min(y0, m->y), y1 = std::max(y1, m->y);
+    }
+    EXPECT_GT(seen, 300);
+    EXPECT_GT((x1 - x0) + (y1 - y0), 3.0) << "it is pushed about";
+  }
+
+  // The spawner makes shells at points, at offsets, with a heading, at its
+  // arm, as a special alien, one linked to it, and a box alien (a box in
+  // the grate's material, under that name); each bursts three seconds
+  // later and is gone.
+  void spawner() const {
+    int most = 0, frames = 0;
+    long long first = -1, last = -1;
+    bool box = false;
+    for (const TraceFrame& f : hall_) {
+      const int n = count_of_type(f, "XQS");
+      box = box || count_of_type(f, "GRATE1") > 0;
+      if (n && first < 0) first = f.frame();
+      if (n) last = f.frame(), ++frames;
+      most = std::max(most, n);
+    }
+    // The special one is flagged as shots are: the trace leaves it out.
+    EXPECT_EQ(most, 5) << trace_near(hall_, first + 5, 0);
+    EXPECT_TRUE(box) << "the box alien";
+    ASSERT_GE(first, 0);
+    // Frames of play, the ones played again after the load among them.
+    EXPECT_NEAR(double(frames), 90.0, 15.0) << "three seconds";
+    EXPECT_LT(last, hall_.back().frame()) << "all gone";
+  }
+
+  // The chain: three links stand on the robot's head, each a quarter turned
+  // from the one below, and turn with it; let go, they fall to the floor.
+  void chain() const {
+    int chained = 0;
+    for (const TraceFrame& f : hall_) {
+      // Chained: the first link on the robot's head (once let go, the
+      // links fall).
+      const std::optional<Seen> leader = alien_in(f, "XQ.3"), first = alien_in(f, "XQC.0");
+      if (!leader || !first || std::fabs(first->z - leader->z - 3.0) > 0.01) continue;
+      ++chained;
+      for (int k = 0; k < 3; ++k) {
+        const std::optional<Seen> link = alien_in(f, "XQC." + std::to_string(k));
+        ASSERT_TRUE(link) << f.frame();
+        EXPECT_NEAR(link->z, leader->z + 3.0 + 1.5 * k, 0.05) << k << " at " << f.frame();
+        EXPECT_NEAR(std::hypot(link->x - leader->x, link->y - leader->y), 0.0, 0.05) << k << " at " << f.frame();
+        // The links may follow the robot's turn (30 degrees a second) a frame late.
+        EXPECT_NEAR(heading_diff(link->heading, leader->heading + 90.0 * k), 0.0, 1.5) << k << " at " << f.frame();
+      }
+    }
+    EXPECT_GT(chained, 60) << "chained for a while";
+    int after_load = 0;
+    for (const TraceFrame& f : frames_between(hall_, LOAD, FRAMES))
+      if (const std::optional<Seen> top = alien_in(f, "XQC.2"); top && top->z >= 5.9) ++after_load;
+    EXPECT_GT(after_load, 0) << "still chained once loaded";
+    for (int k = 0; k < 3; ++k) {
+      const std::optional<Seen> link = alien_in(hall_.back(), "XQC." + std::to_string(k));
+      ASSERT_TRUE(link);
+      EXPECT_NEAR(link->z, 0.0, 0.1) << k << " on the floor";
+    }
+  }
+
+  // The fan keeper's gust across the long arm (y 53..58) lifts the hero
+  // who walks into it from the warp point (136, 60) toward the pillar.
+  void fans() const {
+    double top = 0;
+    for (const TraceFrame& f : frames_between(hall_, WALK, FRAMES))
+      if (f.num("y") < 58.5) top = std::max(top, f.num("z"));
+    EXPECT_GT(top, 1.0) << trace_near(hall_, WALK + 30, 10);
+    EXPECT_EQ(trace_at(hall_, WALK - 1).num("z"), 0.0) << "outside the gust he stands on the floor";
+  }
+
+  // The gun's third hit on the pillar ahead (face group 1) breaks it: the
+  // hero walks on through where it stood (x 134..138, y 48..52).
+  void pillar() const {
+    const TraceFrame before = trace_at(hall_, FIRE - 1);
+    EXPECT_NEAR(before.num("x"), 136.0, 0.5);
+    EXPECT_NEAR(before.num("heading"), 270.0, 0.5) << "facing the pillar";
+    double least = 1e9;
+    for (const TraceFrame& f : frames_between(hall_, WALK, FRAMES)) least = std::min(least, f.num("y"));
+    EXPECT_LT(least, 46.0) << trace_near(hall_, FRAMES - 5, 4);
+  }
+
+  // The save taken among them holds the hall's two fans (the lift was
+  // taken away before), and play goes on from it: the loaded level is in
+  // the hall again with the robots where they were.
+  void save() const {
+    ASSERT_FALSE(packets_.empty()) << "A.SAV written";
+    const long long fans = std::count_if(packets_.begin(), packets_.end(), [](const SavePacket& p) { return p.id == "FAND"; });
+    EXPECT_EQ(fans, 2);
+    const long long shots = std::count_if(packets_.begin(), packets_.end(), [](const SavePacket& p) { return p.id == "BULL"; });
+    EXPECT_EQ(shots, 3) << "the three shots";
+    const TraceFrame saved = trace_at(run_.trace, SAVE - 1);
+    const Trace after = frames_between(hall_, LOAD, FRAMES);
+    ASSERT_FALSE(after.empty());
+    const TraceFrame& loaded = after.front();
+    for (const char* key : {"x", "y", "z", "heading", "XQ.0", "XQ.3", "XQC.1"})
+      EXPECT_FALSE(loaded.text(key).empty()) << key;
+    EXPECT_NEAR(loaded.num("x"), saved.num("x"), 0.01);
+    EXPECT_NEAR(loaded.num("y"), saved.num("y"), 0.01);
+  }
+
+  // The level's arenas bring their own colours from palette entry 64 on:
+  // the courtyard (frame 100, before the warp) the level palette's metal
+  // ramp, the hall (frame 500) a brassy cast of it (more red, less blue). Only swgame's 8-bit
+  // frames carry the palette.
+  void colours() const {
+    ASSERT_EQ(shots_.size(), 2u);
+    for (const PngImage& img : shots_) ASSERT_TRUE(img.ok) << img.error;
+    if (shots_[0].palette.size() != 768) return;
+    EXPECT_EQ(trace_at(run_.level, 100).text("arena"), "ROOM1");
+    EXPECT_EQ(trace_at(run_.level, 500).text("arena"), "HALL1");
+    for (int i = 64; i < 88; ++i) {
+      const u8* room = &shots_[0].palette[size_t(3 * i)];
+      const u8* hall = &shots_[1].palette[size_t(3 * i)];
+      EXPECT_TRUE(hall[0] >= room[0] && hall[2] <= room[2] && (hall[0] > room[0] || hall[2] < room[2]))
+          << "brass " << i << ": " << int(room[0]) << "," << int(room[1]) << "," << int(room[2]) << " in the courtyard, "
+          << int(hall[0]) << "," << int(hall[1]) << "," << int(hall[2]) << " in the hall";
+    }
+  }
+
+  fs::path dir_;
+  std::vector<PngImage> shots_;
+  PlayRun run_;
+  std::vector<SavePacket> packets_;
+  std::string log_;
+  Trace hall_;
+};
+
+std::string test_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+}  // namespace
+
+// One run: the hero stands in the hall while the robots work, saves the
+// game among them and loads it at once, shoots the pillar ahead of him down
+// and walks through the fan keeper's gust and past where the pillar stood.
+TEST_P(HallRobots, AnswerTheCommandsOfTheCatalogue) {
+  {
+    SCOPED_TRACE("quiz");
+    quiz();
+  }
+  {
+    SCOPED_TRACE("mover");
+    mover();
+  }
+  {
+    SCOPED_TRACE("spawner");
+    spawner();
+  }
+  {
+    SCOPED_TRACE("chain");
+    chain();
+  }
+  {
+    SCOPED_TRACE("fans");
+    fans();
+  }
+  {
+    SCOPED_TRACE("pillar");
+    pillar();
+  }
+  {
+    SCOPED_TRACE("save");
+    save();
+  }
+  {
+    SCOPED_TRACE("colours");
+    colours();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, HallRobots, ::testing::Values("swgame", "d3dgame"), test_name);

@@ -1,0 +1,76 @@
+// The screens a player opens over a level with the function keys, in both
+// programs: help (F1), the brightness step (F11), the pause (P) and the
+// options menu (F12) with its display screen and its performance test and
+// diagnostics page. LEVEL3 of the sample data, started from the title menu
+// with the debug keys T.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame_colour.h"
+#include "play_script.h"
+#include "sample_run.h"
+
+namespace {
+
+class ScreensOverPlay : public SampleRun<::testing::TestWithParam<const char*>> {};
+
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+// The summed brightness of the view's pixels in a captured frame.
+long long view_light(const std::filesystem::path& png) {
+  const PngImage img = png_read_file(png.string());
+  if (!img.ok) return -1;
+  long long sum = 0;
+  for (int y = 60; y < 420; y += 2)
+    for (int x = 20; x < 620; x += 2) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      sum += c[0] + c[1] + c[2];
+    }
+  return sum;
+}
+
+}  // namespace
+
+TEST_P(ScreensOverPlay, HelpBrightnessPauseAndTheOptionsScreensOpenOverALevelAndPlayGoesOn) {
+  PlayScript s = start_level('4');
+  s.tap(120, "F1").tap(130, "RETURN");          // help, closed by a key
+  s.tap(150, "F11");                            // one step brighter
+  s.tap(170, "P").tap(180, "P");                // pause and go on
+  s.tap(200, "F12").tap(210, "UP");             // the options menu, "Display"
+  s.tap(215, "RETURN").tap(225, "UP").tap(230, "RETURN");  // fast to exact perspective
+  s.tap(235, "UP").tap(240, "RIGHT");                       // brighter still
+  s.tap(250, "ESCAPE").tap(260, "UP").tap(265, "UP");       // back, "Performance"
+  s.tap(270, "RETURN").tap(300, "P").tap(310, "P");          // the test, paused and going on
+  s.tap(320, "0").tap(340, "RETURN").tap(360, "RETURN");     // restarted, diagnostics, back
+  s.tap(370, "ESCAPE");                                      // the options menu closes
+  s.hold(380, "UP", 20);
+  const PlayRun r = play(GetParam(), data_, s, 420, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=5"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+
+  struct Expect {
+    int frame;
+    int menu;  // 0: none, play
+  };
+  // The menu of each screen: 10 help, 11 the options menu, 7 display, 6 the
+  // performance test and its diagnostics page.
+  for (const Expect& e : {Expect{115, 0}, Expect{125, 10}, Expect{140, 0}, Expect{212, 11}, Expect{220, 7},
+                          Expect{255, 11}, Expect{280, 6}, Expect{350, 6}, Expect{365, 11}, Expect{376, 0}}) {
+    const TraceFrame f = trace_at(r.trace, e.frame);
+    ASSERT_FALSE(f.values.empty()) << e.frame;
+    EXPECT_EQ(f.integer("menu"), e.menu) << e.frame << " " << f.mode();
+    if (e.menu == 0) {
+      EXPECT_EQ(f.mode(), "traverse") << e.frame;
+    }
+  }
+  // F11 makes the level brighter.
+  EXPECT_GT(view_light(shot(data_, 160)), view_light(shot(data_, 145)) * 11 / 10);
+  // The settings of the display screen are kept; play goes on after it all.
+  const std::string cfg = read_text(data_ / "ZUL.CFG");
+  EXPECT_NE(cfg.find("Brightness = 2"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("ForcePCorrect = TRUE"), std::string::npos) << cfg;
+  const TraceFrame walked = trace_at(r.trace, 400), stood = trace_at(r.trace, 380);
+  EXPECT_GT(walked.num("x"), stood.num("x") + 1.0) << trace_near(r.trace, 390);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ScreensOverPlay, ::testing::Values("swgame", "d3dgame"), program_name);
