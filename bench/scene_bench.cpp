@@ -79,16 +79,13 @@ bool d3d_ready() {
   static int ready = -1;
   if (ready >= 0) return ready == 1;
   render_demo::ArenaScene* scene = arena_scene();
-  reset_headless();
-  config = config_defaults;
-  running_program = Program::d3dgame;
-  d3d_state_reset();
-  ready = platform_init(nullptr, nullptr, "", 1) ? 1 : 0;
+  ready = bench_d3d_started() ? 1 : 0;
   if (ready) {
+    running_program = Program::d3dgame;
     palette_set(0, 256, scene->palette.data());
     render_demo::arena_scene_d3d_make(scene);
+    running_program = Program::swgame;
   }
-  running_program = Program::swgame;
   return ready == 1;
 }
 

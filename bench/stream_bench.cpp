@@ -1,10 +1,14 @@
 // The stream's tube: making segments as the hero advances, and drawing the
-// whole window of 31 segments through the colour tables.
+// whole window of 31 segments through the colour tables. The same view
+// drawn by both programs' paths side by side: the backdrop and the tube,
+// by swgame into the 8-bit view and by d3dgame through its device into the
+// 16-bit back surface.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "alien/alien_pool.h"
+#include "level/stream_d3d.h"
 #include "level/stream_level.h"
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
@@ -58,5 +62,50 @@ void BM_StreamDrawTube(benchmark::State& state) {
   BlendTableCount = 0;
 }
 BENCHMARK(BM_StreamDrawTube)->Unit(benchmark::kMicrosecond);
+
+// Argument 0: 0 swgame's path, 1 d3dgame's.
+void BM_StreamFramePaths(benchmark::State& state) {
+  const bool d3d = state.range(0) != 0;
+  if (d3d && !bench_d3d_started()) return state.SkipWithError("d3dgame's platform did not start");
+  bench_view_setup();
+  static bool tree = false;
+  if (!tree) colour_tree_init(), tree = true;
+  SelectSpanFillers(0);
+  tube_start();
+  for (int i = 0; i < 768; ++i) stream.palette[i] = u8((i * 37) & 255);
+  std::vector<u8> tables(STREAM_COLOUR_BYTES);
+  stream_colour_tables_build(stream.palette, tables.data());
+  BlendTables = tables.data();
+  BlendTableCount = STREAM_COLOUR_GROUPS * STREAM_COLOUR_RAMP;
+  // A backdrop of bands and a light picture.
+  std::vector<u8> sky(600 * 360), light(64 * 64, 7);
+  for (size_t i = 0; i < sky.size(); ++i) sky[i] = u8(64 + (i / 600) % 48 + (i % 600) / 100);
+  stream.backdrop = BankImage{600, 360, 600 * 360, sky.data()};
+  stream.light_image = BankImage{64, 64, 64 * 64, light.data()};
+  stream.fade = 1.0f;
+  f32 eye[3];
+  stream_axis_point(0.5f, eye);
+  stream_camera_set(eye, 2.75f);
+  DrawFrameFlag = 1;
+  running_program = d3d ? Program::d3dgame : Program::swgame;
+  stream_textures_make();
+  for (auto _ : state) {
+    if (d3d) {
+      stream_scene_begin();
+      stream_draw_tube();
+      stream_scene_end();
+    } else {
+      stream_draw_backdrop();
+      stream_draw_tube();
+    }
+    benchmark::ClobberMemory();
+  }
+  stream_textures_free();
+  running_program = Program::swgame;
+  BlendTables = nullptr;
+  BlendTableCount = 0;
+  stream.backdrop = stream.light_image = BankImage{};
+}
+BENCHMARK(BM_StreamFramePaths)->Arg(0)->Arg(1)->ArgName("d3d")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 
 namespace {
@@ -29,6 +30,10 @@ constexpr u8 kStipplePattern[4][4] = {
 
 Colour colour_of(D3DCOLOR c) {
   return Colour{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), int(c >> 24)};
+}
+
+D3DCOLOR colour_word(const Colour& c) {
+  return D3DCOLOR(c.a) << 24 | D3DCOLOR(c.r) << 16 | D3DCOLOR(c.g) << 8 | D3DCOLOR(c.b);
 }
 
 int to_byte(f64 v) {
@@ -125,6 +130,16 @@ struct Span {
   const u16* packed;  // texels in the target's format (the quick textured loop)
   const u8* skip;     // texels that loop leaves out; null: none
   f64 dx[kAttrs];     // the attributes' step from one pixel to the next
+  const struct OverTables* over;  // the translucent flat loops' tables
+  int row_pixels;                  // pixels in a row of the target
+};
+
+// A translucent flat colour over each value of a pixel's red, green and
+// blue field: that field of the blended pixel.
+struct OverTables {
+  bool made, rgb555;
+  D3DCOLOR colour;
+  u16 red[32], green[64], blue[32];
 };
 
 // Draws pixels x .. x + n - 1 of a row, with the attributes `at` at the
@@ -239,6 +254,50 @@ int log2_of(int n) {
   return k;
 }
 
+// Eight lanes, where the processor has 256-bit vector registers.
+using Oct = f32 __attribute__((vector_size(32)));
+using OctInt = i32 __attribute__((vector_size(32)));
+
+const bool kWideLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// span_texture for a texture of whole powers of two without skipped texels,
+// with rhw positive all along the span: eight pixels at a time, each lane
+// worked out with the operations of the four-lane loops in the same order
+// (so giving the same texel). Each texel is fetched and written on its
+// own, which goes faster than a gather.
+template <bool Perspective>
+__attribute__((target("avx2"))) void texture_span_wide(const u16* texels, int tw, int th, int shift, u16* out,
+                                                       int n, f32 w0s, f32 u0s, f32 v0s, f32 dws, f32 dus,
+                                                       f32 dvs) {
+  const Oct zero{}, w0 = zero + w0s, u0 = zero + u0s, v0 = zero + v0s, dw = zero + dws, du = zero + dus,
+            dv = zero + dvs, one = zero + 1.0f, limit = zero + 1e9f;
+  const int mask_u = tw - 1, mask_v = th - 1;
+  Oct k{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+  for (int i = 0; i < n; i += 8, k += 8.0f) {
+    Oct u = u0 + du * k, v = v0 + dv * k;
+    if constexpr (Perspective) {
+      const Oct iw = one / (w0 + dw * k);
+      u *= iw;
+      v *= iw;
+    }
+    // whole() of each lane: a broken or huge position counts as 0, the rest
+    // is rounded down.
+    u = Oct(OctInt(u) & (Oct(OctInt(u) & 0x7FFFFFFF) < limit));
+    v = Oct(OctInt(v) & (Oct(OctInt(v) & 0x7FFFFFFF) < limit));
+    OctInt iu = __builtin_convertvector(u, OctInt), iv = __builtin_convertvector(v, OctInt);
+    iu += u < __builtin_convertvector(iu, Oct);
+    iv += v < __builtin_convertvector(iv, Oct);
+    const OctInt index = ((iv & mask_v) << shift) | (iu & mask_u);
+    alignas(32) i32 texel_at[8];
+    std::memcpy(texel_at, &index, sizeof texel_at);
+    const int lanes = std::min(8, n - i);
+    for (int l = 0; l < lanes; ++l) out[i + l] = texels[texel_at[l]];
+  }
+}
+
 // A texture at the nearest texel, unshaded and in white: the packed texel
 // as it is, or nothing where the texture's key or alpha leaves it out.
 // Pixels go four at a time, each lane worked out as the general loop works
@@ -262,6 +321,11 @@ void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
   const bool positive_all_along =
       !Perspective || (n > 0 && at_pixel32(s, at, kW, 0) > 0.0f && at_pixel32(s, at, kW, n - 1) > 0.0f);
   if (Pow2 && !Skip && positive_all_along) {
+    if (kWideLanes) {
+      texture_span_wide<Perspective>(texels, tw, th, shift, out, n, f32(at[kW]), f32(at[kU]), f32(at[kV]),
+                                     f32(s.dx[kW]), f32(s.dx[kU]), f32(s.dx[kV]));
+      return;
+    }
     for (; i + 4 <= n; i += 4, k += quad(4.0f)) {
       Quad u = u0 + du * k, v = v0 + dv * k;
       if constexpr (Perspective) {
@@ -339,11 +403,114 @@ void span_filtered(const Span& s, u16* row, int x, int y, int n, const f64* at) 
   }
 }
 
-// One colour over the whole span.
+// The tables of a flat colour blended over each value of a pixel's fields,
+// as put() blends it: the three fields of a pixel blend each on its own.
+// The tables of the last colours drawn are kept, since faces of one colour
+// tend to come together.
+const OverTables& over_tables(D3DCOLOR colour, bool rgb555) {
+  static OverTables kept[16];
+  OverTables& t = kept[(colour ^ (colour >> 8) ^ (colour >> 16) ^ (colour >> 24) ^ (rgb555 ? 5u : 0u)) & 15];
+  if (t.made && t.colour == colour && t.rgb555 == rgb555) return t;
+  const Colour c = colour_of(colour);
+  auto blend = [&c](int source, int below) { return (source * c.a + below * (255 - c.a) + 127) / 255; };
+  for (int f = 0; f < 64; ++f) {
+    // A field widened to 8 bits as unpack() widens it.
+    const int wide5 = (f << 3) | (f >> 2), wide6 = (f << 2) | (f >> 4);
+    if (f < 32) {
+      t.red[f] = pack(rgb555, blend(c.r, wide5), 0, 0);
+      t.blue[f] = pack(rgb555, 0, 0, blend(c.b, wide5));
+    }
+    t.green[f] = rgb555 ? (f < 32 ? pack(true, 0, blend(c.g, wide5), 0) : 0) : pack(false, 0, blend(c.g, wide6), 0);
+  }
+  t.made = true;
+  t.colour = colour;
+  t.rgb555 = rgb555;
+  return t;
+}
+
+// A 5-bit field widened to 8 bits, sixteen at a time.
+__attribute__((target("avx2"), always_inline)) inline __m256i widen5(__m256i f) {
+  return _mm256_or_si256(_mm256_slli_epi16(f, 3), _mm256_srli_epi16(f, 2));
+}
+
+// (source x alpha + 127 + below's channel x (255 - alpha)) / 255, sixteen at
+// a time; the sum is at most 65152, and the quotient of any number below
+// 65536 by 255 is its product with 0x8081 shifted right by 23.
+__attribute__((target("avx2"), always_inline)) inline __m256i blend_channel(__m256i source, __m256i wide,
+                                                                               __m256i below) {
+  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(wide, below), source);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(i16(0x8081))), 7);
+}
+
+// A span of a translucent flat colour (source, alpha from 1 to 255)
+// blended over what is there, sixteen pixels at a time: each field widened,
+// blended and cut back as put() does it. A last group shorter than sixteen
+// is read and written whole while the row has room for it (`room` pixels
+// from the span's start), its pixels past the span written as they were.
+template <bool Rgb555>
+__attribute__((target("avx2"))) void blend_flat_wide(u16* p, int n, int room, Colour c) {
+  const __m256i source_r = _mm256_set1_epi16(i16(c.r * c.a + 127)), source_g = _mm256_set1_epi16(i16(c.g * c.a + 127)),
+                source_b = _mm256_set1_epi16(i16(c.b * c.a + 127)), below = _mm256_set1_epi16(i16(255 - c.a)),
+                five = _mm256_set1_epi16(31), six = _mm256_set1_epi16(63), top5 = _mm256_set1_epi16(0xF8),
+                top6 = _mm256_set1_epi16(0xFC);
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  u16 last[16] = {};  // the last pixels, worked on here where the row ends before sixteen more
+  for (int i = 0; i < n; i += 16) {
+    const int count = std::min(16, n - i);
+    const bool in_row = i + 16 <= room;
+    u16* const at = in_row ? p + i : last;
+    if (!in_row) std::memcpy(last, p + i, size_t(count) * sizeof(u16));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i r, g, b;
+    if constexpr (Rgb555) {
+      r = blend_channel(source_r, widen5(_mm256_and_si256(_mm256_srli_epi16(d, 10), five)), below);
+      g = blend_channel(source_g, widen5(_mm256_and_si256(_mm256_srli_epi16(d, 5), five)), below);
+    } else {
+      r = blend_channel(source_r, widen5(_mm256_srli_epi16(d, 11)), below);
+      const __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(d, 5), six);
+      g = blend_channel(source_g, _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4)), below);
+    }
+    b = blend_channel(source_b, widen5(_mm256_and_si256(d, five)), below);
+    __m256i out;
+    if constexpr (Rgb555) {
+      out = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, top5), 7),
+                            _mm256_slli_epi16(_mm256_and_si256(g, top5), 2));
+    } else {
+      out = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, top5), 8),
+                            _mm256_slli_epi16(_mm256_and_si256(g, top6), 3));
+    }
+    out = _mm256_or_si256(out, _mm256_srli_epi16(b, 3));
+    // Pixels past the span's end keep what they hold.
+    if (count < 16) out = _mm256_blendv_epi8(d, out, _mm256_cmpgt_epi16(_mm256_set1_epi16(i16(count)), lane));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+    if (!in_row) std::memcpy(p + i, last, size_t(count) * sizeof(u16));
+  }
+}
+
+// One colour over the whole span. Blended, each pixel's fields go through
+// the span's tables, which give what put() gives.
 template <int Trans>
 void span_flat(const Span& s, u16* row, int x, int y, int n, const f64*) {
   if constexpr (Trans == kOpaque) {
     std::fill_n(row + x, n, s.flat_pixel);
+  } else if constexpr ((Trans & kBlend) != 0) {
+    if (s.flat.a == 0) return;  // leaves every pixel as it is
+    u16* const p = row + x;
+    const OverTables& over = *s.over;
+    const int red_shift = s.rgb555 ? 10 : 11, green_mask = s.rgb555 ? 31 : 63;
+    if constexpr ((Trans & kStipple) == 0) {
+      if (kWideLanes) {
+        const int room = s.row_pixels - x;
+        return s.rgb555 ? blend_flat_wide<true>(p, n, room, s.flat) : blend_flat_wide<false>(p, n, room, s.flat);
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if constexpr ((Trans & kStipple) != 0) {
+        if (s.flat.a <= kStipplePattern[y & 3][(x + i) & 3]) continue;
+      }
+      const u16 d = p[i];
+      p[i] = over.red[(d >> red_shift) & 31] | over.green[(d >> 5) & green_mask] | over.blue[d & 31];
+    }
   } else {
     for (int i = 0; i < n; ++i) put<Trans>(s, row + x + i, x + i, y, s.flat);
   }
@@ -391,6 +558,7 @@ SpanLoop choose_loop(const RasterMode& m, bool shaded, Span& s) {
   const int trans = translucency(m);
   if (!m.texture) {
     if (shaded) return general_loop<false, false>(false, trans, true);
+    if ((trans & kBlend) != 0) s.over = &over_tables(colour_word(s.flat), s.rgb555);
     switch (trans) {
       case kOpaque: return span_flat<kOpaque>;
       case kBlend: return span_flat<kBlend>;
@@ -461,11 +629,22 @@ RasterMode checked_mode(RasterMode m, std::initializer_list<const D3DTLVERTEX*> 
 Span span_of(const RasterTarget& t, const RasterMode& m, D3DCOLOR first) {
   Span s{};
   s.rgb555 = t.rgb555;
+  s.row_pixels = t.width;
   s.texture = m.texture;
   s.modulate_alpha = m.modulate_alpha;
   s.flat = colour_of(first);
   s.flat_pixel = pack(t.rgb555, s.flat.r, s.flat.g, s.flat.b);
   return s;
+}
+
+// The first column at or right of x (its ceiling), held to [lo, hi]: a
+// span from the column of its left end to that of its right end is empty
+// whenever either is held, as it is with the ceilings themselves.
+inline int column_at(f64 x, int lo, int hi) {
+  if (!(x > lo)) return lo;
+  if (!(x < hi)) return hi;
+  const int i = int(x);  // toward zero
+  return i + (f64(i) < x ? 1 : 0);
 }
 
 u16* row_of(const RasterTarget& t, int y) { return reinterpret_cast<u16*>(t.pixels + size_t(y) * size_t(t.pitch)); }
@@ -520,17 +699,27 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
   const int row_first = std::max(t.clip_y0, int(std::ceil(y0)));
   const int row_end = std::min(t.clip_y1, int(std::ceil(y2)));
   auto edge_x = [](f64 xs, f64 ys, f64 xe, f64 ye, f64 y) { return xs + (xe - xs) * (y - ys) / (ye - ys); };
+  // Rows go in batches: first the columns of every row of the batch (their
+  // divisions overlap), then the spans.
+  constexpr int kBatch = 64;
+  int cols[kBatch][2];
   f64 at[kAttrs]{};
-  for (int y = row_first; y < row_end; ++y) {
-    const f64 fy = y;
-    const f64 xl_long = edge_x(x0, y0, x2, y2, fy);
-    const f64 x_short = fy < y1 ? edge_x(x0, y0, x1, y1, fy) : edge_x(x1, y1, x2, y2, fy);
-    const f64 left = std::min(xl_long, x_short), right = std::max(xl_long, x_short);
-    const int col_first = int(std::max<f64>(t.clip_x0, std::ceil(left)));
-    const int col_end = int(std::min<f64>(t.clip_x1, std::ceil(right)));
-    if (col_first >= col_end) continue;
-    for (int k = first_attr; k < end_attr; ++k) at[k] = fa[k] + s.dx[k] * (col_first - xa) + ddy[k] * (fy - ya);
-    loop(s, row_of(t, y), col_first, y, col_end - col_first, at);
+  for (int batch = row_first; batch < row_end; batch += kBatch) {
+    const int batch_end = std::min(row_end, batch + kBatch);
+    for (int y = batch; y < batch_end; ++y) {
+      const f64 fy = y;
+      const f64 xl_long = edge_x(x0, y0, x2, y2, fy);
+      const f64 x_short = fy < y1 ? edge_x(x0, y0, x1, y1, fy) : edge_x(x1, y1, x2, y2, fy);
+      cols[y - batch][0] = column_at(std::min(xl_long, x_short), t.clip_x0, t.clip_x1);
+      cols[y - batch][1] = column_at(std::max(xl_long, x_short), t.clip_x0, t.clip_x1);
+    }
+    for (int y = batch; y < batch_end; ++y) {
+      const int col_first = cols[y - batch][0], col_end = cols[y - batch][1];
+      if (col_first >= col_end) continue;
+      const f64 fy = y;
+      for (int k = first_attr; k < end_attr; ++k) at[k] = fa[k] + s.dx[k] * (col_first - xa) + ddy[k] * (fy - ya);
+      loop(s, row_of(t, y), col_first, y, col_end - col_first, at);
+    }
   }
 }
 

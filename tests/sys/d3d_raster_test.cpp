@@ -375,3 +375,40 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
     EXPECT_EQ(differ, 0);
   }
 }
+
+TEST(D3DRaster, ATranslucentColourBlendsOverEveryPixelValueByItsAlpha) {
+  // A 256 x 256 surface holding every 16-bit value once, covered by a
+  // translucent flat square: each pixel becomes source x alpha + below x
+  // (255 - alpha), over 255 and rounded, channel by channel, with the pixel
+  // below widened to 8 bits per channel and the result cut back.
+  auto widen = [](int field, int bits) {
+    return bits == 5 ? (field << 3) | (field >> 2) : (field << 2) | (field >> 4);
+  };
+  struct Case {
+    D3DCOLOR colour;
+    bool rgb555;
+  } cases[] = {{0x80FFFFFF, false}, {0x40123456, true}, {0xC0FF8000, false}, {0x01FFFFFF, true}, {0xFF3070B0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.colour << (c.rgb555 ? " 5-5-5" : " 5-6-5"));
+    std::vector<u16> pixels(65536);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u16(i);
+    const RasterTarget t{reinterpret_cast<u8*>(pixels.data()), 512, 256, 256, c.rgb555, 0, 0, 256, 256};
+    RasterMode blend = flat();
+    blend.blend = true;
+    raster_triangle(t, blend, vertex(0, 0, c.colour), vertex(256, 0, c.colour), vertex(256, 256, c.colour));
+    raster_triangle(t, blend, vertex(0, 0, c.colour), vertex(256, 256, c.colour), vertex(0, 256, c.colour));
+    const int a = int(c.colour >> 24);
+    const int src[3] = {int(c.colour >> 16) & 255, int(c.colour >> 8) & 255, int(c.colour) & 255};
+    const int green_bits = c.rgb555 ? 5 : 6, red_shift = c.rgb555 ? 10 : 11;
+    int wrong = 0;
+    for (int p = 0; p < 65536; ++p) {
+      const int below[3] = {widen((p >> red_shift) & 31, 5), widen((p >> 5) & ((1 << green_bits) - 1), green_bits),
+                            widen(p & 31, 5)};
+      int out[3];
+      for (int k = 0; k < 3; ++k) out[k] = (src[k] * a + below[k] * (255 - a) + 127) / 255;
+      const u16 want = u16(((out[0] >> 3) << red_shift) | ((out[1] >> (8 - green_bits)) << 5) | (out[2] >> 3));
+      wrong += pixels[size_t(p)] != want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
