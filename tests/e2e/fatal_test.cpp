@@ -1,0 +1,86 @@
+// Broken data as a player meets it: both programs on the sample data with
+// a damaged level file, the level started from the title menu. The load
+// stops on the error page (the two headings and the message), the page
+// waits for a key, and the program ends with code 999 (231 as the exit
+// status). The page's wait must end headless both ways a player's would:
+// by a key of the script, or by the window closing when ZUL_FRAMES have
+// passed, though the page presents no frames while it waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame_colour.h"
+#include "golden_frames.h"
+#include "sample_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FatalCase {
+  const char* program;
+  const char* script;   // after the title keys of level 3
+  const char* frames;   // ZUL_FRAMES, or "" for none
+};
+
+class BrokenLevel : public SampleRun<::testing::TestWithParam<FatalCase>> {};
+
+// The level data file of level 3 cut short: its length word says 40 bytes
+// and 40 follow, so the file reads whole and the parser finds its offsets
+// pointing past the end.
+void break_level_data(const fs::path& data) {
+  const fs::path file = data / "TRAVERSE" / "LEVEL3" / "LEVEL3.DTI";
+  std::string bytes = read_text(file);
+  ASSERT_GT(bytes.size(), 44u);
+  bytes.resize(44);
+  bytes[0] = 40;
+  bytes[1] = bytes[2] = bytes[3] = 0;
+  mkdata::write_file(file.string(), std::vector<u8>(bytes.begin(), bytes.end()));
+}
+
+// Pixels of the rows that show a colour other than black.
+int lit_rows(const PngImage& img, int top, int bottom) {
+  int lit = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const auto c = rgb(img, x, y);
+      lit += (c[0] | c[1] | c[2]) != 0;
+    }
+  return lit;
+}
+
+}  // namespace
+
+TEST_P(BrokenLevel, StopsOnTheErrorPageUntilAKeyOrTheWindowCloses) {
+  const FatalCase& c = GetParam();
+  break_level_data(data_);
+  write_script(data_, std::string("5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n") + c.script);
+  std::vector<std::string> env = {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots"};
+  if (*c.frames) env.push_back(std::string("ZUL_FRAMES=") + c.frames);
+  // Without the page's wait ending, the run would be killed (code -1).
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + c.program, data_, {"-keysT"}, env, 60);
+  EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
+  EXPECT_NE(r.err.find("Error in data in TRAVERSE\\LEVEL3\\LEVEL3.DTI"), std::string::npos) << r.err;
+  // The last frame presented is the page: headings, message, nothing
+  // outside the view's rows.
+  const int last = frames_shown(data_) - 1;
+  ASSERT_GT(last, 60);
+  PngImage img = png_read_file(shot(data_, last).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  EXPECT_GT(lit_rows(img, 60 + 5, 60 + 36), 0);     // ERR_M1 on baseline 31
+  EXPECT_GT(lit_rows(img, 60 + 45, 60 + 72), 0);    // ERR_M2 on baseline 67
+  EXPECT_GT(lit_rows(img, 60 + 90, 60 + 155), 0);   // the message from baseline 100 or 125
+  EXPECT_EQ(lit_rows(img, 0, 60), 0);
+  EXPECT_EQ(lit_rows(img, 420, 480), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, BrokenLevel,
+    ::testing::Values(FatalCase{"swgame", "200 key RETURN down\n201 key RETURN up\n", ""},
+                      FatalCase{"d3dgame", "200 key RETURN down\n201 key RETURN up\n", ""},
+                      FatalCase{"swgame", "", "200"}, FatalCase{"d3dgame", "", "200"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) {
+      return std::string(info.param.program) + (*info.param.frames ? "_FrameLimit" : "_Key");
+    });
