@@ -12,6 +12,7 @@
 #include "level/collision.h"
 #include "level/hero.h"
 #include "level/sniper.h"
+#include "level/traverse.h"
 #include "shell/float_int.h"
 #include "shell/frame_clock.h"
 #include "shell/typed_codes.h"
@@ -41,7 +42,9 @@ constexpr f32 RISE_FACTOR = 5.0f;
 constexpr f32 STEEP_PITCH = -20.0f;
 constexpr f32 SHAKE_EYE = 0.2f;
 constexpr f32 EYE_STEP = 0.25f;
-constexpr f32 CAMERA_WALL_GAP = 0.5f;  // the eye stops this far short of a wall
+constexpr f32 AIM_DROP = 2.3f;  // the head to the chest: where a near eye looks
+
+f32 sq(f32 v) { return v * v; }
 
 f32 dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -60,23 +63,6 @@ void set_row(f32 m[12], int i, const f32 axis[3], f32 factor, const f32 eye[3]) 
 f32 toward(f32 value, f32 goal, f32 step) {
   if (value < goal) return std::min(value + step, goal);
   return std::max(value - step, goal);
-}
-
-// The eye is pulled in toward the hero's head when a wall of the current
-// arena lies between them, to stop short of it.
-void camera_collide() {
-  const Arena* arena = hero_damp.current_arena;
-  if (!arena || !arena->block.vertices) return;
-  CameraBlock& c = camera_block;
-  const f32 head[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + hero_damp.cam_height};
-  f32 hit[3];
-  if (!ray_query(head, c.position, arena->block, hit)) return;
-  f32 way[3], to_hit[3];
-  for (int k = 0; k < 3; ++k) way[k] = c.position[k] - head[k], to_hit[k] = hit[k] - head[k];
-  const f32 length = std::sqrt(dot3(way, way));
-  if (length <= 0.0f) return;
-  const f32 keep = std::max(std::sqrt(dot3(to_hit, to_hit)) - CAMERA_WALL_GAP, 0.0f) / length;
-  for (int k = 0; k < 3; ++k) c.position[k] = head[k] + way[k] * keep;
 }
 
 }  // namespace
@@ -158,18 +144,50 @@ void camera_update() {
   f32 s, co;
   sin_cos(c.view_pitch, s, co);
   c.view_pitch_sine = s, c.view_pitch_cosine = co;
-  // 5. The eye behind and above the hero, at his camera distance and height.
-  const f32 back[3] = {-fx * co, -fy * co, s};  // from the hero toward the eye
+  // 5. The eye behind and above the hero, at his camera distance and height;
+  // a shaking scope moves it by the offsets the frame's presentation keeps.
+  f32 back[3] = {-fx * co, -fy * co, s};  // from the hero toward the eye
   const f32 h = d.cam_height - c.third_view_word;
   f32 dist = d.cam_dist, k = 0.0f;
   if (!scope) {
     if (c.view_pitch > 0.0f) k = (1.0f - co) * RISE_FACTOR;
     else if (c.view_pitch < STEEP_PITCH) dist = (c.view_pitch + 100.0f) * dist * 0.0125f;
   }
-  c.position[0] = d.pos.x - fx * dist * co + k * fx + d.shake_dx * SHAKE_EYE;
-  c.position[1] = d.pos.y - fy * dist * co + k * fy + d.shake_dy * SHAKE_EYE;
+  const bool shaking = d.shake != 0.0f && SniperView && d.sniper_state != 0;
+  const f32 shake_x = shaking ? d.shake_dx * SHAKE_EYE : 0.0f, shake_y = shaking ? d.shake_dy * SHAKE_EYE : 0.0f;
+  c.position[0] = d.pos.x - fx * dist * co + k * fx + shake_x;
+  c.position[1] = d.pos.y - fy * dist * co + k * fy + shake_y;
   c.position[2] = d.pos.z + h + dist * s;
-  // 6. Roll: the side and down axes around the viewing direction.
+  // 6. The eye stays in the open, on the hero's side of the walls. Where it
+  // had to move, it looks from there at the point the wanted view looked
+  // at (k ahead of the hero's head), lowered toward his chest as the eye
+  // comes nearer so that he stays in view; only the view's pitch changes.
+  traverse.draw_order = 0;
+  if (!scope && f.collide && pitch_speed == 0.0f) {
+    const f32 head[3] = {d.pos.x, d.pos.y, d.pos.z + h};
+    const f32 behind[2] = {-fx, -fy};
+    const f32 wanted = std::sqrt(sq(c.position[0] - head[0]) + sq(c.position[1] - head[1]) + sq(c.position[2] - head[2]));
+    if (camera_collide(head, behind, c.position)) {
+      const f32 gap = std::sqrt(sq(c.position[0] - head[0]) + sq(c.position[1] - head[1]) + sq(c.position[2] - head[2]));
+      const f32 drop = wanted > 0.0f ? AIM_DROP * std::clamp(1.0f - gap / wanted, 0.0f, 1.0f) : 0.0f;
+      const f32 look[3] = {head[0] + k * fx, head[1] + k * fy, head[2] - drop};
+      f32 to_eye[3];
+      for (int i = 0; i < 3; ++i) to_eye[i] = c.position[i] - look[i];
+      const f32 flat = std::sqrt(to_eye[0] * to_eye[0] + to_eye[1] * to_eye[1]);
+      const f32 length = std::sqrt(flat * flat + to_eye[2] * to_eye[2]);
+      if (flat > 1e-3f && length > 1e-3f) {
+        s = to_eye[2] / length, co = flat / length;
+        c.view_pitch = f32(std::atan2(s, co) * RAD_TO_DEG);
+        c.view_pitch_sine = s, c.view_pitch_cosine = co;
+        back[0] = -fx * co, back[1] = -fy * co, back[2] = s;
+      }
+    }
+    traverse.draw_order = f.eye_in_neighbour;
+  } else {
+    f.eye_reach = -1.0f;  // nothing to ease from when collision comes back
+    f.eye_in_neighbour = 0;
+  }
+  // 7. Roll: the side and down axes around the viewing direction.
   f32 sr, cr;
   sin_cos(c.roll + c.roll_offset, sr, cr);
   const f32 side0[3] = {fx * sr * s + fy * cr, fy * sr * s - fx * cr, sr * co};
@@ -178,8 +196,6 @@ void camera_update() {
   cross3(back, down, side);
   const f32 forward[3] = {-back[0], -back[1], -back[2]};
   for (int i = 0; i < 3; ++i) c.forward[i] = forward[i], c.up[i] = -down[i];
-  // 7. The eye stays on the hero's side of the arena's walls.
-  if (!scope && f.collide && pitch_speed == 0.0f) camera_collide();
   // 8. The matrices.
   camera_projection_factors(-1.0f);
   set_row(c.camera_matrix, 0, side, c.projection_factor[0], c.position);

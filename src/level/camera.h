@@ -40,6 +40,16 @@ struct CameraFollow {
   f32 eye_spacing;
   i32 eye_screen_shift;
   i32 collide;  // the eye is kept out of the arena's walls
+  // The eye kept in the open, eased from frame to frame: how many degrees
+  // its path from the hero's head climbs above the wanted one, the share of
+  // the wanted distance it is let out to (negative: nothing to ease from,
+  // the next frame takes what the walls allow at once), last frame's head
+  // (a teleport starts afresh) and whether the eye stands in the shown
+  // neighbour arena.
+  f32 eye_lift;
+  f32 eye_reach = -1.0f;
+  f32 eye_head[3];
+  i32 eye_in_neighbour;
   CameraBlock spare;
 };
 
@@ -65,6 +75,22 @@ f32 view_eye_spacing(int mode);
 // Moves the eye sideways for one stereo pass (side -1 or +1).
 void camera_eye_offset(int side);
 void view_eye_shift(int side);
+
+// Keeps the follow camera's eye in the open. The eye's box is swept from
+// the hero's head toward the wanted eye through the walls of the current
+// arena and of the shown neighbour and the boxes of their solid aliens,
+// and stops at a connection into an arena that is not drawn. When that
+// leaves the eye too near the head, the path climbs (behind the hero,
+// never ahead of him) until it has room. The climb and the distance let
+// out ease from frame to frame; only a path the walls cut short, or one
+// that would put the eye at the hero's head, changes at once. `behind` is
+// the horizontal direction behind the hero. True when the eye moved.
+bool camera_collide(const f32 head[3], const f32 behind[2], f32 eye[3]);
+// Where the eye stands, for the trace: the distance from the hero's head
+// and whether his chest is in view, in front of the eye with no face of
+// the drawn arenas between them.
+f32 camera_eye_gap();
+bool camera_sees_hero();
 
 // Raises the screen-shake amount to at least `amount`.
 void camera_shake(f32 amount);

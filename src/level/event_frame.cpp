@@ -105,6 +105,7 @@ void shake_origin(HeroDamp& d) {
 }
 
 void present(HeroDamp& d) {
+  if (d.shake == 0.0f || !SniperView) d.shake_dx = d.shake_dy = 0.0f;
   if (d.shake == 0.0f) {
     svc.present_frame();
     return;

@@ -429,8 +429,15 @@ bool alien_block(const f32 box[6], const f32 start[3], f32 end[3], f32 dz) {
 
 }  // namespace
 
+namespace {
+bool last_move_met_neighbour = false;
+}  // namespace
+
+bool hero_move_met_neighbour() { return last_move_met_neighbour; }
+
 const Face* hero_move(f32 dx, f32 dy, f32 dz, f32 slide, const f32* extents, const f32** surface_out) {
   HeroDamp& d = hero_damp;
+  last_move_met_neighbour = false;
   const f32 level_half[3] = {0.6f, 0.6f, 2.5f}, vertical_half[3] = {0.4f, 0.4f, 2.5f};
   const f32* half = extents ? extents : dz == 0.0f ? level_half : vertical_half;
   const f32 clearance = dz == 0.0f ? 0.5f : 0.01f;
@@ -448,6 +455,7 @@ const Face* hero_move(f32 dx, f32 dy, f32 dz, f32 slide, const f32* extents, con
       const BspNode* other_node = nullptr;
       f32 there[3];
       if (collide_sweep(start, end, half, there, 1, n->block, slide, &other_node, neighbour_hit)) {
+        last_move_met_neighbour = true;
         for (int k = 0; k < 3; ++k) reached[k] = there[k];
         if (other_node) plane = &other_node->a;
       }

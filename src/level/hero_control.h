@@ -26,6 +26,10 @@ void hero_control();
 // arena was clear), none when nothing was met.
 const Face* hero_move(f32 dx, f32 dy, f32 dz, f32 slide, const f32* extents = nullptr,
                       const f32** surface_out = nullptr);
+// Whether the last hero_move was stopped by a face of the neighbour arena
+// (its own arena's faces let it pass): the face it met is not one of the
+// hero's arena, so the move's result does not name it.
+bool hero_move_met_neighbour();
 
 // Applies the frame's request: it replaces the state only with a higher
 // priority.

@@ -61,16 +61,15 @@ bool neighbour_ready() {
 // The walk's sweep rides STEP_CLEARANCE above the feet, so it carries the
 // hero over a step or up a ramp with his feet inside it, and the gravity
 // sweep that follows starts inside that floor and stays there. Once he has
-// landed, a floor under his feet within the clearance lifts him onto it, to
-// the height a landing from above gives.
+// landed, a floor under his feet within the clearance lifts him onto it.
 void step_onto_floor() {
   HeroDamp& d = hero_damp;
   const f32 from[3] = {d.pos.x, d.pos.y, d.pos.z + STEP_CLEARANCE};
-  const f32 to[3] = {d.pos.x, d.pos.y, d.pos.z + FEET_GAP};
+  const f32 to[3] = {d.pos.x, d.pos.y, d.pos.z};
   f32 hit[3];
   const BspNode* node = ray_query_point(from, to, d.current_arena->block, hit);
   if (!node && neighbour_ready()) node = ray_query_point(from, to, d.neighbour_arena->block, hit);
-  if (node) d.pos.z = hit[2] - FEET_GAP;
+  if (node) d.pos.z = hit[2];
 }
 
 bool riding_board() { return hero_damp.control_alien && control_mode_of(hero_damp.control_mode) == CONTROL_MODE_BOARD; }
@@ -221,8 +220,12 @@ void hero_gravity() {
   const f32 extents[3] = {0.4f, 0.4f, 2.5f};
   d.floor_face = hero_move(0.0f, 0.0f, dz, GRAVITY_SLIDE, extents, &d.surface);
   const f32 moved = d.pos.z - z_before;
+  // A step can take the hero over the neighbour's floor in the frame
+  // before the crossing makes it his arena: landing on it is landing too,
+  // though its face is none of his arena's.
+  const bool neighbour_floor = !d.floor_face && dz <= 0.0f && hero_move_met_neighbour();
 
-  if (d.floor_face || on_platform) {
+  if (d.floor_face || on_platform || neighbour_floor) {
     // 5. Something was met.
     if (!d.floor_face && on_platform) {
       d.ride_alien = d.platform_alien;
@@ -242,9 +245,13 @@ void hero_gravity() {
       d.floor_face = nullptr;
       d.surface = nullptr;
     } else {
-      if (d.vz >= CRASH_SPEED || d.slide_hit) {
-        if (std::fabs(moved) < CREEP_LIMIT * ft) d.pos = before;
-      } else if (!riding_board()) {
+      // The gravity box starts FEET_GAP above the feet, so it touches the
+      // floor with the feet that far below it: they are put on the floor.
+      // A landing move too short to count leaves him where he stood.
+      const bool soft = d.vz >= CRASH_SPEED || d.slide_hit;
+      if (soft && std::fabs(moved) < CREEP_LIMIT * ft) d.pos = before;
+      else d.pos.z += FEET_GAP;
+      if (!soft && !riding_board()) {
         request(DAMP_CRASH, PRIO_ACTION);
         d.state_prio = 0;
         hero_damage_raw(CRASH_DAMAGE, nullptr);

@@ -108,6 +108,19 @@ void side_level_trace_keys(TraceLine& line) {
   trace_put_text(line, "script_flags", flags);
 }
 
+// The camera's eye: where it stands, in which of the drawn arenas, how far
+// from the hero's head, and whether the hero is in view from it.
+void put_eye(TraceLine& line) {
+  const f32* e = camera_block.position;
+  char value[64];
+  std::snprintf(value, sizeof value, "%.2f,%.2f,%.2f", double(e[0]), double(e[1]), double(e[2]));
+  trace_put_text(line, "eye", value);
+  const Arena* in = camera_follow.eye_in_neighbour ? hero_damp.neighbour_arena : hero_damp.current_arena;
+  trace_put_text(line, "eye_arena", in ? in->name : "");
+  trace_put_float(line, "eye_gap", camera_eye_gap());
+  trace_put_int(line, "hero_seen", camera_sees_hero() ? 1 : 0);
+}
+
 }  // namespace
 
 void traverse_trace_keys(TraceLine& line) {
@@ -134,6 +147,7 @@ void traverse_trace_keys(TraceLine& line) {
   put_play(line);
   trace_put_int(line, "rounds", hero_play.burst_left);
   side_level_trace_keys(line);
+  put_eye(line);
   put_aliens(line, d.current_arena);
 }
 

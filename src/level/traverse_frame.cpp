@@ -199,6 +199,9 @@ void demo_captions() {
 
 void present_step() {
   HeroDamp& d = hero_damp;
+  // The shake offsets belong to the shaking scope, whose picture cannot
+  // move: everywhere else they are 0, so none is left on the eye.
+  if (d.shake == 0.0f || !SniperView || d.sniper_state == 0) d.shake_dx = d.shake_dy = 0.0f;
   if (d.shake != 0.0f) {
     if (!SniperView || d.sniper_state == 0) {
       svc.present_frame_at(d.view_x, d.view_y, d.view_prev_x, d.view_prev_y);

@@ -10,7 +10,7 @@
 
 // One line being built.
 struct TraceLine {
-  char text[1024];
+  char text[4096];
   int length;
 };
 

@@ -104,8 +104,9 @@ TEST(D3dgame, WithoutHardware3DItSaysSoAndShutsDown) {
 TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   // Level 3 from the title menu; warp 2 puts the hero in the corridor, from
   // where he walks into the hall, up to its north wall (which stops him),
-  // along it to the glass panel, and faces it. Its blend colour is
-  // (40, 160, 200) at level 96: over the hall's orange wall it shows blue.
+  // along it to the glass panel, faces it and walks up to it, the camera
+  // behind him. Its blend colour is (40, 160, 200) at level 96: over the
+  // hall's orange wall it shows blue.
   auto dir = e2e_dir("d3d_tint");
   ASSERT_TRUE(make_sample_data(dir));
   fs::path data = dir / "data";
@@ -114,19 +115,19 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
                "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
                "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
                "180 key UP down\n205 key UP up\n216 key RIGHT down\n236 key RIGHT up\n"
-               "247 key UP down\n283 key UP up\n294 key RIGHT down\n314 key RIGHT up\n");
+               "247 key UP down\n283 key UP up\n294 key RIGHT down\n314 key RIGHT up\n318 key UP down\n342 key UP up\n");
   RunResult r = run_program(d3dgame_path(), data, {"-keysT", "-dev"},
-                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=340",
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=370",
                              "ZUL_TRACE=trace.txt"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const TraceFrame at = trace_at(read_trace(data / "trace.txt"), 330);
+  const TraceFrame at = trace_at(read_trace(data / "trace.txt"), 360);
   ASSERT_EQ(at.text("arena"), "HALL1");
   ASSERT_NEAR(at.num("x"), 112.0, 2.0);
-  ASSERT_NEAR(at.num("y"), 29.0, 2.0);
+  ASSERT_NEAR(at.num("y"), 15.2, 1.0) << "before the panel (y 14)";
   ASSERT_NEAR(at.num("heading"), 270.0, 3.0) << "facing the panel";
-  PngImage img = png_read_file(shot(data, 330).string());
+  PngImage img = png_read_file(shot(data, 360).string());
   ASSERT_TRUE(img.ok) << img.error;
-  // The panel's middle, and the wall beside it.
+  // The panel beside the hero, and the wall beside it.
   auto bluish = [&img](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -136,7 +137,7 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
       }
     return n;
   };
-  EXPECT_GT(bluish(290, 190, 350, 260), 60 * 70 * 9 / 10);
+  EXPECT_GT(bluish(360, 160, 440, 240), 80 * 80 * 9 / 10);
   EXPECT_LT(bluish(60, 120, 200, 180), 140 * 60 / 10);
   fs::remove_all(dir);
 }

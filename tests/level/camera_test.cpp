@@ -9,6 +9,7 @@
 #include "level/arena.h"
 #include "level/camera.h"
 #include "level/hero.h"
+#include "level/sniper.h"
 #include "level/traverse.h"
 #include "shell/frame_clock.h"
 
@@ -190,6 +191,40 @@ TEST_F(CameraTest, TheSniperViewLooksFromTheHerosHeadAlongTheAimedPitch) {
   EXPECT_FLOAT_EQ(camera_block.position[0], 10.0f);
   EXPECT_FLOAT_EQ(camera_block.position[2], hero_damp.pos.z + 4.0f);
   EXPECT_EQ(hero_damp.prev_pos.z, hero_damp.pos.z);
+}
+
+// The shake offsets that the presentation keeps while the scope shakes (its
+// picture cannot move) move the eye by a fifth of them; outside a shaking
+// scope, offsets left over move nothing.
+TEST_F(CameraTest, TheShakeOffsetsMoveTheEyeOnlyInAShakingScope) {
+  const struct {
+    const char* what;
+    i32 scope, state;
+    f32 shake;
+    f32 moved_x, moved_y;
+  } cases[] = {
+      {"shaking scope", 1, SNIPER_STEADY, 5.0f, 2.0f, -1.0f},
+      {"scope fading in", 1, 2, 5.0f, 2.0f, -1.0f},
+      {"shake over", 1, SNIPER_STEADY, 0.0f, 0.0f, 0.0f},
+      {"scope closed", 0, 0, 5.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    hero_at(10.0f, 0.0f, 0.0f, 0.0f);
+    camera_block.pitch = arena_.rest_pitch;  // nothing to ease
+    SniperView = c.scope;
+    hero_damp.sniper_state = c.state;
+    camera_follow.sniper_projector = c.scope;
+    hero_damp.shake = c.shake;
+    hero_damp.shake_dx = hero_damp.shake_dy = 0.0f;
+    camera_update();
+    const f32 x = camera_block.position[0], y = camera_block.position[1];
+    hero_damp.shake_dx = 10.0f, hero_damp.shake_dy = -5.0f;
+    camera_update();
+    EXPECT_NEAR(camera_block.position[0] - x, c.moved_x, 1e-5f);
+    EXPECT_NEAR(camera_block.position[1] - y, c.moved_y, 1e-5f);
+  }
+  SniperView = 0;
 }
 
 TEST_F(CameraTest, TheStereoEyeMovesSidewaysAndKeepsTheMatrixWhole) {

@@ -222,14 +222,14 @@ TestGeometry low_step(f32 h) {
 }
 
 // The walk carries the hero over a step lower than its 0.5 clearance with
-// his feet inside it; landing then lifts him onto its top, to the height a
-// landing from above gives (the box 0.01 over the feet). A higher step is
-// a wall the walk does not pass, and its top lifts no one.
+// his feet inside it; landing then lifts him onto its top, his feet on it
+// as a landing from above leaves them. A higher step is a wall the walk
+// does not pass, and its top lifts no one.
 TEST_F(HeroVerticalTest, LandingInsideALowStepLiftsTheFeetOntoIt) {
   struct Case {
     f32 height, stands;
   };
-  const Case cases[] = {{0.3f, 0.29f}, {0.49f, 0.48f}, {0.7f, 0.0f}};
+  const Case cases[] = {{0.3f, 0.3f}, {0.49f, 0.49f}, {0.7f, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     SetUp();

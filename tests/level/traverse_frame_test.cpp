@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,11 +68,19 @@ TEST_F(TraverseFrame, AVisibleNeighbourRunsAfterTheCurrentArenaAndIsDrawnFirst) 
   traverse_frame();
   EXPECT_EQ(only("aliens_frame"), (std::vector<std::string>{"aliens_frame ROOM1", "aliens_frame c1"}));
   EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena c1", "draw_arena ROOM1"}));
-  traverse.draw_order = 1;
+  // With the eye behind the hero in the neighbour (he stands in the
+  // courtyard's doorway facing back into it), the neighbour is drawn last.
+  hero_damp.pos = {62.0f, 20.0f, 0.0f};
+  hero_damp.prev_pos = hero_damp.pos;
+  hero_damp.heading = 180.0f;
   calls.clear();
   traverse_frame();
+  EXPECT_EQ(traverse.draw_order, 1);
   EXPECT_EQ(only("draw_arena"), (std::vector<std::string>{"draw_arena ROOM1", "draw_arena c1"}));
-  // Hidden, it neither runs nor is drawn.
+  // Hidden, it neither runs nor is drawn (the hero back at the start, away
+  // from the trigger before the doorway that shows it).
+  hero_damp.pos = {8.0f, 20.0f, 0.0f};
+  hero_damp.prev_pos = hero_damp.pos;
   hero_damp.neighbour_visible = 0;
   calls.clear();
   traverse_frame();
@@ -277,6 +286,29 @@ TEST_F(TraverseFrame, AStrongShakeMovesTheViewWithinItsLimits) {
     EXPECT_GE(hero_damp.view_y, 1);
     EXPECT_LE(hero_damp.view_y, 119);
   }
+}
+
+// A shaking scope keeps the picture still and hands the shake to the eye
+// as offsets; once the scope closes with the shake still running, the
+// frame moves the picture instead and no offset is left for the eye.
+TEST_F(TraverseFrame, TheScopesShakeOffsetsEndWithTheScope) {
+  SniperView = 1;
+  hero_damp.sniper_state = SNIPER_STEADY;
+  f32 largest = 0.0f;
+  for (int k = 0; k < 5; ++k) {
+    hero_damp.shake = 200.0f;
+    traverse_frame();
+    largest = std::max({largest, std::fabs(hero_damp.shake_dx), std::fabs(hero_damp.shake_dy)});
+  }
+  EXPECT_GT(largest, 0.0f) << "the scope shook";
+  SniperView = 0;
+  hero_damp.sniper_state = 0;
+  calls.clear();
+  traverse_frame();
+  EXPECT_EQ(only("present").size(), 1u);
+  EXPECT_NE(only("present")[0].rfind("present_frame_at", 0), std::string::npos) << "the picture moves";
+  EXPECT_EQ(hero_damp.shake_dx, 0.0f);
+  EXPECT_EQ(hero_damp.shake_dy, 0.0f);
 }
 
 TEST_F(TraverseFrame, TheEndOfLevelTeleportEndsTheLevelInTheSameFrame) {
