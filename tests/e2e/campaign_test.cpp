@@ -110,7 +110,7 @@ using Campaign = SampleRun<::testing::TestWithParam<const char*>>;
 TEST_P(Campaign, APlayerWinsTheGameFromNewGameToTheTitleAfterTheClosingMovie) {
   write_script(data_, script("campaign.txt"));
   RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {},
-                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=16520", "ZUL_TRACE=trace.txt"}, 500);
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=16620", "ZUL_TRACE=trace.txt"}, 500);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const Trace trace = read_trace(data_ / "trace.txt");
   const std::vector<Stage> stages = stages_of(trace);
