@@ -91,7 +91,8 @@ HotSpot read_hot_spot(ByteReader& r, const char* arena_name) {
   // A connection without its number (1000 and up) can never be paired: it
   // is left out as an unmatched one is.
   if (h.type == HOT_SPOT_CONNECT && h.id < CONNECT_ID_BASE) {
-    error_logf("Unmatched connect %s : connect_%d", arena_name, h.id - CONNECT_ID_BASE);
+    // Told in 64 bits: an id near the bottom of its range must not overflow.
+    error_logf("Unmatched connect %s : connect_%lld", arena_name, static_cast<long long>(h.id) - CONNECT_ID_BASE);
     h.type = HOT_SPOT_DISABLED;
   }
   // What the type reads of the box must be numbers.

@@ -43,9 +43,20 @@ bool bytes_left(FILE* f, u64& left) {
 }
 
 // Memory for n bytes: the allocator's, or the debug heap's under `tag`.
-u8* obtain(PoolAllocator alloc, const char* tag, size_t n) {
+// Every way this stops the program closes the open file `f` first: the
+// debug heap's failure path for a size of 0 (it yields no block), and a
+// null result of the memory source (exit code 1).
+u8* obtain(FILE* f, PoolAllocator alloc, const char* tag, size_t n) {
+  if (!alloc && n == 0) {
+    std::fclose(f);
+    MemAlloc(0, tag);  // does not come back
+    fatal_exit(999);
+  }
   void* p = alloc ? alloc(n) : MemAlloc(n, tag);
-  if (!p && n > 0) fatal_exit(1);
+  if (!p && n > 0) {
+    std::fclose(f);
+    fatal_exit(1);
+  }
   return static_cast<u8*>(p);
 }
 
@@ -63,7 +74,7 @@ std::span<u8> load_prefixed(FILE* f, std::string_view name, PoolAllocator alloc)
     std::fclose(f);
     error_bad_data(name);
   }
-  u8* data = obtain(alloc, "bin", n);
+  u8* data = obtain(f, alloc, "bin", n);
   if (n > 0 && std::fread(data, 1, n, f) != n) {
     std::fclose(f);
     error_bad_data(name);
@@ -96,7 +107,7 @@ void readbin_image(std::string_view name, i32& width, i32& height, u8*& pixels, 
     std::fclose(f);
     error_bad_data(name);
   }
-  u8* p = obtain(nullptr, "bm", size_t(count));
+  u8* p = obtain(f, nullptr, "bm", size_t(count));
   for (u32 row = 0; row < h; ++row) {
     if (std::fread(p + size_t(row) * w, w, 1, f) != 1) {
       std::fclose(f);

@@ -1,6 +1,7 @@
-// Replays inputs through a harness without a fuzzing engine: every file
-// named on the command line, and every file in a directory named there (in
-// name order), is fed once to LLVMFuzzerTestOneInput. A fault ends the run
+// Replays inputs through a harness without a fuzzing engine: its one-time
+// set-up first, then every file named on the command line, and every file
+// in a directory named there (in name order), fed once to
+// LLVMFuzzerTestOneInput. A fault ends the run
 // through the sanitizers (or the harness's own checks); the names go to
 // standard error first, so the input at fault is the last one shown.
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The harness's one-time set-up, when it has one (as the fuzzing engine
+// calls it before the first input).
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -31,6 +35,7 @@ bool replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   std::vector<std::filesystem::path> files;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path = std::filesystem::absolute(argv[i]);

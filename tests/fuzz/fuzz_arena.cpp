@@ -43,6 +43,12 @@ std::vector<u8> overlay_with(const std::vector<u8>& block) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::level_setup();
+  overlay_with({});  // the sample arenas' entries are made once, here
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::play_level_with("TRAVERSE/LEVEL3/LEVEL3O.MTO", overlay_with({data, data + size}));
   return 0;

@@ -10,8 +10,12 @@
 #include "shell/bank.h"
 #include "shell/bytes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FUZZ.BNI", {data, size});
   fuzz::survive([] {
     bank_load("MISC\\FUZZ.BNI");

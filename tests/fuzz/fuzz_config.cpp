@@ -12,8 +12,12 @@
 #include "shell/controls.h"
 #include "shell/pointer.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::data_dir() + "/FUZZ.CFG";
   mkdata::write_file(path, {data, size});
   setenv("zul_cfg", path.c_str(), 1);

@@ -22,8 +22,12 @@ void play(FlicPlayer& player, std::vector<u8>& picture) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FLIC/FUZZ.FLC", {data, size});
   std::vector<u8> picture(600 * 360);
   {

@@ -7,8 +7,12 @@
 #include "shell/font_table.h"
 #include "shell/startup.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FONTF.FTI", {data, size});
   const FontTableState shell_fonts = font_table;
   fuzz::survive([] {

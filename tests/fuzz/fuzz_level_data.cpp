@@ -4,6 +4,11 @@
 
 #include "fuzz/fuzz_support.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::level_setup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::play_level_with("TRAVERSE/LEVEL3/LEVEL3.DTI", {data, size});
   return 0;

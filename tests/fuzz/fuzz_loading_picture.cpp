@@ -9,8 +9,12 @@
 #include "shell/mem_heap.h"
 #include "shell/readbin.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/LOAD_3.LBB", {data, size});
   fuzz::survive([] {
     i32 width = 0, height = 0;

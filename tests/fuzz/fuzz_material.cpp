@@ -26,8 +26,12 @@ Vertex at(f32 x, f32 y, f32 z) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FUZZ.MTI", {data, size});
   fuzz::survive([] {
     load_materials_level("MISC\\FUZZ.MTI", "FUZZ.MTI", pool_level_alloc);

@@ -7,8 +7,12 @@
 #include "platform/movie_play.h"
 #include "sys/host_headless.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FLIC/FUZZ.MVE", {data, size});
   const u64 before = headless.frames_shown;
   const bool whole = fuzz::survive([] { PlayMovieFile("MISC\\FLIC\\FUZZ.MVE"); });

@@ -12,14 +12,12 @@
 #include "shell/save_game.h"
 #include "shell/shell_state.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::sample_setup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    fuzz::init();
-    fuzz::write_sample_data();
-    fuzz::level_services();
-    return true;
-  }();
-  (void)ready;
   fuzz::write("SAVES/FUZZ.SAV", fuzz::sealed({data, size}));
   int loaded = 0;
   fuzz::survive([&] { loaded = load_game(save_dir_path("FUZZ.SAV")); });

@@ -76,6 +76,9 @@ void gif_seeds() {
 
 void loading_picture_seeds() {
   put("loading_picture", "picture_24x12.lbb", mkdata::palette_image(mkdata::sample_system_palette(), 24, 12, pixels(24 * 12)));
+  // A fault once found: a picture without pixels stopped the program with
+  // its file left open, and enough of them used up the descriptors.
+  put("loading_picture", "no_pixels_0x9.lbb", mkdata::palette_image(mkdata::sample_system_palette(), 0, 9, {}));
 }
 
 Bytes short_sound(int bits, int channels, mkdata::WaveLayout layout) {
@@ -232,6 +235,14 @@ void demo_seeds() {
   traverse.game = {3, 2, 0, 100, 0, 0};
   for (int f = 0; f < 8; ++f) traverse.frames.push_back({mkdata::demo_keys({f < 4 ? 200 : 57}), 4});
   put("demo", "level3_walk.dem", fuzz::plain(mkdata::demo_file(traverse)));
+  // A fault once found: a recording whose Esc opens the abort screen, which
+  // keeps a copy of the palette while it is open. Played twice in a row,
+  // the second input opens the screen again after the first input's
+  // clean-up.
+  mkdata::DemoRecording abort;
+  abort.game = {3, 2, 0, 100, 0, 0};
+  for (int f = 0; f < 8; ++f) abort.frames.push_back({f == 3 ? mkdata::demo_keys({1}) : std::array<u32, 4>{}, 4});
+  for (const char* name : {"abort_open_1.dem", "abort_open_2.dem"}) put("demo", name, fuzz::plain(mkdata::demo_file(abort)));
 }
 
 // Saves made by the game itself from the sample level, and the faults found

@@ -11,8 +11,12 @@
 #include "platform/soundset.h"
 #include "shell/bytes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("TRAVERSE/LEVEL3/LEVEL3O.SNI", {data, size});
   fuzz::survive([] {
     soundbank_open("TRAVERSE\\LEVEL3\\LEVEL3O.SNI", "tlevel.sno");

@@ -22,8 +22,12 @@ void play_all(const SoundListState& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write("MISC/FUZZ.SNI", {data, size});
   fuzz::survive([] {
     soundset_load_file("MISC\\FUZZ.SNI");

@@ -30,6 +30,7 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
+#include "shell/abort_pause.h"
 #include "shell/bank.h"
 #include "shell/bytes.h"
 #include "shell/config_record.h"
@@ -244,8 +245,17 @@ std::vector<u8> plain(std::span<const u8> file) {
   return out;
 }
 
+std::span<const u8> prefixed_payload(std::span<const u8> file) {
+  if (file.size() < 4) return {};
+  const u32 n = get_u32le(file.data());
+  if (n > file.size() - 4) return {};
+  return file.subspan(4, n);
+}
+
 void after_input() {
-  // Files the loaders keep open, and what points into memory freed below.
+  // Files the loaders keep open, and what points into memory freed below:
+  // the abort screen's copy of the palette (a recording may open it) too.
+  abort_close(0);
   save_close();
   overlay_close();
   sound_stream_close();
@@ -299,7 +309,7 @@ bool play_level(int frames) {
   return whole;
 }
 
-void play_level_with(const std::string& name, std::span<const u8> bytes) {
+void level_setup() {
   static const bool ready = [] {
     init();
     write(level_files());
@@ -307,6 +317,20 @@ void play_level_with(const std::string& name, std::span<const u8> bytes) {
     return true;
   }();
   (void)ready;
+}
+
+void sample_setup() {
+  static const bool ready = [] {
+    init();
+    write_sample_data();
+    level_services();
+    return true;
+  }();
+  (void)ready;
+}
+
+void play_level_with(const std::string& name, std::span<const u8> bytes) {
+  level_setup();
   write(name, bytes);
   play_level(30);
   after_input();

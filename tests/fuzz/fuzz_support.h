@@ -65,13 +65,26 @@ void level_services();
 // and runs `frames` frames of it, then frees it. False when it took the
 // fatal path (the level is freed then too).
 bool play_level(int frames);
-// The level harnesses: the sample level's files written once, then the
-// input written under `name` (a '/'-separated data file name) in place of
-// the level's own, the level loaded with it and played for 30 frames.
+// One-time set-up of the harnesses that load the sample level: `init`, the
+// sample level's files written and `level_services`. Making the files takes
+// seconds under the sanitizers, so the harnesses do it before the first
+// input (LLVMFuzzerInitialize), where no input's time limit counts it.
+void level_setup();
+// The same for the harnesses that need the whole sample data set.
+void sample_setup();
+// The level harnesses (after `level_setup`): the input written under
+// `name` (a '/'-separated data file name) in place of the level's own, the
+// level loaded with it and played for 30 frames.
 void play_level_with(const std::string& name, std::span<const u8> bytes);
 // Runs `frames` frames of the part the game is in now (the traverse level
 // or the statistics screens), then releases it.
 void play_running_part(int frames);
+
+// The payload of a length-prefixed data file as the whole-file loaders take
+// it: the bytes behind the leading u32 count, as many as it says; none when
+// the file is shorter than it says (the loaders refuse such a file before
+// any parser sees it).
+std::span<const u8> prefixed_payload(std::span<const u8> file);
 
 // With ZUL_FUZZ_VERBOSE set in the environment, a line of what the input
 // did, on standard error.

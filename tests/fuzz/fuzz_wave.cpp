@@ -9,8 +9,12 @@
 #include "platform/wave_header.h"
 #include "sys/mixer.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The sample plays from the image in place: it must outlive the sample.
   const std::vector<u8> image(data, data + size);
   fuzz::survive([&] {

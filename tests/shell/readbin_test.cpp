@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+
 #include "data_fixture.h"
+#include "shell/fatal_exit.h"
 
 namespace {
 
@@ -106,6 +110,42 @@ TEST_F(ReadbinTest, PaletteImages) {
   }
   EXPECT_EXIT(readbin_image("NONE.LBB", w, h, p, got), testing::ExitedWithCode(999 & 0xFF),
               "Error opening/accessing NONE.LBB");
+}
+
+// Every fatal path closes the file it opened: a program that lives on after
+// one (the fuzzing harnesses turn it into an exception) keeps no descriptor
+// and no stream, however many broken files it reads.
+TEST_F(ReadbinTest, FatalPathsCloseTheFile) {
+  struct Stopped {};
+  fatal_exit_hook = [](int) { throw Stopped{}; };
+  mkdata::Palette palette{};
+  const mkdata::Bytes pixels = {1, 2, 3, 4, 5, 6};
+  const mkdata::Bytes picture = mkdata::palette_image(palette, 3, 2, pixels);
+  data_.write("ZERO.LBB", mkdata::palette_image(palette, 0, 5, {}));
+  data_.write("FLAT.LBB", mkdata::palette_image(palette, 4, 0, {}));
+  data_.write("SHORTROW.LBB", mkdata::Bytes(picture.begin(), picture.end() - 1));
+  write_prefixed("EMPTY.BIN", {});
+  mkdata::Bytes lying = mkdata::length_prefixed(kPayload);
+  lying[0] = 6;
+  data_.write("LYING.BIN", lying);
+  auto open_files = [] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const int before = open_files();
+  i32 w = 0, h = 0;
+  u8* p = nullptr;
+  std::array<u8, 768> got{};
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : {"ZERO.LBB", "FLAT.LBB", "SHORTROW.LBB"})
+      EXPECT_THROW(readbin_image(name, w, h, p, got), Stopped) << name;
+    EXPECT_THROW(readbin_file("EMPTY.BIN"), Stopped);
+    EXPECT_THROW(readbin_alloc_alt("EMPTY.BIN", nullptr), Stopped);
+    EXPECT_THROW(readbin_alloc("LYING.BIN", pool_level_alloc), Stopped);
+  }
+  EXPECT_EQ(open_files(), before);
+  fatal_exit_hook = nullptr;
 }
 
 TEST(DataFileHeader, NameOfThePayload) {
