@@ -53,6 +53,7 @@ Palette sample_level_palette() {
       for (int k = 0; k < 3; ++k)
         p[size_t(s.ramp.base + i) * 3 + size_t(k)] =
             u8(s.dark[k] + (s.light[k] - s.dark[k]) * i / std::max(s.ramp.shades - 1, 1));
+  put_static_colours(p);
   return p;
 }
 

@@ -40,7 +40,6 @@ Bytes disc(int r, u8 colour) {
   return p;
 }
 
-
 }  // namespace
 
 std::vector<NamedItem> sample_traverse_sprites() {
@@ -50,17 +49,17 @@ std::vector<NamedItem> sample_traverse_sprites() {
   for (NamedItem& item : sample_sniper_sprites()) items.push_back(std::move(item));
   // The HUD.
   items.push_back(image("SC_STAT", 96, 40, PANEL, PANEL_EDGE));
-  items.push_back(image("SC_BSTAT", 96, 40, SYS_BAR, SYS_BAR_EDGE));
+  items.push_back(image("SC_BSTAT", 96, 40, SYS_BLUE, SYS_GREY + 14));
   items.push_back(image("SNIP_RNG", 16, 200, PANEL, PANEL_EDGE));
   items.push_back(image("SNIP_WEP", 96, 48, PANEL, PANEL_EDGE));
   for (int k = 1; k <= 6; ++k) {
     const std::string n = std::to_string(k);
     items.push_back({"SNIP_L" + n, bank_image_item(24, 8, framed(24, 8, PANEL, PANEL_EDGE))});
-    items.push_back({"SNIP_W" + n, bank_image_item(8, 8, framed(8, 8, SYS_MARK, PANEL_EDGE))});
+    items.push_back({"SNIP_W" + n, bank_image_item(8, 8, framed(8, 8, SYS_TEXT, PANEL_EDGE))});
   }
   items.push_back(image("SNIP_TXT", 80, 8, SYS_WHITE, PANEL_EDGE));
   // Aiming marks and the special weapons' symbols.
-  items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
+  items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_YELLOW)))});
   items.push_back(image("SW_DUM_I", 16, 16, PANEL, PANEL_EDGE));
   // The special weapons' animations.
   for (NamedItem& item : sample_special_anims()) items.push_back(std::move(item));
