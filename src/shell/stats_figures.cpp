@@ -131,8 +131,13 @@ void run_row(const StatsFigures& f) {
     head_row();
     return;
   }
-  S.progress[row] = S.skip ? 1.0f : std::min(1.0f, S.progress[row] + main_clock.frame_time * 2.0f);
   count_row(row, f);
+}
+
+// Every shown row moves on towards its place each frame, whether it is still
+// counting or reached its value at once: rows that share a start place part.
+void move_row(int row) {
+  S.progress[row] = S.skip ? 1.0f : std::min(1.0f, S.progress[row] + main_clock.frame_time * 2.0f);
 }
 
 void draw_row(int row, const StatsFigures& f) {
@@ -232,7 +237,10 @@ bool stats_figures_page() {
   draw_text_small_centred(0, 48, S.labels[1]);
   if (S.rows_revealed < STATS_ROWS && S.fade_in >= 1.0f) run_row(f);
   for (int row = 0; row <= std::min(S.rows_revealed, 4); ++row)
-    if (row < S.rows_revealed || S.row_started) draw_row(row, f);
+    if (row < S.rows_revealed || S.row_started) {
+      move_row(row);
+      draw_row(row, f);
+    }
   if (shell.extra_effects && S.rows_revealed >= STATS_HEAD_ROW && (S.rows_revealed > STATS_HEAD_ROW || S.row_started))
     draw_head_row();
   present_frame();

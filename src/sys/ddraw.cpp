@@ -40,10 +40,20 @@ IDirectDrawSurface* new_surface(DWORD caps, int width, int height, const DDPIXEL
 
 IDirectDrawSurface* primary_of(IDirectDrawSurface* s) { return s->front ? s->front : s; }
 
-// The colours of the system's own palette, shown for entries that refer to it.
+// The colours of the system's own palette, shown for entries that refer to
+// it. An 8-bit desktop keeps its 20 static colours in entries 0-9 and
+// 246-255; the entries between belong to whichever program has the focus,
+// and show here as a grey of their own index.
 void system_colour(int index, u8* rgb) {
-  u8 v = u8(index);
-  rgb[0] = rgb[1] = rgb[2] = v;
+  static const u8 kStatic[20][3] = {
+      {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+      {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+      {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+  };
+  const int i = index & 255;
+  const u8* c = i < 10 ? kStatic[i] : i > 245 ? kStatic[i - 236] : nullptr;
+  for (int k = 0; k < 3; ++k) rgb[k] = c ? c[k] : u8(i);
 }
 
 HostFrame host_frame_of(IDirectDrawSurface* primary, u8* rgb) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "mkdata/psf_font.h"
+#include "mkdata/sample_fall.h"
+#include "mkdata/sample_materials.h"
 #include "platform/wave_header.h"
 #include "render/flic.h"
 #include "render/gif.h"
@@ -189,6 +193,72 @@ TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeVi
     EXPECT_EQ(image.width, 600);
     EXPECT_EQ(image.height, 360);
     EXPECT_EQ(std::memcmp(image.palette + 3, system_colours + 3, 189), 0) << name;
+    gif_free(image);
+  }
+}
+
+// Every palette of the set holds the desktop's 20 static colours in 0-9 and
+// 246-255: a window shows the desktop's colours in those entries whatever
+// the game's palette says, so a window and full screen show one picture.
+TEST_F(SampleDataTest, EveryPaletteHoldsTheStaticColoursAtBothEnds) {
+  static const u8 kStatic[20][3] = {
+      {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+      {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+      {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+  };
+  // `colours` holds the palette from entry `first` on; entries below
+  // `from` are left out (a palette whose entry 0 the loader clears).
+  auto check = [](const std::string& what, std::span<const u8> colours, int first, int from = 0) {
+    ASSERT_EQ(colours.size(), size_t(256 - first) * 3) << what;
+    for (int k = 0; k < 20; ++k) {
+      const int i = k < 10 ? k : 236 + k;
+      if (i < std::max(first, from)) continue;
+      const u8* c = colours.data() + 3 * (i - first);
+      EXPECT_TRUE(c[0] == kStatic[k][0] && c[1] == kStatic[k][1] && c[2] == kStatic[k][2]) << what << " entry " << i;
+    }
+  };
+  font_table_load("MISC\\ZULFONT.FTI");
+  check("SYS_PAL", {reinterpret_cast<const u8*>(font_find("SYS_PAL")), 768}, 0);
+  check("the level palette", mkdata::sample_level_palette(), 0);
+  auto items = [&](const char* bank, const std::vector<mkdata::NamedItem>& all, auto take) {
+    for (const mkdata::NamedItem& item : all) take(std::string(bank) + " " + item.name, item.bytes);
+  };
+  items("STATS.BNI", mkdata::sample_stats_bank(), [&](const std::string& what, const mkdata::Bytes& b) {
+    if (what.ends_with("PAL")) check(what, b, 0);
+    if (what.ends_with("_MAP") || what.ends_with("INTRM")) check(what, std::span(b).first(768), 0);
+  });
+  items("STREAM.BNI", mkdata::sample_stream_bank(), [&](const std::string& what, const mkdata::Bytes& b) {
+    if (what.ends_with(" PAL")) check(what, b, 64);
+  });
+  items("FALL", mkdata::sample_fall_bank(), [&](const std::string& what, const mkdata::Bytes& b) {
+    if (what.ends_with("SPACEPAL")) check(what, b, 0);
+    if (what.find("FALLP") != std::string::npos && what.find("FALLPU") == std::string::npos) check(what, b, 0, 1);
+  });
+  items("OPTIONS.BNI", mkdata::sample_options_bank(), [&](const std::string& what, const mkdata::Bytes& b) {
+    if (what.ends_with("ZULOPT")) check(what, std::span(b).first(768), 0);
+  });
+  for (int n = 1; n <= 8; ++n) {
+    const std::string name = "MISC/LOAD_" + std::to_string(n) + ".LBB", file = read_all(dir_ / name);
+    ASSERT_GE(file.size(), 768u) << name;
+    check(name, {reinterpret_cast<const u8*>(file.data()), 768}, 0);
+  }
+  for (const char* name :
+       {"MISC/FLIC/ZUL12.FLC", "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC", "MISC/FLIC/ZULEND.FLC"}) {
+    const std::string file = read_all(dir_ / name);
+    FlicPlayer player;
+    ASSERT_EQ(flic_open_memory({reinterpret_cast<const u8*>(file.data()), file.size()}, player, 0), FLIC_OK) << name;
+    std::vector<u8> frame(600 * 360);
+    player.dest = frame.data();
+    player.dest_pitch = 600;
+    player.dest_size = frame.size();
+    ASSERT_EQ(flic_next_frame(player), FLIC_OK) << name;
+    check(name, player.palette, 0);
+  }
+  for (const char* name : {"MISC/VUDA_001.GIF", "MISC/VUDA_002.GIF"}) {
+    GifImage image{};
+    ASSERT_EQ(gif_load((dir_ / name).c_str(), image), GIF_OK) << name;
+    check(name, {image.palette, 768}, 0);
     gif_free(image);
   }
 }

@@ -3,6 +3,7 @@
 // head row, and the way out to the next part.
 #include "shell/stats_screens.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "mkdata/sample_materials.h"
 #include "platform/input.h"
 #include "shell/config_record.h"
+#include "shell/frame_clock.h"
 #include "shell/load_save_screens.h"
 #include "shell/main_loop.h"
 #include "shell/message_queue.h"
@@ -292,6 +294,53 @@ TEST_F(StatsScreensTest, FiguresCountUpThenHeadsArePlacedInTwoRows) {
   EXPECT_GT(drawn, 1000);
   stats_free();
   EXPECT_EQ(stats_state.heads, nullptr);
+}
+
+// A player who fired nothing: every row reaches its value at once, and each
+// row shown keeps moving to its own place while the later rows come, so
+// rows that start from one place ("Shots fired" and "Accuracy") part.
+TEST_F(StatsScreensTest, EveryShownRowMovesToItsOwnPlaceWhenTheValuesAreReachedAtOnce) {
+  hero_damp.targets = 3;
+  stats_enter(0);
+  fade_in();
+  leave_page();
+  fade_in();
+  leave_page();
+  ASSERT_EQ(stats_state.page, STATS_FIGURES);
+  fade_in();
+  const f32 step = main_clock.frame_time * 2.0f;
+  for (int n = 0; n < 150 && stats_state.rows_revealed < STATS_ROWS; ++n) {
+    const i32 revealed = stats_state.rows_revealed;
+    const auto before = stats_state.progress;
+    frame();
+    for (int row = 0; row < std::min(revealed, 5); ++row)
+      EXPECT_NEAR(stats_state.progress[row], std::min(1.0f, before[size_t(row)] + step), 1e-5f) << "row " << row << " frame " << n;
+  }
+  ASSERT_EQ(stats_state.rows_revealed, STATS_ROWS);
+  for (int i = 0; i < 30; ++i) frame();
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(stats_state.progress[row], 1.0f) << row;
+  // Each label and value stands at its end place: row 0 right of centre at
+  // y 75, rows 1 and 2 left and right at y 125, row 3 at y 175, row 4 at
+  // y 255; nothing is left where the rows started (y 155 and 225).
+  auto drawn = [](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += at(x, y) != 0;
+    return n;
+  };
+  struct Place {
+    const char* what;
+    int x0, y0, x1, y1;
+    bool filled;
+  };
+  const Place places[] = {{"row 0", 360, 72, 480, 100, true},   {"row 1", 120, 122, 240, 150, true},
+                          {"row 2", 360, 122, 480, 150, true},  {"row 3", 240, 172, 360, 200, true},
+                          {"row 4", 240, 252, 360, 280, true},  {"start of rows 0 and 1", 240, 152, 360, 170, false},
+                          {"start of rows 2 and 3", 240, 222, 360, 240, false}};
+  for (const Place& p : places) {
+    if (p.filled) EXPECT_GT(drawn(p.x0, p.y0, p.x1, p.y1), 20) << p.what;
+    else EXPECT_EQ(drawn(p.x0, p.y0, p.x1, p.y1), 0) << p.what;
+  }
 }
 
 TEST_F(StatsScreensTest, WithoutExtraEffectsTheFiguresEndAfterRowFour) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+
 #include "support/headless_fixture.h"
 
 namespace {
@@ -157,7 +160,14 @@ TEST_F(DirectDraw, ThePaletteColoursTheFrameAndExplicitEntriesShowSystemColours)
   ASSERT_EQ(full_screen_chain(), DD_OK);
   PALETTEENTRY entries[256] = {};
   entries[1] = {10, 20, 30, 0};
-  entries[2] = {7, 99, 99, PC_EXPLICIT};  // the system's colour 7
+  // Entries that refer to the system's palette: its 20 static colours in
+  // 0-9 and 246-255, a grey of their index between.
+  const struct {
+    u8 ref, r, g, b;
+  } system[] = {{0, 0, 0, 0},         {4, 0, 0, 128},       {7, 192, 192, 192}, {9, 166, 202, 240},
+                {246, 255, 251, 240}, {248, 128, 128, 128}, {249, 255, 0, 0},   {255, 255, 255, 255},
+                {100, 100, 100, 100}};
+  for (size_t i = 0; i < std::size(system); ++i) entries[2 + i] = {system[i].ref, 99, 99, PC_EXPLICIT};
   IDirectDrawPalette* palette = nullptr;
   ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
   ASSERT_EQ(primary->SetPalette(palette), DD_OK);
@@ -168,8 +178,11 @@ TEST_F(DirectDraw, ThePaletteColoursTheFrameAndExplicitEntriesShowSystemColours)
   const u8* rgb = headless.last_rgb;
   EXPECT_EQ(rgb[3], 10);
   EXPECT_EQ(rgb[5], 30);
-  EXPECT_EQ(rgb[6], 7);
-  EXPECT_EQ(rgb[7], 7);
+  for (size_t i = 0; i < std::size(system); ++i) {
+    const u8* c = rgb + 3 * (2 + i);
+    EXPECT_EQ((std::array<u8, 3>{c[0], c[1], c[2]}), (std::array<u8, 3>{system[i].r, system[i].g, system[i].b}))
+        << int(system[i].ref);
+  }
   EXPECT_EQ(rgb[765], 40);
   palette->Release();  // the primary still holds it
   EXPECT_NE(primary->palette, nullptr);

@@ -43,8 +43,10 @@ constexpr u32 FRAMED = 0x10000;
 MaterialEntry plain_material(std::string_view name, u8 colour);
 // Unless given, a texture's detail thresholds let the low-detail view draw
 // it with affine steps only beyond 40 units, where its depth changes by less
-// than half its distance across the triangle.
-constexpr f32 TEXTURE_DETAIL_DEPTH = 40.0f, TEXTURE_DETAIL_RATIO = 2.0f;
+// than 1/128 of its distance across the triangle: there the affine steps
+// stray from the true texture by under a pixel even across the whole view,
+// so brick rows stay straight and nothing jumps as triangles change path.
+constexpr f32 TEXTURE_DETAIL_DEPTH = 40.0f, TEXTURE_DETAIL_RATIO = 128.0f;
 MaterialEntry texture_material(std::string_view name, u32 flags, u16 width, u16 height, std::vector<u8> pixels,
                                f32 threshold1 = TEXTURE_DETAIL_DEPTH, f32 threshold2 = TEXTURE_DETAIL_RATIO);
 

@@ -31,7 +31,7 @@ void stars(Picture& p, int horizon, u32 seed, int count) {
   Lcg r{seed};
   for (int i = 0; i < count; ++i) {
     int x = r.next(p.width), y = r.next(std::max(horizon - 20, 1));
-    int c = 224 + r.next(6);
+    int c = PICTURE_ACCENT + r.next(6);
     p.put(x, y, c);
     if (r.next(8) == 0) {  // a few larger ones
       p.put(x + 1, y, c + 2);
@@ -60,7 +60,7 @@ void planet(Picture& p, double cx, double cy, double r) {
         p.put(x, y, ramp(128, 64, 1.0 - lit, x, y));
       } else if (on_ring) {
         const double band = std::fabs(std::sin(rd * 14.0));
-        p.put(x, y, ramp(224, 32, 0.25 + 0.6 * band, x, y));
+        p.put(x, y, ramp(PICTURE_ACCENT, PICTURE_ACCENT_COLOURS, 0.25 + 0.6 * band, x, y));
       }
     }
 }
@@ -93,9 +93,9 @@ void title(Picture& p, const PsfFont& f, const std::string& text, int x0, int y0
             for (int bx = 0; bx < size; ++bx) {
               const int px = x0 + (int(i) * f.width + x) * size + bx, py = y0 + y * size + by;
               if (pass == 0) {
-                for (int d = 1; d <= std::max(size / 3, 1); ++d) p.put(px + d, py + d, 255);
+                for (int d = 1; d <= std::max(size / 3, 1); ++d) p.put(px + d, py + d, PICTURE_SHADOW);
               } else {
-                p.put(px, py, ramp(224, 28, double(y) / f.height, px, py));
+                p.put(px, py, ramp(PICTURE_ACCENT, PICTURE_ACCENT_COLOURS - 3, double(y) / f.height, px, py));
               }
             }
         }
@@ -120,7 +120,7 @@ Palette theme_palette(int variant) {
   };
   const PictureTheme& t = themes[size_t(variant) % std::size(themes)];
   Palette pal = picture_palette(t);
-  pal[255 * 3] = pal[255 * 3 + 1] = pal[255 * 3 + 2] = 8;  // the titles' shadow
+  pal[PICTURE_SHADOW * 3] = pal[PICTURE_SHADOW * 3 + 1] = pal[PICTURE_SHADOW * 3 + 2] = 8;
   return pal;
 }
 

@@ -13,37 +13,45 @@
 
 namespace mkdata {
 
-// Colours of the system palette, the 64 entries every screen shares.
+// Colours of the system palette, the 64 entries every screen shares, and
+// the static colours at the top. Entries 0-9 and 246-255 hold the 20 static
+// colours of an 8-bit desktop in every palette of the set, since a window
+// shows the desktop's colours there whatever the game's palette says: the
+// game's own bars, frames and marks drawn in 1-9 look the same either way.
+// The data draws nothing of its own in those entries: a screen whose palette
+// the game makes from the 64 system colours shows black above them.
 enum SystemColour : u8 {
   SYS_BLACK = 0,
-  SYS_FRAME_A = 1,  // highlight frame, pause box outline
-  SYS_FRAME_B = 2,  // highlight frame, bars
-  SYS_BAR = 3,      // progress bar fill
-  SYS_BAR_EDGE = 4, // progress bar outline, sliders
-  SYS_INK = 5,      // near black for outlines and shadows (0 is transparent)
-  SYS_MARK = 6,     // set cells of the button grid
-  SYS_WHITE = 7,
   SYS_TEXT = 10,    // typed text
   SYS_GRID = 14,    // cell outlines
   SYS_BACKDROP = 16,
   SYS_GREY = 17,    // 17..31: a grey ramp, dark to light
+  SYS_INK = SYS_GREY,  // near black for outlines and shadows (0 is transparent)
   SYS_FACE = 32,    // 32..47: the big font's face, light to deep
   SYS_SMALL = 48,   // the small font's face
   SYS_KEYCAP = 49,  // key-cap outline
   SYS_KEYCAP_FILL = 50,
+  SYS_BLUE = 51,    // 51..55: blues, dark to light
   SYS_OUTLINE = 56, // the big font's outline
   SYS_STATS_BAR = 63,
+  SYS_YELLOW = SYS_FACE + 8,
+  SYS_WHITE = SYS_GREY + 14,  // the grey ramp's lightest
 };
+// The 20 static colours into entries 0-9 and 246-255 of a palette.
+void put_static_colours(Palette& p);
 
-// 256 colours: the 64 system colours, black beyond.
+// 256 colours: the 64 system colours and the static colours, black between.
 Palette sample_system_palette();
 // A picture palette: the system colours in 0..63 (so text and pointer stay
-// readable over the picture) and the picture's own ramps in 64..255.
+// readable over the picture), the picture's own ramps in 64..245 and the
+// static colours above.
+constexpr int PICTURE_ACCENT = 224, PICTURE_ACCENT_COLOURS = 21;  // 224..244
+constexpr int PICTURE_SHADOW = 245;  // the titles' shadow, near black
 struct PictureTheme {
   u8 sky_top[3], sky_bottom[3];  // 64..127
   u8 disc_light[3], disc_dark[3];  // 128..191
   u8 grid_near[3], grid_far[3];  // 192..223
-  u8 accent_light[3], accent_dark[3];  // 224..255
+  u8 accent_light[3], accent_dark[3];  // 224..244
 };
 Palette picture_palette(const PictureTheme& theme);
 

@@ -163,7 +163,7 @@ std::vector<NamedItem> sample_fall_bank() {
   for (int k = 1; k <= 4; ++k)
     items.push_back({"FLARE" + std::to_string(k), bank_image_item(4 * k + 1, 4 * k + 1, shaded_disc(2 * k, 8, 1))});
   items.push_back({"BANG", bank_image_item(17, 17, shaded_disc(8, RAMP_RUST.base + 15, RAMP_RUST.base))});
-  items.push_back({"SKULL", bank_image_item(33, 33, shaded_disc(16, SYS_WHITE, SYS_GREY + 8))});
+  items.push_back({"SKULL", bank_image_item(33, 33, shaded_disc(16, SYS_GREY + 14, SYS_GREY + 6))});
   for (int n = 1; n <= 5; ++n) {
     Palette level = pal;
     level[0] = level[1] = level[2] = u8(10 * n);  // cleared by the loader

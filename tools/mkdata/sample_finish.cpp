@@ -27,11 +27,11 @@ constexpr double kBlastX = 330.0, kBlastY = 300.0;
 constexpr int kDropFrame = 129, kFlybyFrame = 133, kBurstFrame = 186;
 
 // Night sky (64..127), grey hull (128..191), dark ground (192..223) and fire
-// (224..255, white-yellow down to deep red).
+// (224..244, white-yellow down to deep red).
 const PictureTheme kTheme = {{2, 3, 14}, {40, 22, 60}, {200, 204, 214}, {30, 32, 40},
                              {40, 46, 30}, {6, 8, 6},  {255, 250, 200}, {90, 10, 0}};
 
-int fire(double t, int x, int y) { return ramp(224, 32, t, x, y); }
+int fire(double t, int x, int y) { return ramp(PICTURE_ACCENT, PICTURE_ACCENT_COLOURS, t, x, y); }
 
 void fill_disc(Picture& p, double cx, double cy, double r, int (*colour)(double, int, int)) {
   for (int y = int(cy - r); y <= int(cy + r); ++y)

@@ -53,15 +53,16 @@ Palette sample_level_palette() {
       for (int k = 0; k < 3; ++k)
         p[size_t(s.ramp.base + i) * 3 + size_t(k)] =
             u8(s.dark[k] + (s.light[k] - s.dark[k]) * i / std::max(s.ramp.shades - 1, 1));
+  put_static_colours(p);
   return p;
 }
 
 std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   const u32 seed = u32(level_dir) * 7919u;
   std::vector<MaterialEntry> m;
-  m.push_back(texture_material("PANEL1", 2, 64, 64, texture_panels(64, 64, RAMP_METAL, seed), 40.0f, 2.0f));
-  m.push_back(texture_material("PANEL2", 2, 128, 128, texture_panels(128, 128, RAMP_RUST, seed + 1), 40.0f, 2.0f));
-  m.push_back(texture_material("BRICK1", 2, 64, 64, texture_bricks(64, 64, RAMP_BRICK, seed + 2), 40.0f, 2.0f));
+  m.push_back(texture_material("PANEL1", 2, 64, 64, texture_panels(64, 64, RAMP_METAL, seed)));
+  m.push_back(texture_material("PANEL2", 2, 128, 128, texture_panels(128, 128, RAMP_RUST, seed + 1)));
+  m.push_back(texture_material("BRICK1", 2, 64, 64, texture_bricks(64, 64, RAMP_BRICK, seed + 2)));
   m.push_back(texture_material("GRATE1", 3, 32, 32, texture_grate(32, 32, RAMP_METAL, 8)));
   m.push_back(texture_material("STRIPE1", 2, 64, 32, texture_stripes(64, 32, RAMP_WARNING, RAMP_DARK, 16)));
   m.push_back(wave("WAVE1", 32, RAMP_WATER, 8));

@@ -22,7 +22,8 @@ constexpr Ramp RAMP_WARNING{160, 16}; // yellows
 constexpr Ramp RAMP_DARK{176, 16};    // near blacks
 
 // A level palette for these ramps: the system colours in 0..63, each ramp
-// from dark to light in its range, the rest of the palette dim grey.
+// from dark to light in its range, the rest of the palette dim grey but for
+// the static colours at the top.
 Palette sample_level_palette();
 
 // The textures of a level: panels, bricks, a colour-keyed grate, warning

@@ -14,8 +14,10 @@ namespace {
 constexpr u32 kRate = 22050;
 constexpr u32 kPeriodUs = 66667;  // 67 ms frames
 constexpr int kSoundLead = 2;     // frames of sound written ahead of the pictures
+constexpr int SKY = 10;           // the first colour of the sky
 
-// Colours: 0..63 sky, 64..127 sun, 128..191 plain, 192..255 greys.
+// Colours (six bits each): 10..63 sky, 64..127 sun, 128..191 plain,
+// 192..245 greys, and the static colours in 0..9 and 246..255.
 Palette movie_palette() {
   Palette p{};
   auto set = [&](int i, f64 r, f64 g, f64 b) {
@@ -23,8 +25,8 @@ Palette movie_palette() {
     p[3 * i + 1] = u8(std::clamp(g, 0.0, 63.0));
     p[3 * i + 2] = u8(std::clamp(b, 0.0, 63.0));
   };
-  for (int i = 0; i < 64; ++i) {
-    const f64 t = i / 63.0;  // top of the sky to the horizon
+  for (int i = SKY; i < 64; ++i) {
+    const f64 t = (i - SKY) / f64(63 - SKY);  // top of the sky to the horizon
     set(i, 4 + 56 * t * t, 2 + 26 * t * t * t, 18 + 18 * t - 24 * t * t);
   }
   for (int i = 0; i < 64; ++i) {
@@ -38,13 +40,17 @@ Palette movie_palette() {
     set(128 + i, light ? 10 + 20 * k : 3 + 8 * k, light ? 20 + 26 * k : 8 + 14 * k, light ? 14 + 10 * k : 10 + 8 * k);
   }
   for (int i = 0; i < 64; ++i) set(192 + i, i, i, i);
+  Palette fixed{};
+  put_static_colours(fixed);
+  for (int i = 0; i < 768; ++i)
+    if (i < 30 || i >= 246 * 3) p[size_t(i)] = u8(fixed[size_t(i)] >> 2);
   return p;
 }
 
 void draw_frame(int k, int width, int height, std::vector<u8>& px) {
   const int horizon = height * 7 / 10;
   for (int y = 0; y < horizon; ++y) {
-    const u8 c = u8(std::min(63, (y / 4) * 4 * 64 / horizon));
+    const u8 c = u8(std::min(63, SKY + (y / 4) * 4 * (64 - SKY) / horizon));
     std::fill(px.begin() + y * width, px.begin() + (y + 1) * width, c);
   }
   // The sun rises a pixel a frame, cut by the horizon.

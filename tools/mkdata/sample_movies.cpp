@@ -37,8 +37,8 @@ void streak(Picture& p, double x, double y, double dx, double dy, int length) {
   for (int k = 0; k < length; ++k) {
     const double t = double(k) / length;
     const int px = int(x - dx / n * k), py = int(y - dy / n * k);
-    p.put(px, py, ramp(224, 24, t, px, py));
-    if (k < length / 3) p.put(px, py + 1, ramp(224, 24, 0.4 + t, px, py + 1));
+    p.put(px, py, ramp(PICTURE_ACCENT, PICTURE_ACCENT_COLOURS, t, px, py));
+    if (k < length / 3) p.put(px, py + 1, ramp(PICTURE_ACCENT, PICTURE_ACCENT_COLOURS, 0.4 + t, px, py + 1));
   }
 }
 

@@ -24,17 +24,20 @@ void ramp(Palette& p, int first, int count, const u8 from[3], const u8 to[3]) {
 
 }  // namespace
 
+void put_static_colours(Palette& p) {
+  static const u8 low[10][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+                                {128, 0, 128}, {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
+  static const u8 high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
+                                 {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+  for (int i = 0; i < 10; ++i) {
+    set(p, i, low[i][0], low[i][1], low[i][2]);
+    set(p, 246 + i, high[i][0], high[i][1], high[i][2]);
+  }
+}
+
 Palette sample_system_palette() {
   Palette p{};
-  set(p, SYS_FRAME_A, 255, 226, 90);
-  set(p, SYS_FRAME_B, 214, 96, 24);
-  set(p, SYS_BAR, 44, 124, 222);
-  set(p, SYS_BAR_EDGE, 228, 232, 240);
-  set(p, SYS_INK, 6, 6, 12);
-  set(p, SYS_MARK, 96, 210, 120);
-  set(p, SYS_WHITE, 255, 255, 255);
-  set(p, 8, 222, 48, 40);
-  set(p, 9, 120, 20, 16);
+  put_static_colours(p);
   set(p, SYS_TEXT, 110, 240, 110);
   set(p, 11, 80, 220, 230);
   set(p, 12, 210, 80, 210);
@@ -63,7 +66,7 @@ Palette picture_palette(const PictureTheme& t) {
   ramp(p, 64, 64, t.sky_top, t.sky_bottom);
   ramp(p, 128, 64, t.disc_light, t.disc_dark);
   ramp(p, 192, 32, t.grid_near, t.grid_far);
-  ramp(p, 224, 32, t.accent_light, t.accent_dark);
+  ramp(p, PICTURE_ACCENT, PICTURE_ACCENT_COLOURS, t.accent_light, t.accent_dark);
   return p;
 }
 

@@ -60,7 +60,7 @@ std::vector<u8> sample_cross() {
     p.put(i, c, SYS_INK);
     p.put(c, i, SYS_INK);
   }
-  p.put(c, c, SYS_FRAME_A);  // the aim point
+  p.put(c, c, SYS_YELLOW);  // the aim point
   return p.px;
 }
 

@@ -17,33 +17,37 @@ namespace {
 constexpr WaveFormat kStreamSound{16, 1, 22050};
 constexpr int BG_W = 600, BG_H = 360;
 
-// Colours 64..255: 64..127 a sky ramp, 128..191 a planet ramp, 192..255 a
-// light ramp (dark to bright in each).
+// Colours 64..255: 64..127 a sky ramp, 128..191 a planet ramp, 192..245 a
+// light ramp (dark to bright in each), and the static colours above.
+constexpr int LIGHT = 192, LIGHT_COLOURS = 54;
 Bytes upper_palette() {
   Bytes p;
-  auto ramp = [&](const u8* a, const u8* b) {
-    for (int i = 0; i < 64; ++i)
-      for (int c = 0; c < 3; ++c) p.push_back(u8((a[c] * (63 - i) + b[c] * i) / 63));
+  auto ramp = [&](const u8* a, const u8* b, int n) {
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c) p.push_back(u8((a[c] * (n - 1 - i) + b[c] * i) / (n - 1)));
   };
   const u8 sky0[3] = {4, 8, 40}, sky1[3] = {70, 130, 200};
   const u8 pl0[3] = {40, 20, 10}, pl1[3] = {230, 170, 90};
   const u8 li0[3] = {60, 60, 20}, li1[3] = {255, 255, 230};
-  ramp(sky0, sky1);
-  ramp(pl0, pl1);
-  ramp(li0, li1);
+  ramp(sky0, sky1, 64);
+  ramp(pl0, pl1, 64);
+  ramp(li0, li1, LIGHT_COLOURS);
+  Palette fixed{};
+  put_static_colours(fixed);
+  p.insert(p.end(), fixed.begin() + 246 * 3, fixed.end());
   return p;
 }
 
 // A HUD picture (4 bytes of size, then its pixels) with its system colours
-// moved into the light ramp: the grey ramp onto its upper half, white onto
-// its brightest, every other colour but the transparent 0 onto its middle.
+// moved into the light ramp: the grey ramp onto the whole of it, dark to
+// light, every other colour but the transparent 0 and the static colours
+// onto its middle.
 void hud_to_light_ramp(Bytes& image) {
   for (size_t i = 4; i < image.size(); ++i) {
     u8& c = image[i];
     if (c == SYS_BLACK) continue;
-    if (c >= SYS_GREY && c < SYS_GREY + 15) c = u8(224 + 2 * (c - SYS_GREY));
-    else if (c == SYS_WHITE) c = 255;
-    else if (c < 64) c = 216;
+    if (c >= SYS_GREY && c < SYS_GREY + 15) c = u8(LIGHT + (LIGHT_COLOURS - 1) * (c - SYS_GREY) / 14);
+    else if (c < 64) c = u8(LIGHT + LIGHT_COLOURS / 2);
   }
 }
 
@@ -61,14 +65,14 @@ Bytes backdrop() {
   return p;
 }
 
-// A disc of a ramp (first + 0..63) brightest in the middle.
-Bytes glow(int size, u8 first) {
+// A disc of a ramp (first + 0..count-1) brightest in the middle.
+Bytes glow(int size, u8 first, int count) {
   Bytes p(size_t(size) * size, 0);
   const f64 r = size * 0.5;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const f64 d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
-      if (d < 1.0) p[size_t(y) * size + x] = u8(first + int((1.0 - d) * 63.0));
+      if (d < 1.0) p[size_t(y) * size + x] = u8(first + int((1.0 - d) * (count - 1)));
     }
   return p;
 }
@@ -113,8 +117,8 @@ std::vector<NamedItem> stream_anims(const ModelSource& hero, const ModelSource& 
 std::vector<NamedItem> sample_stream_bank() {
   std::vector<NamedItem> items;
   items.push_back({"BG", bank_image_item(BG_W, BG_H, backdrop())});
-  items.push_back({"PLANET", bank_image_item(96, 96, glow(96, 128))});
-  items.push_back({"LIGHT", bank_image_item(64, 64, glow(64, 192))});
+  items.push_back({"PLANET", bank_image_item(96, 96, glow(96, 128, 64))});
+  items.push_back({"LIGHT", bank_image_item(64, 64, glow(64, LIGHT, LIGHT_COLOURS))});
   items.push_back({"PAL", upper_palette()});
   items.push_back({"WIND", tone(90.0, 800, 0.2)});
   items.push_back({"HITSIDE", tone(140.0, 150, 0.6)});

@@ -40,6 +40,34 @@ Bytes disc(int r, u8 colour) {
   return p;
 }
 
+// The HUD's digit strip: ten cells of 8 x 8 pixels, digit d in cell d, each
+// a 5 x 7 figure in the face colour with a shadow one pixel down and right,
+// on the transparent 0 so the panel shows between the strokes.
+Bytes digit_strip(u8 face, u8 shadow) {
+  static const char* const figures[10][7] = {
+      {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
+      {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
+      {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"},
+      {"####.", "....#", "....#", ".###.", "....#", "....#", "####."},
+      {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."},
+      {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
+      {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."},
+      {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
+      {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
+      {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."},
+  };
+  constexpr int W = 10 * HUD_DIGIT_W;
+  Bytes p(size_t(W) * HUD_DIGIT_H, 0);
+  for (int d = 0; d < 10; ++d)
+    for (int pass = 0; pass < 2; ++pass)  // the shadow first, the face over it
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 5; ++x) {
+          if (figures[d][y][x] != '#') continue;
+          const int px = d * HUD_DIGIT_W + 1 + x + (pass == 0), py = y + (pass == 0);
+          p[size_t(py) * W + size_t(px)] = pass == 0 ? shadow : face;
+        }
+  return p;
+}
 
 }  // namespace
 
@@ -50,17 +78,17 @@ std::vector<NamedItem> sample_traverse_sprites() {
   for (NamedItem& item : sample_sniper_sprites()) items.push_back(std::move(item));
   // The HUD.
   items.push_back(image("SC_STAT", 96, 40, PANEL, PANEL_EDGE));
-  items.push_back(image("SC_BSTAT", 96, 40, SYS_BAR, SYS_BAR_EDGE));
+  items.push_back(image("SC_BSTAT", 96, 40, SYS_BLUE, SYS_GREY + 14));
   items.push_back(image("SNIP_RNG", 16, 200, PANEL, PANEL_EDGE));
   items.push_back(image("SNIP_WEP", 96, 48, PANEL, PANEL_EDGE));
   for (int k = 1; k <= 6; ++k) {
     const std::string n = std::to_string(k);
     items.push_back({"SNIP_L" + n, bank_image_item(24, 8, framed(24, 8, PANEL, PANEL_EDGE))});
-    items.push_back({"SNIP_W" + n, bank_image_item(8, 8, framed(8, 8, SYS_MARK, PANEL_EDGE))});
+    items.push_back({"SNIP_W" + n, bank_image_item(8, 8, framed(8, 8, SYS_TEXT, PANEL_EDGE))});
   }
-  items.push_back(image("SNIP_TXT", 80, 8, SYS_WHITE, PANEL_EDGE));
+  items.push_back({"SNIP_TXT", bank_image_item(10 * HUD_DIGIT_W, HUD_DIGIT_H, digit_strip(HUD_DIGIT_FACE, HUD_DIGIT_SHADOW))});
   // Aiming marks and the special weapons' symbols.
-  items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_FRAME_A)))});
+  items.push_back({"BOMBTARG", bank_payload_item(write_rle_shape(21, 21, 10, 10, disc(10, SYS_YELLOW)))});
   items.push_back(image("SW_DUM_I", 16, 16, PANEL, PANEL_EDGE));
   // The special weapons' animations.
   for (NamedItem& item : sample_special_anims()) items.push_back(std::move(item));
