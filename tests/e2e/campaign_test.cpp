@@ -180,13 +180,13 @@ int lit(const PngImage& img, int x0, int x1, int y) {
   return n;
 }
 
-// The progress bar's pixels on its middle row: its bright blue, drawn over
-// the last picture of the level.
+// The progress bar's pixels on its middle row, drawn over the last picture
+// of the level in palette entry 3: the palette's dark yellow (128, 128, 0).
 int bar_pixels(const PngImage& img) {
   int n = 0;
   for (int x = 121; x < 519; ++x) {
     const auto [r, g, b] = rgb(img, x, 405);
-    n += b > 180 && r < 90 && g > 90 && g < 160;
+    n += r > 110 && r < 150 && g > 110 && g < 150 && b < 30;
   }
   return n;
 }
