@@ -88,14 +88,7 @@ void expect_a_sound_eye(const Trace& level, const std::string& what) {
   EXPECT_GT(seen, 0) << what;
 }
 
-class CameraPlay : public SampleRun<::testing::TestWithParam<const char*>> {
- protected:
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames);
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-};
+using CameraPlay = ProgramPlay;
 
 std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 

@@ -101,6 +101,25 @@ TEST(D3dgame, WithoutHardware3DItSaysSoAndShutsDown) {
   fs::remove_all(dir);
 }
 
+namespace {
+
+// d3dgame from the title menu into level 3, warp 2 into the corridor, and
+// a walk into the hall up to its north wall (by frame 205); the keys of
+// `more` follow. Every tenth frame is captured.
+RunResult walk_to_hall_wall(const fs::path& data, const std::string& more, int frames) {
+  write_script(data,
+               "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
+               "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
+               "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
+               "180 key UP down\n205 key UP up\n" +
+                   more);
+  return run_program(d3dgame_path(), data, {"-keysT", "-dev"},
+                     {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10",
+                      "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"});
+}
+
+}  // namespace
+
 TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   // Level 3 from the title menu; warp 2 puts the hero in the corridor, from
   // where he walks into the hall, up to its north wall (which stops him),
@@ -110,15 +129,10 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   auto dir = e2e_dir("d3d_tint");
   ASSERT_TRUE(make_sample_data(dir));
   fs::path data = dir / "data";
-  write_script(data,
-               "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
-               "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
-               "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
-               "180 key UP down\n205 key UP up\n216 key RIGHT down\n236 key RIGHT up\n"
-               "247 key UP down\n283 key UP up\n294 key RIGHT down\n314 key RIGHT up\n318 key UP down\n342 key UP up\n");
-  RunResult r = run_program(d3dgame_path(), data, {"-keysT", "-dev"},
-                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=370",
-                             "ZUL_TRACE=trace.txt"});
+  RunResult r = walk_to_hall_wall(data,
+                                  "216 key RIGHT down\n236 key RIGHT up\n247 key UP down\n283 key UP up\n"
+                                  "294 key RIGHT down\n314 key RIGHT up\n318 key UP down\n342 key UP up\n",
+                                  370);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const TraceFrame at = trace_at(read_trace(data / "trace.txt"), 360);
   ASSERT_EQ(at.text("arena"), "HALL1");
@@ -229,14 +243,7 @@ TEST(D3dgame, TheViewIsDrawnUpToItsTopRowAndLeftColumn) {
   auto dir = e2e_dir("d3d_edges");
   ASSERT_TRUE(make_sample_data(dir));
   fs::path data = dir / "data";
-  write_script(data,
-               "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
-               "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
-               "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
-               "180 key UP down\n205 key UP up\n");
-  RunResult r = run_program(d3dgame_path(), data, {"-keysT", "-dev"},
-                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=212",
-                             "ZUL_TRACE=trace.txt"});
+  RunResult r = walk_to_hall_wall(data, "", 212);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_EQ(trace_at(read_trace(data / "trace.txt"), 210).text("arena"), "HALL1");
   PngImage img = png_read_file(shot(data, 210).string());

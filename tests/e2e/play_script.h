@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "golden_frames.h"
+#include "sample_run.h"
 #include "trace_read.h"
 
 class PlayScript {
@@ -79,6 +80,17 @@ inline PlayRun play(const std::string& program, const std::filesystem::path& dat
   run.level = trace_of_mode(run.trace, "traverse");
   return run;
 }
+
+// A play test of the program its parameter names, on its own copy of the
+// sample data: `run` plays a script and expects a clean exit.
+class ProgramPlay : public SampleRun<::testing::TestWithParam<const char*>> {
+ protected:
+  PlayRun run(const PlayScript& script, int frames) {
+    PlayRun r = play(GetParam(), data_, script, frames);
+    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
+    return r;
+  }
+};
 
 // The traverse frames from `from` to `to` (frame numbers, both included).
 inline Trace frames_between(const Trace& trace, long long from, long long to) {

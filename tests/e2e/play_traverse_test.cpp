@@ -41,22 +41,7 @@ bool on_the_floor_plan(double x, double y, double half = 0.55) {
   return y >= 17 + half && y <= 23 - half && x >= 60 && x <= 88;
 }
 
-class PlayTraverse : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    dir_ = e2e_dir(std::string("play_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames);
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-  fs::path dir_, data_;
-};
+using PlayTraverse = ProgramPlay;
 
 std::string test_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 

@@ -46,22 +46,7 @@ int count_of_type(const TraceFrame& f, const std::string& type) {
   return n;
 }
 
-class RidesAndSlides : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    dir_ = e2e_dir(std::string("rides_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    ASSERT_TRUE(make_sample_data(dir_));
-    data_ = dir_ / "data";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames);
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-  fs::path dir_, data_;
-};
+using RidesAndSlides = ProgramPlay;
 
 std::string test_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
