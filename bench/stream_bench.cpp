@@ -90,14 +90,7 @@ void BM_StreamFramePaths(benchmark::State& state) {
   running_program = d3d ? Program::d3dgame : Program::swgame;
   stream_textures_make();
   for (auto _ : state) {
-    if (d3d) {
-      stream_scene_begin();
-      stream_draw_tube();
-      stream_scene_end();
-    } else {
-      stream_draw_backdrop();
-      stream_draw_tube();
-    }
+    stream_draw_scene();
     benchmark::ClobberMemory();
   }
   stream_textures_free();

@@ -154,14 +154,7 @@ void camera_follow_hero() {
 // One eye's view: the backdrop, the tube with its actors, the message line
 // and the HUD.
 void draw_pass() {
-  if (is_d3dgame()) {
-    stream_scene_begin();
-    stream_draw_tube();
-    stream_scene_end();
-  } else {
-    stream_draw_backdrop();
-    stream_draw_tube();
-  }
+  stream_draw_scene();
   message_draw(1);
   hud_draw();
 }
@@ -199,4 +192,15 @@ int stream_run() {
   }
   frame_clock_step();
   return 0;
+}
+
+void stream_draw_scene() {
+  if (is_d3dgame()) {
+    stream_scene_begin();
+    stream_draw_tube();
+    stream_scene_end();
+  } else {
+    stream_draw_backdrop();
+    stream_draw_tube();
+  }
 }

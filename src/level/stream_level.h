@@ -174,3 +174,6 @@ void stream_actors_clear();
 void stream_camera_set(const f32 eye[3], f32 position);
 void stream_draw_backdrop();
 void stream_draw_tube();
+// The backdrop and the tube with its actors, the way the running program
+// draws them (d3dgame's inside one scene of the device).
+void stream_draw_scene();

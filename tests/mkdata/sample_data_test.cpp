@@ -208,14 +208,15 @@ TEST_F(SampleDataTest, EveryPaletteHoldsTheStaticColoursAtBothEnds) {
       {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
   };
   // `colours` holds the palette from entry `first` on; entries below
-  // `from` are left out (a palette whose entry 0 the loader clears).
-  auto check = [](const std::string& what, std::span<const u8> colours, int first, int from = 0) {
+  // `from` are left out (a palette whose entry 0 the loader clears). A
+  // palette kept in 64 levels comes back within `slack` of each colour.
+  auto check = [](const std::string& what, std::span<const u8> colours, int first, int from = 0, int slack = 0) {
     ASSERT_EQ(colours.size(), size_t(256 - first) * 3) << what;
     for (int k = 0; k < 20; ++k) {
       const int i = k < 10 ? k : 236 + k;
       if (i < std::max(first, from)) continue;
       const u8* c = colours.data() + 3 * (i - first);
-      EXPECT_TRUE(c[0] == kStatic[k][0] && c[1] == kStatic[k][1] && c[2] == kStatic[k][2]) << what << " entry " << i;
+      for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(c[ch], kStatic[k][ch], slack) << what << " entry " << i;
     }
   };
   font_table_load("MISC\\ZULFONT.FTI");
@@ -253,7 +254,7 @@ TEST_F(SampleDataTest, EveryPaletteHoldsTheStaticColoursAtBothEnds) {
     player.dest_pitch = 600;
     player.dest_size = frame.size();
     ASSERT_EQ(flic_next_frame(player), FLIC_OK) << name;
-    check(name, player.palette, 0);
+    check(name, player.palette, 0, 0, std::string(name) == "MISC/FLIC/OXU.FLC" ? 3 : 0);
   }
   for (const char* name : {"MISC/VUDA_001.GIF", "MISC/VUDA_002.GIF"}) {
     GifImage image{};

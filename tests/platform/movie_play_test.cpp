@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kMovie = "MISC\\FLIC\\ZULBZK.MVE";
 // The sample movie's first sky colour, 6-bit (4, 2, 18), widened.
 constexpr u8 kSky[3] = {16, 8, 73};
+constexpr int kSkyFirst = 10;  // its palette entry (0-9 hold the desktop's static colours)
 
 class MoviePlayTest : public PlatformTest {
  protected:
@@ -60,14 +61,15 @@ TEST_F(MoviePlayTest, TheClosingMoviePlaysWholeWithItsSoundThenTheScreenGoesBlac
   // A clear, the movie's frames, a clear.
   EXPECT_EQ(headless.frames_shown - before, u64(mkdata::SAMPLE_MOVIE_FRAMES) + 2);
   // The first frame is drawn under the black range; the second shows the
-  // colours, widened from 6 bits, with the picture centred: its last row
-  // is the plain, the row below it colour 0 (the sky's first colour).
+  // colours, widened from 6 bits, with the picture centred: its top rows
+  // are the sky's first colour, its last row is the plain, the row below it
+  // colour 0 (the static black).
   const PngImage first = shot(before + 1);
   EXPECT_EQ(rgb(first, 160, 140)[0], 0);
   const PngImage second = shot(before + 2);
   ASSERT_EQ(second.width, 640);
   EXPECT_EQ(std::vector<u8>(rgb(second, 160, 140), rgb(second, 160, 140) + 3), std::vector<u8>(kSky, kSky + 3));
-  EXPECT_EQ(std::vector<u8>(rgb(second, 160, 340), rgb(second, 160, 340) + 3), std::vector<u8>(kSky, kSky + 3));
+  EXPECT_EQ(std::vector<u8>(rgb(second, 160, 340), rgb(second, 160, 340) + 3), std::vector<u8>(3, 0));
   EXPECT_NE(rgb(second, 160, 339)[1], kSky[1]);
   // Afterwards: black palette, cleared pages, the player stopped.
   PALETTEENTRY e[256];
@@ -139,9 +141,9 @@ TEST_F(MoviePlayTest, TheSixteenBitDisplayConvertsEachRowThroughTheColourLookup)
   const u64 before = headless.frames_shown;
   PlayMovieFile(kMovie);
   EXPECT_GE(headless.frames_shown - before, u64(mkdata::SAMPLE_MOVIE_FRAMES));
-  EXPECT_EQ(ColourLookup16[0], pack_rgb(kSky[0], kSky[1], kSky[2]));
+  EXPECT_EQ(ColourLookup16[kSkyFirst], pack_rgb(kSky[0], kSky[1], kSky[2]));
   const PngImage second = shot(before + 2);
-  const u16 v = ColourLookup16[0];
+  const u16 v = ColourLookup16[kSkyFirst];
   EXPECT_EQ(rgb(second, 160, 140)[0], ((v >> 11) & 31) * 255 / 31);
   EXPECT_EQ(rgb(second, 160, 140)[1], ((v >> 5) & 63) * 255 / 63);
 }

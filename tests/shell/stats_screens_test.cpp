@@ -89,6 +89,16 @@ class StatsScreensTest : public MenuTest {
     for (int i = 0; i < 400 && stats_state.page == page; ++i) frame(i % 2 == 0);
     frame();
   }
+  // From the page before the debriefing to the figures page, faded in.
+  static void enter_figures() {
+    stats_enter(0);
+    fade_in();
+    leave_page();
+    fade_in();
+    leave_page();
+    ASSERT_EQ(stats_state.page, STATS_FIGURES);
+    fade_in();
+  }
   static int heads() {
     int n = 0;
     for (Alien* a = stats_state.heads; a; a = a->next) ++n;
@@ -242,13 +252,7 @@ TEST_F(StatsScreensTest, FiguresCountUpThenHeadsArePlacedInTwoRows) {
   hero_damp.targets = 10;
   hero_damp.kills = 7;
   hero_damp.head_count = 6;  // rows of 3 and 3
-  stats_enter(0);
-  fade_in();
-  leave_page();
-  fade_in();
-  leave_page();
-  ASSERT_EQ(stats_state.page, STATS_FIGURES);
-  fade_in();
+  ASSERT_NO_FATAL_FAILURE(enter_figures());
   // Row 0 counts shots up over about two seconds.
   int frames = 0;
   while (stats_state.rows_revealed == 0 && frames < 200) {
@@ -301,13 +305,7 @@ TEST_F(StatsScreensTest, FiguresCountUpThenHeadsArePlacedInTwoRows) {
 // rows that start from one place ("Shots fired" and "Accuracy") part.
 TEST_F(StatsScreensTest, EveryShownRowMovesToItsOwnPlaceWhenTheValuesAreReachedAtOnce) {
   hero_damp.targets = 3;
-  stats_enter(0);
-  fade_in();
-  leave_page();
-  fade_in();
-  leave_page();
-  ASSERT_EQ(stats_state.page, STATS_FIGURES);
-  fade_in();
+  ASSERT_NO_FATAL_FAILURE(enter_figures());
   const f32 step = main_clock.frame_time * 2.0f;
   for (int n = 0; n < 150 && stats_state.rows_revealed < STATS_ROWS; ++n) {
     const i32 revealed = stats_state.rows_revealed;
