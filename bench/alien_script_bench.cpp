@@ -11,8 +11,8 @@
 #include "alien/alien_pool.h"
 #include "alien/command_file.h"
 #include "alien/interpreter.h"
-#include "level/arena.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
 #include "mkdata/command_file_writer.h"
 #include "shell/frame_clock.h"
 

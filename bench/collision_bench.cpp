@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "level/arena_block.h"
-#include "level/collision.h"
+#include "level/traverse/arena_block.h"
+#include "level/traverse/collision.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "shell/random.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "level/arena.h"
-#include "level/end_level.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/events/end_level.h"
+#include "level/hero/hero.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "platform/sound.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "level/fall3d.h"
-#include "level/fall3d_state.h"
-#include "level/hero.h"
+#include "level/fall/fall3d.h"
+#include "level/fall/fall3d_state.h"
+#include "level/hero/hero.h"
 #include "mkdata/sample_data.h"
 #include "platform/sound.h"
 #include "render/colour_tree.h"

@@ -9,7 +9,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_motion.h"
-#include "level/arena.h"
+#include "level/traverse/arena.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "render/boxes.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "mkdata/shape_writer.h"
 #include "render/rle_shape.h"
 #include "render/sprite_scaled.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "alien/alien_pool.h"
-#include "level/stream_d3d.h"
-#include "level/stream_level.h"
+#include "level/stream/stream_d3d.h"
+#include "level/stream/stream_level.h"
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
 #include "render/span_fill.h"

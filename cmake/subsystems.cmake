@@ -2,7 +2,7 @@
 set(ZUL_SUBSYSTEM_LIBS "")
 
 function(zul_subsystem name)
-  file(GLOB _srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp")
   if(NOT _srcs)
     return()
   endif()
@@ -49,7 +49,7 @@ function(zul_test_programs)
     if(_name STREQUAL "fuzz")
       continue()  # tests/fuzz builds its own programs
     endif()
-    file(GLOB _srcs CONFIGURE_DEPENDS "${_dir}/*.cpp")
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${_dir}/*.cpp")
     if(NOT _srcs)
       continue()
     endif()

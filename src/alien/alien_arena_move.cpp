@@ -11,7 +11,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "alien/special_behaviours.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "platform/sound.h"
 
 namespace {

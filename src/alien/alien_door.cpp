@@ -5,8 +5,8 @@
 #include "alien/alien.h"
 #include "alien/alien_create.h"
 #include "alien/alien_maths.h"
-#include "level/hero.h"
-#include "level/arena_switch.h"
+#include "level/hero/hero.h"
+#include "level/traverse/arena_switch.h"
 #include "shell/frame_clock.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "alien/alien_arena_move.h"
 #include "alien/interpreter.h"
 #include "alien/special_behaviours.h"
-#include "level/arena.h"
-#include "level/bullet.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/hero/bullet.h"
+#include "level/hero/hero.h"
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
 

@@ -6,7 +6,7 @@
 #include "alien/alien.h"
 #include "alien/alien_maths.h"
 #include "alien/command_file.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "shell/bytes.h"
 #include "shell/float_int.h"
 #include "shell/frame_clock.h"

@@ -1,9 +1,9 @@
 #include "alien/alien_pool.h"
 
 #include "alien/alien_type.h"
-#include "level/arena.h"
-#include "level/chunk.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/effects/chunk.h"
+#include "level/hero/hero.h"
 #include "platform/sound.h"
 #include "shell/error_log.h"
 #include "shell/name_compare.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "alien/alien_pool.h"
-#include "level/arena.h"
+#include "level/traverse/arena.h"
 
 namespace {
 

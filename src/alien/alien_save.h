@@ -19,7 +19,7 @@
 #include <span>
 
 #include "alien/alien.h"
-#include "level/save_table.h"
+#include "level/saves/save_table.h"
 
 constexpr size_t ALIEN_SAVE_SIZE = 814;
 constexpr size_t ALIEN_SAVE_SERIAL_AT = 124;

@@ -3,9 +3,9 @@
 #include "alien/alien.h"
 #include "alien/alien_geometry.h"
 #include "alien/alien_maths.h"
-#include "level/arena.h"
-#include "level/collision.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/collision.h"
+#include "level/hero/hero.h"
 #include "render/overlay.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
-#include "level/arena.h"
-#include "level/collision.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/collision.h"
 #include "shell/frame_clock.h"
 
 namespace {

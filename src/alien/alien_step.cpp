@@ -11,9 +11,9 @@
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
 #include "alien/special_behaviours.h"
-#include "level/arena.h"
-#include "level/arena_switch.h"
-#include "level/fan.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/arena_switch.h"
+#include "level/effects/fan.h"
 #include "shell/frame_clock.h"
 #include "shell/shell_state.h"
 

@@ -7,9 +7,9 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/level_hooks.h"
-#include "level/arena.h"
-#include "level/collision.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/collision.h"
+#include "level/hero/hero.h"
 #include "render/overlay.h"
 #include "shell/frame_clock.h"
 

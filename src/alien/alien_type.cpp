@@ -6,7 +6,7 @@
 
 #include "alien/alien.h"
 #include "alien/overlay_directory.h"
-#include "level/arena_block.h"
+#include "level/traverse/arena_block.h"
 #include "render/material.h"
 #include "render/overlay.h"
 #include "shell/bytes.h"

@@ -15,7 +15,7 @@
 #include "alien/alien_pose.h"
 #include "alien/level_hooks.h"
 #include "alien/special_behaviours.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "platform/sound.h"
 #include "shell/error_log.h"
 #include "shell/float_int.h"

@@ -10,9 +10,9 @@
 #include "alien/commands.h"
 #include "alien/interpreter.h"
 #include "alien/opcodes.h"
-#include "level/arena.h"
-#include "level/collision.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/collision.h"
+#include "level/hero/hero.h"
 #include "shell/name_compare.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "alien/commands2.h"
 #include "alien/interpreter.h"
 #include "alien/opcodes.h"
-#include "level/arena.h"
+#include "level/traverse/arena.h"
 #include "shell/error_log.h"
 
 namespace {

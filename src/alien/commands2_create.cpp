@@ -12,8 +12,8 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "alien/commands2.h"
-#include "level/arena.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
 #include "shell/error_log.h"
 #include "shell/name_compare.h"
 

@@ -20,8 +20,8 @@
 #include "alien/commands2.h"
 #include "alien/alien_lookup.h"
 #include "alien/overlay_directory.h"
-#include "level/arena.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
 #include "shell/name_compare.h"
 #include "shell/random.h"
 

@@ -8,7 +8,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "alien/commands.h"
-#include "level/arena.h"
+#include "level/traverse/arena.h"
 #include "shell/error_log.h"
 #include "shell/name_compare.h"
 

@@ -16,7 +16,7 @@
 #include "alien/commands.h"
 #include "alien/overlay_directory.h"
 #include "alien/part_blow_off.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "platform/force_feedback.h"
 #include "render/delta_anim.h"
 #include "render/material.h"

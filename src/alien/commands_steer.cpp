@@ -8,7 +8,7 @@
 #include "alien/alien_motion.h"
 #include "alien/command_others.h"
 #include "alien/commands.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "shell/random.h"
 
 namespace {

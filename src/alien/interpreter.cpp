@@ -8,8 +8,8 @@
 #include "alien/command_file.h"
 #include "alien/opcodes.h"
 #include "alien/script_run.h"
-#include "level/arena.h"
-#include "level/hero.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
 #include "shell/error_log.h"
 #include "shell/frame_clock.h"
 

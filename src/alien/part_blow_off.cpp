@@ -8,8 +8,8 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_type.h"
-#include "level/arena.h"
-#include "level/chunk.h"
+#include "level/traverse/arena.h"
+#include "level/effects/chunk.h"
 #include "shell/mem_heap.h"
 #include "render/triangle.h"
 

@@ -18,7 +18,7 @@
 #include "alien/alien_pose.h"
 #include "alien/alien_type.h"
 #include "alien/special_behaviours.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "level/level_samples.h"
 #include "platform/sound.h"
 #include "shell/bank.h"

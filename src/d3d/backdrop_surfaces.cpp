@@ -6,7 +6,7 @@
 #include "d3d/back_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/texture.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "platform/display.h"
 #include "render/backdrop.h"
 #include "shell/error_log.h"

@@ -3,7 +3,7 @@
 // texture side, and an animated features test of seven parts.
 #pragma once
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/material.h"
 #include "render/vertex.h"
 #include "shell/types.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "d3d/emit.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/material.h"
 #include "render/vertex.h"
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "level/arena.h"
-#include "level/collision.h"
-#include "level/hero.h"
-#include "level/sniper.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/collision.h"
+#include "level/hero/hero.h"
+#include "level/hero/sniper.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "render/screen_buffer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "platform/voice.h"
 #include "platform/wave_header.h"
 #include "shell/config_record.h"

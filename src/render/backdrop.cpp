@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/screen_buffer.h"
 #include "shell/float_int.h"
 

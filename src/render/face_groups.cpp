@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "alien/interpreter.h"
-#include "level/arena.h"
-#include "level/chunk.h"
+#include "level/traverse/arena.h"
+#include "level/effects/chunk.h"
 #include "shell/float_int.h"
 
 FaceBreak face_break;

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "d3d/emit.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "render/screen_buffer.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "alien/alien_draw.h"
-#include "level/damp_anim.h"
+#include "level/hero/damp_anim.h"
 #include "render/model.h"
 #include "render/scene_walk.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "level/end_level.h"
+#include "level/events/end_level.h"
 #include "render/line3d.h"
 #include "render/polygon.h"
 #include "render/scene_walk.h"

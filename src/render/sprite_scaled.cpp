@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/screen_buffer.h"
 
 namespace {

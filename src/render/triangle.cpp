@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/fixed_point.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "level/fall3d.h"
-#include "level/stream.h"
-#include "level/traverse.h"
+#include "level/fall/fall3d.h"
+#include "level/stream/stream.h"
+#include "level/traverse/traverse.h"
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/sound.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "level/fall3d.h"
-#include "level/hero.h"
-#include "level/stream.h"
-#include "level/traverse.h"
+#include "level/fall/fall3d.h"
+#include "level/hero/hero.h"
+#include "level/stream/stream.h"
+#include "level/traverse/traverse.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"

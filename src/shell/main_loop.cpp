@@ -4,12 +4,12 @@
 #include <string>
 
 #include "d3d/options_d3d.h"
-#include "level/fall3d.h"
-#include "level/finish.h"
-#include "level/hero.h"
-#include "level/sniper.h"
-#include "level/stream.h"
-#include "level/traverse.h"
+#include "level/fall/fall3d.h"
+#include "level/events/finish.h"
+#include "level/hero/hero.h"
+#include "level/hero/sniper.h"
+#include "level/stream/stream.h"
+#include "level/traverse/traverse.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/palette.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "level/camera.h"
-#include "level/hero.h"
+#include "level/traverse/camera.h"
+#include "level/hero/hero.h"
 #include "render/triangle.h"
 #include "shell/data_paths.h"
 #include "shell/frame_clock.h"

@@ -5,7 +5,7 @@
 #include "d3d/backdrop_surfaces.h"
 #include "d3d/options_d3d.h"
 #include "d3d/texture.h"
-#include "level/sniper.h"
+#include "level/hero/sniper.h"
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "shell/config_file.h"

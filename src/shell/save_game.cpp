@@ -5,9 +5,9 @@
 #include <string>
 
 #include "d3d/back_surface.h"
-#include "level/hero.h"
-#include "level/traverse.h"
-#include "level/world_save.h"
+#include "level/hero/hero.h"
+#include "level/traverse/traverse.h"
+#include "level/saves/world_save.h"
 #include "platform/palette.h"
 #include "render/screen_buffer.h"
 #include "shell/bytes.h"

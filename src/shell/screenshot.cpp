@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "level/sniper.h"
+#include "level/hero/sniper.h"
 #include "render/gif.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"

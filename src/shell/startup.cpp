@@ -6,10 +6,10 @@
 #include <string>
 
 #include "d3d/d3d_device.h"
-#include "level/fall3d.h"
-#include "level/hero.h"
-#include "level/stream.h"
-#include "level/traverse.h"
+#include "level/fall/fall3d.h"
+#include "level/hero/hero.h"
+#include "level/stream/stream.h"
+#include "level/traverse/traverse.h"
 #include "platform/display.h"
 #include "platform/force_feedback.h"
 #include "platform/input.h"

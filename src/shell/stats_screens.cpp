@@ -11,7 +11,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "d3d/texture.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/sound.h"

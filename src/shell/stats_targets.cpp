@@ -2,7 +2,7 @@
 // statistics page counts.
 #include <array>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "shell/name_compare.h"
 #include "shell/stats_screens.h"
 

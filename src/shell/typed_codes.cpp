@@ -4,14 +4,14 @@
 #include <cstring>
 #include <span>
 
-#include "level/arena.h"
-#include "level/arena_switch.h"
-#include "level/end_level.h"
-#include "level/finish.h"
-#include "level/hero.h"
-#include "level/inventory.h"
-#include "level/level_data.h"
-#include "level/traverse.h"
+#include "level/traverse/arena.h"
+#include "level/traverse/arena_switch.h"
+#include "level/events/end_level.h"
+#include "level/events/finish.h"
+#include "level/hero/hero.h"
+#include "level/hero/inventory.h"
+#include "level/traverse/level_data.h"
+#include "level/traverse/traverse.h"
 #include "render/scene_walk.h"
 #include "shell/bank.h"
 #include "shell/command_line.h"

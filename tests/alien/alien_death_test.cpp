@@ -7,7 +7,7 @@
 #include "alien/alien_pool.h"
 #include "alien/alien_pose.h"
 #include "alive_fixture.h"
-#include "level/chunk.h"
+#include "level/effects/chunk.h"
 #include "mkdata/arena_writer.h"
 #include "render/overlay.h"
 #include "sound_fixture.h"

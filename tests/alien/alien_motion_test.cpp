@@ -8,8 +8,8 @@
 #include "alien/alien_motion.h"
 #include "alien/alien_move.h"
 #include "alien/alien_targeting.h"
-#include "level/collision.h"
-#include "level/fan.h"
+#include "level/traverse/collision.h"
+#include "level/effects/fan.h"
 #include "motion_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "alien/alien_sight.h"
 #include "alien/alien_targeting.h"
 #include "alive_fixture.h"
-#include "level/geometry_fixture.h"
+#include "level/traverse/geometry_fixture.h"
 #include "render/raster_support.h"
 
 namespace {

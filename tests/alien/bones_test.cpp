@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "alien/special_behaviours.h"
-#include "level/segment.h"
+#include "level/effects/segment.h"
 #include "motion_fixture.h"
 #include "shell/bank.h"
 

@@ -8,7 +8,7 @@
 
 #include "alien/alien_pose.h"
 #include "alive_fixture.h"
-#include "level/geometry_fixture.h"
+#include "level/traverse/geometry_fixture.h"
 #include "shell/keyboard.h"
 
 class CommandTest : public AliveTest {

@@ -6,7 +6,7 @@
 #include "alien/commands2.h"
 #include "alien/interpreter.h"
 #include "alive_fixture.h"
-#include "level/geometry_fixture.h"
+#include "level/traverse/geometry_fixture.h"
 #include "platform/sound.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // slime sprites an Alien carries, and the sounds it plays.
 #include "alien/commands.h"
 #include "command_fixture.h"
-#include "level/camera.h"
-#include "level/chunk.h"
-#include "level/sniper.h"
+#include "level/traverse/camera.h"
+#include "level/effects/chunk.h"
+#include "level/hero/sniper.h"
 #include "render/palette_fx.h"
 #include "render/triangle.h"
 #include "sound_fixture.h"

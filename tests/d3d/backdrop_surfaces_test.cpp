@@ -6,7 +6,7 @@
 
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/backdrop.h"
 #include "sys/host.h"
 

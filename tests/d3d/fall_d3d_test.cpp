@@ -1,7 +1,7 @@
 // The free fall's d3dgame drawing that lies between the scene's models: a
 // flare and a power-up's marker reach the 16-bit view at their place in the
 // scene.
-#include "level/fall3d_d3d.h"
+#include "level/fall/fall3d_d3d.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "d3d/emit.h"
 #include "d3d_fixture.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "platform/palette.h"
 #include "render/polygon.h"
 #include "render/screen_buffer.h"

@@ -6,7 +6,7 @@
 
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
-#include "level/finish.h"
+#include "level/events/finish.h"
 #include "mkdata/flic_writer.h"
 #include "mkdata/sample_data.h"
 #include "render/screen_buffer.h"

@@ -7,9 +7,9 @@
 
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
-#include "level/hero.h"
-#include "level/inventory.h"
-#include "level/sniper.h"
+#include "level/hero/hero.h"
+#include "level/hero/inventory.h"
+#include "level/hero/sniper.h"
 #include "platform/palette.h"
 #include "sys/ddraw.h"
 

@@ -9,7 +9,7 @@
 #include "d3d/emit.h"
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "mkdata/sample_data.h"
 #include "mkdata/writers.h"
 #include "platform/sound.h"

@@ -1,4 +1,4 @@
-#include "level/stream_d3d.h"
+#include "level/stream/stream_d3d.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "d3d/bg_surface.h"
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
-#include "level/hero.h"
-#include "level/stream_level.h"
+#include "level/hero/hero.h"
+#include "level/stream/stream_level.h"
 #include "platform/palette.h"
 #include "render/projection.h"
 #include "shell/frame_clock.h"

@@ -236,7 +236,9 @@ TEST_F(Textures, TexturesTakeTheColoursOfThePaletteAsItIsSet) {
     end_scene();
     materials = MaterialState{};
     ASSERT_NE(t.m.texture->texture, nullptr);
-    if (c.kept) EXPECT_EQ(t.m.texture->surface, surface);
+    if (c.kept) {
+      EXPECT_EQ(t.m.texture->surface, surface);
+    }
     EXPECT_EQ(t.m.texture->texture->argb[1] & 0xFFFFFF, c.shown);
     // Unchanged, nothing changes.
     EXPECT_FALSE(textures_follow_palette());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "level/arena_block.h"
+#include "level/traverse/arena_block.h"
 #include "render/scene_walk.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "level/level_data.h"
+#include "level/traverse/level_data.h"
 #include "shell/mem_pool.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "level/arena_block.h"
-#include "level/arena_overlay.h"
+#include "level/traverse/arena_block.h"
+#include "level/traverse/arena_overlay.h"
 #include "render/overlay.h"
 #include "shell/bytes.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "level/camera.h"
-#include "level/world_save.h"
+#include "level/traverse/camera.h"
+#include "level/saves/world_save.h"
 #include "shell/bytes.h"
 #include "shell/data_paths.h"
 #include "shell/save_file.h"

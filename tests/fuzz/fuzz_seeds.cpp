@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "level/hero.h"
-#include "level/traverse.h"
-#include "level/world_save.h"
+#include "level/hero/hero.h"
+#include "level/traverse/traverse.h"
+#include "level/saves/world_save.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/command_file_writer.h"
 #include "mkdata/demo_writer.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "alien/command_file.h"
-#include "level/hero.h"
-#include "level/traverse.h"
-#include "level/traverse_services.h"
+#include "level/hero/hero.h"
+#include "level/traverse/traverse.h"
+#include "level/traverse/traverse_services.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/material_writer.h"
 #include "mkdata/sample_arenas.h"

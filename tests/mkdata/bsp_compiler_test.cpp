@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "level/arena_block.h"
+#include "level/traverse/arena_block.h"
 #include "mkdata/sample_arenas.h"
 #include "render/projection.h"
 #include "render/raster_tables.h"

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "level/damp_anim.h"
-#include "level/shape_sequence.h"
+#include "level/hero/damp_anim.h"
+#include "level/effects/shape_sequence.h"
 #include "mkdata/sample_hero_sprites.h"
 #include "mkdata/shape_sequence_writer.h"
 

@@ -37,7 +37,9 @@ void collect_quoted(const std::string& text, std::string_view before, std::strin
 std::set<std::string> names_played_by_level_code() {
   std::set<std::string> names;
   for (const char* folder : {"src/level", "src/alien"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZUL_SOURCE_DIR) / folder)) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(ZUL_SOURCE_DIR) / folder)) {
+      if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().filename().string();
       // The free fall and the stream load sound lists of their own.
       if (name.starts_with("fall3d") || name.starts_with("stream") || name.starts_with("finish")) continue;

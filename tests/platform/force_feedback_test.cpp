@@ -2,9 +2,9 @@
 // the requests and their limits, the library absent, failing or real.
 #include <gtest/gtest.h>
 
-#include "level/arena.h"
-#include "level/hero.h"
-#include "level/sniper.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
+#include "level/hero/sniper.h"
 #include "platform/force_feedback.h"
 #include "platform_fixture.h"
 #include "shell/bytes.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "platform/sound_layer_fixture.h"
 #include "platform/wave_header.h"
 #include "shell/frame_clock.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "raster_support.h"
 
 using namespace raster_test;

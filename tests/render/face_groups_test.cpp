@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "level/arena.h"
-#include "level/chunk.h"
+#include "level/traverse/arena.h"
+#include "level/effects/chunk.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "render/screen_line.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 
 using namespace raster_test;
 

@@ -2,7 +2,7 @@
 // their leaf, hidden faces, outlines and the alternative span group.
 #include <gtest/gtest.h>
 
-#include "level/damp_anim.h"
+#include "level/hero/damp_anim.h"
 #include "scene_support.h"
 
 using namespace scene_test;

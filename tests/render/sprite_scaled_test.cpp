@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "render/shade_run_list.h"
 #include "shell/bytes.h"
 #include "view_fixture.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"
 #include "shell/keyboard.h"

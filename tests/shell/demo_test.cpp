@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "menu_fixture.h"
 #include "mkdata/demo_writer.h"
 #include "platform/input.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "menu_fixture.h"
 #include "mkdata/flic_writer.h"
 #include "render/flic.h"

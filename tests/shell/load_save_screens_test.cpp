@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "level/end_level.h"
-#include "level/hero.h"
+#include "level/events/end_level.h"
+#include "level/hero/hero.h"
 #include "menu_fixture.h"
 #include "render/palette_fx.h"
 #include "shell/config_record.h"

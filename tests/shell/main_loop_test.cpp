@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "level/camera.h"
-#include "level/hero.h"
-#include "level/sniper.h"
+#include "level/traverse/camera.h"
+#include "level/hero/hero.h"
+#include "level/hero/sniper.h"
 #include "render/triangle.h"
 #include "shell/config_record.h"
 #include "shell/frame_clock.h"

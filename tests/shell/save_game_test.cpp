@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "platform/palette.h"
 #include "render/screen_buffer.h"
 #include "shell/config_record.h"

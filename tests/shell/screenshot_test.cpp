@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "level/hero.h"
-#include "level/sniper.h"
+#include "level/hero/hero.h"
+#include "level/hero/sniper.h"
 #include "render/gif.h"
 #include "render/palette_fx.h"
 #include "render/view_fixture.h"

@@ -11,7 +11,7 @@
 #include "alien/alien.h"
 #include "alien/alien_pool.h"
 #include "alien/alien_type.h"
-#include "level/hero.h"
+#include "level/hero/hero.h"
 #include "menu_fixture.h"
 #include "mkdata/material_writer.h"
 #include "mkdata/sample_data.h"

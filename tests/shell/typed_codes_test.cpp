@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "level/arena.h"
-#include "level/hero.h"
-#include "level/level_data.h"
+#include "level/traverse/arena.h"
+#include "level/hero/hero.h"
+#include "level/traverse/level_data.h"
 #include "platform/input.h"
 #include "render/scene_walk.h"
 #include "shell/config_record.h"

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "alien/alien_targeting.h"
-#include "level/level_data.h"
+#include "level/traverse/level_data.h"
 #include "mkdata/sample_commands.h"
 
 namespace mkdata {

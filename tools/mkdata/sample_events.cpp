@@ -1,6 +1,6 @@
 #include "mkdata/sample_events.h"
 
-#include "level/level_data.h"
+#include "level/traverse/level_data.h"
 
 namespace mkdata {
 

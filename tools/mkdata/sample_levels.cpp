@@ -1,6 +1,6 @@
 #include "mkdata/sample_levels.h"
 
-#include "level/level_data.h"
+#include "level/traverse/level_data.h"
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_events.h"

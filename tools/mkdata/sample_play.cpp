@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "level/level_data.h"
+#include "level/traverse/level_data.h"
 #include "mkdata/sample_events.h"
 
 namespace mkdata {

@@ -8,7 +8,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/exec_batch.h"
 #include "d3d/texture.h"
-#include "level/camera.h"
+#include "level/traverse/camera.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_materials.h"
 #include "render/backdrop.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "level/arena_block.h"
+#include "level/traverse/arena_block.h"
 #include "render/matrix.h"
 #include "render/model.h"
 

@@ -1,3 +1,0 @@
-#include "level/developer_text.h"
-
-DeveloperText developer_text{};

@@ -1,0 +1,3 @@
+#include "level/traverse/developer_text.h"
+
+DeveloperText developer_text{};
