@@ -383,14 +383,22 @@ void neighbour_hit(const BspNode*, const Face* face, i32) {
   model_group_hit(*d.current_arena, *face, MOVE_HIT_KIND, 0, at, at);
 }
 
+}  // namespace
+
+bool hero_blocked_by(const Alien& a) {
+  return a.alive && a.type && &a != hero_damp.control_alien &&
+         !(alien_flags_word(a) & (ALIEN_NO_HERO_HIT | ALIEN_NOT_TARGET));
+}
+
+namespace {
+
 // The aliens of the current arena that the swept box runs into.
 bool alien_block(const f32 box[6], const f32 start[3], f32 end[3], f32 dz) {
   HeroDamp& d = hero_damp;
   if (!d.aliens_on || !d.current_arena) return false;
   bool any = false;
   for (Alien* a = d.current_arena->alien_chain; a; a = a->next) {
-    if (!a->alive || !a->type || !a->type->parts || a == d.control_alien) continue;
-    if (alien_flags_word(*a) & (ALIEN_NO_HERO_HIT | ALIEN_NOT_TARGET)) continue;
+    if (!hero_blocked_by(*a) || !a->type->parts) continue;
     f32 swept[6];
     for (int k = 0; k < 3; ++k) {
       swept[k] = std::min(box[k], box[k] + (end[k] - start[k]));

@@ -30,6 +30,10 @@ const Face* hero_move(f32 dx, f32 dy, f32 dz, f32 slide, const f32* extents = nu
 // (its own arena's faces let it pass): the face it met is not one of the
 // hero's arena, so the move's result does not name it.
 bool hero_move_met_neighbour();
+// Whether a live alien's box stops the hero (and so the camera's eye):
+// not one he passes through, not one that is no target, not the one he
+// controls.
+bool hero_blocked_by(const Alien& a);
 
 // Applies the frame's request: it replaces the state only with a higher
 // priority.

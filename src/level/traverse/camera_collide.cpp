@@ -16,6 +16,7 @@
 #include "level/traverse/camera.h"
 #include "level/traverse/collision.h"
 #include "level/hero/hero.h"
+#include "level/hero/hero_control.h"
 #include "render/boxes.h"
 #include "shell/frame_clock.h"
 #include "shell/vec_maths.h"
@@ -33,8 +34,6 @@ constexpr f32 TELEPORT = 4.0f;      // a head that moved further in a frame star
 constexpr int CROSSING_STEPS = 12;  // halvings that find where a path meets a connection
 constexpr f32 CHEST = 2.3f;         // the point of the hero the trace's view test looks for
 constexpr f32 NEAREST_SEEN = 0.5f;  // nearer to the eye than this the hero is not seen whole
-constexpr u32 NO_HERO_HIT = 0x800;  // alien flags: the hero passes through it
-constexpr u32 NOT_TARGET = 0x10;
 
 f32 dot3(const f32 a[3], const f32 b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -73,8 +72,7 @@ f32 aliens_reach(const Arena* arena, const f32 from[3], const f32 to[3]) {
   f32 best = 1.0f;
   if (!arena || !hero_damp.aliens_on) return best;
   for (const Alien* a = arena->alien_chain; a; a = a->next) {
-    if (!a->alive || !a->type || a == hero_damp.control_alien || a == hero_damp.ride_alien) continue;
-    if (alien_flags_word(*a) & (NO_HERO_HIT | NOT_TARGET)) continue;
+    if (!hero_blocked_by(*a) || a == hero_damp.ride_alien) continue;
     f32 box[6];
     for (int k = 0; k < 3; ++k) box[k] = a->bounds_min[k] - EYE_HALF, box[3 + k] = a->bounds_max[k] + EYE_HALF;
     if (!(box[0] < box[3] && box[1] < box[4] && box[2] < box[5])) continue;
