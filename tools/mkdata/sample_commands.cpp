@@ -10,6 +10,7 @@
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
+#include "mkdata/sample_yard.h"
 
 namespace mkdata {
 
@@ -169,6 +170,7 @@ CommandFileSource sample_command_source(int level_dir) {
   sample_events_commands(level_dir, s);
   add_sample_aliens(level_dir, s);
   add_sample_hall_robots(level_dir, s);
+  add_sample_yard_aliens(level_dir, s);
   return s;
 }
 
@@ -215,6 +217,7 @@ AnimSource sample_soldier_walk() {
 }
 
 OverlayNamed sample_overlay_named(const std::string& arena) {
+  if (arena == "ZYARD1") return sample_yard_named();
   OverlayNamed named;
   if (arena == "ROOM1") {
     named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});
