@@ -13,6 +13,7 @@
 #include "level/effects/chunk.h"
 #include "level/fall/fall3d_state.h"
 #include "level/hero/hero.h"
+#include "level/hero/inventory.h"
 #include "level/hero/sniper.h"
 #include "level/stream/stream_level.h"
 #include "shell/shell_state.h"
@@ -75,7 +76,7 @@ void put_list(TraceLine& line, const char* key, const i32* values, int count) {
   trace_put_text(line, key, text);
 }
 
-// The special weapons' ammunition and the carried items' codes.
+// The special weapons' ammunition and the carried items' codes and counts.
 void put_carried(TraceLine& line) {
   const HeroPlay& p = hero_play;
   put_list(line, "ammo", p.ammo, HERO_AMMO_KINDS);
@@ -83,6 +84,9 @@ void put_carried(TraceLine& line) {
   const int count = p.item_count < 0 ? 0 : p.item_count > HERO_ITEM_SLOTS ? HERO_ITEM_SLOTS : p.item_count;
   for (int i = 0; i < count; ++i) codes[i] = p.items[i].code;
   put_list(line, "items", codes, count);
+  // How many of each: the gatling's slot counts its ammunition.
+  for (int i = 0; i < count; ++i) codes[i] = p.items[i].code == ITEM_GATT ? p.gatling_ammo : p.items[i].count;
+  put_list(line, "item_counts", codes, count);
 }
 
 // What the hero plays with: his state, the special weapon and its

@@ -7,6 +7,7 @@
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_hall_robots.h"
 #include "mkdata/sample_level_sounds.h"
+#include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
@@ -171,6 +172,7 @@ CommandFileSource sample_command_source(int level_dir) {
   add_sample_aliens(level_dir, s);
   add_sample_hall_robots(level_dir, s);
   add_sample_yard_aliens(level_dir, s);
+  add_sample_levelplay_commands(level_dir, s);
   return s;
 }
 

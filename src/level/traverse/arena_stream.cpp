@@ -1,6 +1,7 @@
 // Which arenas are live, and the loading of their data in the background:
 // the overlay entry of a main arena a piece a frame, the geometry blocks of
 // the link arenas one a frame, the ambient sounds a refill a frame.
+#include <cstdint>
 #include <cstring>
 
 #include "alien/alien_arena_move.h"
@@ -44,8 +45,27 @@ bool is_live(const Arena* a) { return a == hero_damp.current_arena || a == hero_
 
 void link_block_load(Arena& a) { arena_link_block_load(a); }
 
-void link_block_free(Arena& a) {
+bool lies_in(const void* p, const void* first, size_t bytes) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p), from = reinterpret_cast<std::uintptr_t>(first);
+  return p && first && at >= from && at - from < bytes;
+}
+
+// Gives back an arena's geometry. The face the hero stands on, or the plane
+// under him, may lie in it (a step onto the neighbour's floor, a passage
+// between two main arenas): the next fall finds the floor under him again.
+void block_give_back(Arena& a) {
+  const ArenaBlock& b = a.block;
+  HeroDamp& d = hero_damp;
+  if (lies_in(d.floor_face, b.faces, size_t(b.face_count) * sizeof(Face)) ||
+      lies_in(d.surface, b.nodes, size_t(b.node_count) * sizeof(BspNode))) {
+    d.floor_face = nullptr;
+    d.surface = hero_default_surface;
+  }
   arena_block_free(a.block);
+}
+
+void link_block_free(Arena& a) {
+  block_give_back(a);
   for (f32& b : a.bounds) b = 0.0f;
 }
 
@@ -138,7 +158,7 @@ void overlay_load_start() {
   arena_overlay_sounds_free();
   // The old overlay arena's geometry came from the entry that is replaced.
   if (Arena* old = arena_stream.overlay_arena; old && old != chosen) {
-    arena_block_free(old->block);
+    block_give_back(*old);
     old->own_colours = nullptr;
   }
   // Types without a model of their own took it from the old entry.

@@ -198,6 +198,28 @@ TEST_F(ArenaStream, ATeleportLeavesNoFaceOfFreedGeometryUnderTheHero) {
   EXPECT_NE(hero_damp.floor_face, nullptr) << "the hall's floor";
 }
 
+// A passage between two main arenas: the hero steps from the courtyard
+// straight into the hall, whose entry replaces the courtyard's geometry
+// under his feet; the geometry given back takes his floor with it, and
+// from the next fall on he stands on the hall's floor.
+TEST_F(ArenaStream, AMainArenaEnteredFromAnotherLeavesNoFaceOfFreedGeometryUnderTheHero) {
+  Arena& room = arena_named("ROOM1");
+  Arena& hall = arena_named("HALL1");
+  hero_gravity();
+  ASSERT_NE(hero_damp.floor_face, nullptr);
+  ASSERT_NE(hero_damp.surface, hero_default_surface);
+  hero_damp.pos = {100.0f, 20.0f, 0.0f};
+  hero_damp.neighbour_arena = &room;
+  hero_damp.current_arena = &hall;
+  arena_switch(&hall);
+  EXPECT_EQ(arena_stream.overlay_arena, &hall);
+  EXPECT_EQ(room.block.vertices, nullptr);
+  EXPECT_EQ(hero_damp.floor_face, nullptr);
+  EXPECT_EQ(hero_damp.surface, hero_default_surface);
+  hero_gravity();
+  EXPECT_NE(hero_damp.floor_face, nullptr) << "the hall's floor";
+}
+
 TEST_F(ArenaStream, ATeleportIntoALinkArenaNoMainArenaJoinsBringsItsGeometry) {
   Arena& room = arena_named("ROOM1");
   Arena& corridor = arena_named("c1");

@@ -15,6 +15,7 @@
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_yard.h"
+#include "mkdata/sample_levelplay.h"
 
 namespace {
 
@@ -73,20 +74,26 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
         const HotSpot& h = a.hot_spots[k];
         if (h.type != HOT_SPOT_CONNECT) continue;
         ++connections;
-        // The doorway is open: a ray along its plane's normal through the
-        // middle of the box meets nothing in either arena.
-        const f32 mid[3] = {h.box[0], (h.box[1] + h.box[4]) / 2, (h.box[2] + h.box[5]) / 2};
-        const f32 from[3] = {mid[0] - 2, mid[1], mid[2]}, to[3] = {mid[0] + 2, mid[1], mid[2]};
+        // The doorway is open: a ray along its plane's normal (x for the
+        // kinds 0 and 1, y for 2 and 3) through the middle of the box meets
+        // nothing in either arena.
+        const int n = h.kind < 2 ? 0 : 1, along = 1 - n;
+        f32 mid[3] = {0, 0, (h.box[2] + h.box[5]) / 2};
+        mid[n] = h.box[n];
+        mid[along] = (h.box[along] + h.box[along + 3]) / 2;
+        f32 from[3] = {mid[0], mid[1], mid[2]}, to[3] = {mid[0], mid[1], mid[2]};
+        from[n] -= 2, to[n] += 2;
         f32 hit[3];
         EXPECT_EQ(ray_query(from, to, a.block, hit), nullptr) << a.name;
         EXPECT_EQ(ray_query(from, to, arena_table.arenas[h.id].block, hit), nullptr) << a.name;
         // ... and a main arena's wall lies beside it.
         if (!(a.flags & ARENA_MAIN)) continue;
-        const f32 beside[3] = {mid[0] - 2, h.box[1] - 1, mid[2]}, through[3] = {mid[0] + 2, h.box[1] - 1, mid[2]};
+        f32 beside[3] = {from[0], from[1], mid[2]}, through[3] = {to[0], to[1], mid[2]};
+        beside[along] = through[along] = h.box[along] - 1;
         EXPECT_NE(ray_query(beside, through, a.block, hit), nullptr) << a.name;
       }
     }
-    EXPECT_EQ(connections, level == mkdata::YARD_LEVEL_DIR ? 6 : 4);
+    EXPECT_EQ(connections, level == mkdata::YARD_LEVEL_DIR ? 6 : level == mkdata::LEVELPLAY_LEVEL_DIR ? 8 : 4);
     for (i32 i = 0; i < arena_table.count; ++i) arena_block_free(arena_table.arenas[i].block);
   }
 }

@@ -1,0 +1,121 @@
+// Level 8's far arenas (tools/mkdata/sample_levelplay.h), reached by the
+// warps 7, 8, 9 and 0: the MEAT lane whose link arenas stream in by the
+// hero's y, teleports into link arenas, the falls from the lone tower and
+// the heavy bombs and the ledge of DANT_2.
+#include <gtest/gtest.h>
+
+#include "play_script.h"
+
+namespace {
+
+constexpr int CHUTE = 701, HANG = 800, CRASH = 806;
+
+template <class Pred>
+long long first_frame(const Trace& level, long long from, Pred pred) {
+  for (const TraceFrame& f : level)
+    if (f.frame() >= from && pred(f)) return f.frame();
+  return -1;
+}
+
+class FarArenas : public ProgramPlay {};
+
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+}  // namespace
+
+// From the south of MEAT_3 north through the lane into CMEAT_3 and back
+// south into CMEAT_1: the link arena ahead is streamed in before the hero
+// reaches it (south of y 4000 the one named with a 1, north of it the one
+// with a 3, the other given back), so he walks the whole way on a floor.
+TEST_P(FarArenas, TheMeatLaneStreamsInTheLinkArenaOfTheHerosEnd) {
+  PlayScript s = start_level('9');
+  s.type(110, "t7").hold(140, "UP", 100).hold(250, "DOWN", 130);
+  const PlayRun r = run(s, 400);
+  const Trace lane = frames_between(r.level, 116, 400);
+  ASSERT_FALSE(lane.empty());
+  EXPECT_EQ(runs_of(lane, "arena"), (std::vector<std::string>{"MEAT_3", "CMEAT_3", "MEAT_3", "CMEAT_1"}))
+      << trace_near(r.level, 116);
+  for (const TraceFrame& f : lane) {
+    ASSERT_NEAR(f.num("z"), 0.0, 0.01) << "on a floor all the way\n" << trace_near(r.level, f.frame());
+    ASSERT_EQ(f.integer("air"), 0) << f.frame();
+    if (f.text("arena") != "MEAT_3") continue;
+    if (f.num("y") < 3985.0) EXPECT_EQ(f.text("neighbour"), "CMEAT_1") << f.frame();
+    if (f.num("y") > 4015.0) EXPECT_EQ(f.text("neighbour"), "CMEAT_3") << f.frame();
+  }
+  EXPECT_GT(trace_at(r.level, 245).num("y"), 4030.0) << "north of the lane";
+  EXPECT_LT(r.level.back().num("y"), 3970.0) << "south of it";
+}
+
+// From the courtyard into CMEAT_1 (MEAT_3 joins it and brings it in) and on
+// north into MEAT_3; then into cLONE, which no main arena joins, onto its
+// tower 100 high.
+TEST_P(FarArenas, ATeleportIntoALinkArenaBringsItsGeometry) {
+  PlayScript s = start_level('9');
+  s.type(110, "t8").hold(140, "UP", 40).type(200, "t9");
+  const PlayRun r = run(s, 240);
+  for (const TraceFrame& f : frames_between(r.level, 116, 138)) {
+    ASSERT_EQ(f.text("arena"), "CMEAT_1") << trace_near(r.level, f.frame());
+    ASSERT_NEAR(f.num("z"), 0.0, 0.01) << f.frame();
+  }
+  const TraceFrame lane = trace_at(r.level, 190);
+  EXPECT_EQ(lane.text("arena"), "MEAT_3") << trace_near(r.level, 190);
+  EXPECT_NEAR(lane.num("z"), 0.0, 0.01);
+  for (const TraceFrame& f : frames_between(r.level, 206, 240)) {
+    ASSERT_EQ(f.text("arena"), "cLONE") << trace_near(r.level, f.frame());
+    ASSERT_NEAR(f.num("z"), 100.0, 0.01) << "on the tower's top";
+    ASSERT_EQ(f.integer("air"), 0) << f.frame();
+  }
+}
+
+// Off the tower's edge: the jump key held in the air opens the parachute
+// and the hero sinks slowly; let go, he falls the rest, and the hard landing
+// crashes him (10 of his health). Walked off the floor's end he falls out of
+// the world and dies.
+TEST_P(FarArenas, AChuteSlowsAFallAHardLandingHurtsAndTheWorldsEndKills) {
+  PlayScript s = start_level('9');
+  s.type(110, "t9").hold(120, "UP", 20).hold(145, "LMENU", 30).hold(260, "UP", 90);
+  const PlayRun r = run(s, 400);
+  const long long chute = first_frame(r.level, 120, [](const TraceFrame& f) { return f.integer("state") == CHUTE; });
+  ASSERT_GE(chute, 0) << trace_near(r.level, 150);
+  const TraceFrame open = trace_at(r.level, chute + 2), later = trace_at(r.level, chute + 22);
+  EXPECT_EQ(later.integer("state"), CHUTE);
+  EXPECT_LT(open.num("z") - later.num("z"), 8.0) << "20 frames under the chute";
+  EXPECT_GT(open.num("z") - later.num("z"), 2.0);
+
+  const long long crash = first_frame(r.level, chute, [](const TraceFrame& f) { return f.integer("state") == CRASH; });
+  ASSERT_GE(crash, 0) << trace_near(r.level, 230);
+  EXPECT_NEAR(trace_at(r.level, crash).num("z"), 0.0, 0.01);
+  EXPECT_EQ(trace_at(r.level, crash - 1).integer("health"), 100);
+  EXPECT_EQ(trace_at(r.level, crash).integer("health"), 90);
+
+  const long long dead = first_frame(r.level, crash, [](const TraceFrame& f) { return f.integer("health") == 0; });
+  ASSERT_GE(dead, 0) << trace_near(r.level, r.level.back().frame());
+  EXPECT_GT(trace_at(r.level, dead).num("x"), 580.0) << "past the floor's end";
+  EXPECT_LT(trace_at(r.level, dead).num("z"), -50.0);
+}
+
+// Along DANT_2's row of pickups: there each heavy bomb gives one (the first
+// one, and the second on top of it), the gatling's rounds stack as
+// anywhere, the big health pack takes him to 150. Then a running jump at
+// the block: he catches its top's edge, hangs and climbs up onto it.
+TEST_P(FarArenas, DantTwosHeavyBombsComeOneAtATimeAndTheBlocksLedgeIsClimbed) {
+  PlayScript s = start_level('9');
+  s.type(110, "t0").hold(120, "UP", 110).hold(156, "LMENU", 8);
+  const PlayRun r = run(s, 260);
+  std::vector<std::string> counts;
+  for (const TraceFrame& f : frames_between(r.level, 116, 175))
+    if (counts.empty() || counts.back() != f.text("item_counts")) counts.push_back(f.text("item_counts"));
+  EXPECT_EQ(counts, (std::vector<std::string>{"-", "1", "2", "2,200", "2,400"})) << trace_near(r.level, 150);
+  EXPECT_EQ(trace_at(r.level, 175).text("items"), "5,6");
+  EXPECT_EQ(trace_at(r.level, 175).integer("health"), 150);
+
+  const long long hang = first_frame(r.level, 156, [](const TraceFrame& f) { return f.integer("state") == HANG; });
+  ASSERT_GE(hang, 0) << trace_near(r.level, 185);
+  EXPECT_LT(trace_at(r.level, hang).num("x"), 480.0) << "against the block's west face";
+  const long long up = first_frame(r.level, hang, [](const TraceFrame& f) { return f.integer("state") != HANG; });
+  ASSERT_GE(up, 0);
+  EXPECT_NEAR(trace_at(r.level, up).num("z"), 14.0, 0.01) << "on the block's top\n" << trace_near(r.level, up);
+  EXPECT_GE(trace_at(r.level, up).num("x"), 480.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, FarArenas, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -1,0 +1,119 @@
+#include "mkdata/sample_levelplay.h"
+
+#include "level/traverse/level_data.h"
+#include "mkdata/sample_materials.h"
+#include "mkdata/textures.h"
+
+namespace mkdata {
+
+namespace {
+
+// The lane's ends and the line the passages lie on.
+constexpr f32 LANE_X0 = 400, LANE_X1 = 420;
+constexpr f32 SOUTH_END = 3950, SOUTH_GATE = 3970, NORTH_GATE = 4030, NORTH_END = 4050;
+// Connection numbers of the passages (clear of the courtyard's).
+constexpr i32 SOUTH_PASSAGE = CONNECT_ID_BASE + 40, NORTH_PASSAGE = CONNECT_ID_BASE + 41;
+
+SampleArena lane_part(const char* name, bool main, f32 y0, f32 y1, int seed) {
+  SampleArena a{name, {}, {}, main};
+  if (main)
+    a.own_materials = {texture_material("MEATFLR", 2, 64, 64, texture_panels(64, 64, RAMP_BRICK, u32(seed)))};
+  RoomBuilder& r = a.room;
+  const i16 ground = r.material(main ? "MEATFLR" : "PANEL1"), edge = r.material("STRIPE1");
+  r.floor(LANE_X0, y0, LANE_X1, y1, 0, ground);
+  if (main) {
+    // Walls round it, with the doorways of the passages at its ends.
+    constexpr f32 SIDE = 4, WIDTH = LANE_X1 - LANE_X0;
+    r.floor(LANE_X0 - SIDE, y0, LANE_X0, y1, 0, ground);
+    r.floor(LANE_X1, y0, LANE_X1 + SIDE, y1, 0, ground);
+    r.walls({{LANE_X0 - SIDE, y0}, {LANE_X0 - SIDE, y1}, {LANE_X1 + SIDE, y1}, {LANE_X1 + SIDE, y0}}, 0, 16,
+            r.material("BRICK1"), {{1, SIDE, SIDE + WIDTH, 10}, {3, SIDE, SIDE + WIDTH, 10}});
+  }
+  // Low kerbs along the sides, so that the lane shows where it runs.
+  r.block(LANE_X0, y0, LANE_X0 + 1, y1, 0, 1, edge, edge);
+  r.block(LANE_X1 - 1, y0, LANE_X1, y1, 0, 1, edge, edge);
+  return a;
+}
+
+SampleArena lone() {
+  SampleArena a{"cLONE", {}, {}, false};
+  RoomBuilder& r = a.room;
+  const i16 ground = r.material("PANEL1"), stone = r.material("BRICK1"), stripes = r.material("STRIPE1");
+  r.floor(520, 0, 580, 40, 0, ground);
+  r.block(520, 15, 530, 25, 0, 100, stone, stripes);
+  return a;
+}
+
+SampleArena dant() {
+  SampleArena a{"DANT_2", {}, {}, true};
+  a.own_materials = {texture_material("DANTWALL", 2, 64, 64, texture_bricks(64, 64, RAMP_RUST, 808)),
+                     texture_material("DANTFLR", 2, 64, 64, texture_panels(64, 64, RAMP_METAL, 809))};
+  RoomBuilder& r = a.room;
+  const i16 wall = r.material("DANTWALL"), ground = r.material("DANTFLR"), metal = r.material("PANEL1");
+  r.floor(440, 0, 500, 40, 0, ground);
+  r.walls({{440, 0}, {440, 40}, {500, 40}, {500, 0}}, 0, 16, wall);
+  r.block(480, 4, 484, 16, 0, 14, wall, metal);
+  return a;
+}
+
+LevelHotSpot spot(u32 type, i32 id, u32 kind, std::array<f32, 6> b) { return {type, id, kind, b, {}}; }
+LevelHotSpot pickup(f32 x, f32 y, const char* name) { return {HOT_SPOT_PICK, 0, 0, {x, y, 0, 0, 0, 0}, name}; }
+
+constexpr const char* DANT_PICKUPS[] = {"SW_HBOMB", "SW_HBOMB", "SW_GATT", "SW_GATT", "SW_H150"};
+
+}  // namespace
+
+void add_sample_levelplay_arenas(int level_dir, std::vector<SampleArena>& arenas) {
+  if (level_dir != LEVELPLAY_LEVEL_DIR) return;
+  arenas.push_back(lane_part("MEAT_3", true, SOUTH_GATE, NORTH_GATE, 803));
+  arenas.push_back(lane_part("CMEAT_1", false, SOUTH_END, SOUTH_GATE, 0));
+  arenas.push_back(lane_part("CMEAT_3", false, NORTH_GATE, NORTH_END, 0));
+  arenas.push_back(lone());
+  arenas.push_back(dant());
+}
+
+void add_sample_levelplay_spots(int level_dir, LevelFile& f) {
+  if (level_dir != LEVELPLAY_LEVEL_DIR) return;
+  auto index = [&f](const char* name) {
+    for (size_t i = 0; i < f.arenas.size(); ++i)
+      if (f.arenas[i].name == name) return i32(i);
+    return -1;
+  };
+  const i32 meat = index("MEAT_3"), south = index("CMEAT_1"), north = index("CMEAT_3");
+  const i32 lone1 = index("cLONE"), dant2 = index("DANT_2");
+  const std::array<f32, 6> south_gate{LANE_X0, SOUTH_GATE, 0, LANE_X1, SOUTH_GATE, 10};
+  const std::array<f32, 6> north_gate{LANE_X0, NORTH_GATE, 0, LANE_X1, NORTH_GATE, 10};
+  // Northward (+y) passages are of kind 3, southward of kind 2.
+  f.arenas[size_t(meat)].hot_spots = {
+      spot(HOT_SPOT_CONNECT, SOUTH_PASSAGE, 2, south_gate),
+      spot(HOT_SPOT_CONNECT, NORTH_PASSAGE, 3, north_gate),
+      spot(HOT_SPOT_SHOW, south, 0, {LANE_X0, SOUTH_GATE, 0, LANE_X1, 3990, 10}),
+      spot(HOT_SPOT_PRELOAD, north, 0, {LANE_X0, 4005, 0, LANE_X1, 4012, 10}),
+      spot(HOT_SPOT_SHOW, north, 0, {LANE_X0, 4012, 0, LANE_X1, NORTH_GATE, 10}),
+  };
+  f.arenas[size_t(south)].hot_spots = {
+      spot(HOT_SPOT_CONNECT, SOUTH_PASSAGE, 3, south_gate),
+      spot(HOT_SPOT_SHOW, meat, 0, {LANE_X0, 3960, 0, LANE_X1, SOUTH_GATE, 10}),
+  };
+  f.arenas[size_t(north)].hot_spots = {
+      spot(HOT_SPOT_CONNECT, NORTH_PASSAGE, 2, north_gate),
+      spot(HOT_SPOT_SHOW, meat, 0, {LANE_X0, NORTH_GATE, 0, LANE_X1, 4040, 10}),
+  };
+  f32 x = 446;
+  for (const char* name : DANT_PICKUPS) {
+    f.arenas[size_t(dant2)].hot_spots.push_back(pickup(x, 10, name));
+    x += 4;
+  }
+  f.warps.push_back({7, meat, {410, 3975, 0}, 90});
+  f.warps.push_back({8, south, {410, 3960, 0}, 90});
+  f.warps.push_back({9, lone1, {524, 20, 100}, 0});
+  f.warps.push_back({0, dant2, {442, 10, 0}, 0});
+}
+
+void add_sample_levelplay_commands(int level_dir, CommandFileSource& source) {
+  if (level_dir != LEVELPLAY_LEVEL_DIR) return;
+  for (const char* name : {"SW_HBOMB", "SW_GATT", "SW_H150"})
+    source.main_scripts.push_back({std::string("DANT_2$") + name, "pickup"});
+}
+
+}  // namespace mkdata
