@@ -191,7 +191,11 @@ xh_world:
     Wait 1
     KnockHero 0 10 0 3
     SetHealth 77
-    SetCameraValue own.1
+    SetResume
+    IfVar own.2 eq 1 goto xh_world_end
+    SetVar own.2 1
+    SetCameraValue own.1                ; ends this run; the next one ends it all
+xh_world_end:
     End
 
 ; The maker: a door to the corridor at the hall's west doorway (asked for
