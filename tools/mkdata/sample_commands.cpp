@@ -5,6 +5,7 @@
 
 #include "mkdata/sample_events.h"
 #include "mkdata/sample_aliens.h"
+#include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
@@ -167,6 +168,7 @@ CommandFileSource sample_command_source(int level_dir) {
   s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
   sample_events_commands(level_dir, s);
   add_sample_aliens(level_dir, s);
+  add_sample_court_aliens(level_dir, s);
   return s;
 }
 
