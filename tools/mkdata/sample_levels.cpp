@@ -3,6 +3,7 @@
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_hall_robots.h"
+#include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_events.h"
 #include "mkdata/sample_levelplay.h"
@@ -68,6 +69,7 @@ LevelFile sample_level(int level_dir) {
     for (LevelHotSpot& spot : sample_play_spots(level_dir, a.name)) a.hot_spots.push_back(std::move(spot));
   for (LevelArena& a : f.arenas) add_sample_alien_spots(level_dir, a.name, a.hot_spots);
   for (LevelArena& a : f.arenas) add_sample_hall_robot_spots(level_dir, a.name, a.hot_spots);
+  for (LevelArena& a : f.arenas) add_sample_court_alien_spots(level_dir, a.name, a.hot_spots);
   for (LevelHotSpot& h : sample_events_spots(level_dir, "HALL1")) f.arenas[size_t(hall)].hot_spots.push_back(h);
   f.start_arena = room;
   f.start_pos = {8, 20, 0};
