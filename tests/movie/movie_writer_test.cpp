@@ -87,8 +87,8 @@ TEST_F(MovieTest, TheSampleMovieDecodesToItsPicturesThroughEveryCodingAndOpcode)
   }
   EXPECT_EQ(StepMovie(), MOVIE_END);
 
-  // Every opcode of the format appears in it.
-  std::array<bool, 18> opcodes{};
+  // Every opcode of the format appears in it, and one it does not know.
+  std::array<bool, 22> opcodes{};
   for (size_t at = 26; at + 4 <= movie.size();) {
     const size_t length = get_u16le(&movie[at]), end = at + 4 + length;
     if (length == 0) break;
@@ -96,7 +96,8 @@ TEST_F(MovieTest, TheSampleMovieDecodesToItsPicturesThroughEveryCodingAndOpcode)
       if (movie[op + 2] < opcodes.size()) opcodes[movie[op + 2]] = true;
     at = end;
   }
-  for (size_t op = 0; op < opcodes.size(); ++op) EXPECT_TRUE(opcodes[op]) << "opcode " << op;
+  for (size_t op = 0; op <= 17; ++op) EXPECT_TRUE(opcodes[op]) << "opcode " << op;
+  EXPECT_TRUE(opcodes[21]);
 
   // Every block code of the third coding, in each of its layouts.
   const std::vector<std::pair<int, int>> layouts = {

@@ -539,13 +539,19 @@ void put_block(std::vector<u8>& buffer, u32 pitch, u32 x, u32 y, const Block& t)
 }
 
 // The value of a block of the first two codings, or 0 for new pixels:
-// the previous frame in place or near it, else a new block of this frame
-// with the same pixels (`seen`: the new blocks so far, by their offset).
+// the previous frame in place, a new block of this frame with the same
+// pixels (`seen`: the new blocks so far, by their offset), or the previous
+// frame near the place.
 u16 block_value(const Block& t, u32 x, u32 y, const EncoderView& front, u32 pitch,
                 const std::vector<std::pair<Block, i64>>& seen) {
   const i64 here = i64(y) * pitch + x;
   Block s;
-  for (int d = 0; d <= 8; ++d)
+  if (front.read(i32(x), i32(y), s) && same(s, t)) return 0xC000;
+  for (const auto& [b, at] : seen) {
+    const i64 k = at - here;
+    if (k >= -0x3FFF && k <= 0x3FFF && same(b, t)) return u16(0x4000 + k);
+  }
+  for (int d = 1; d <= 8; ++d)
     for (int dy = -d; dy <= d; ++dy)
       for (int dx = -d; dx <= d; ++dx) {
         if (std::max(std::abs(dx), std::abs(dy)) != d) continue;
@@ -553,10 +559,6 @@ u16 block_value(const Block& t, u32 x, u32 y, const EncoderView& front, u32 pitc
         if (k < -0x4000 || k > 0x3FFF) continue;
         if (front.read(i32(x) + dx, i32(y) + dy, s) && same(s, t)) return u16(0xC000 + k);
       }
-  for (const auto& [b, at] : seen) {
-    const i64 k = at - here;
-    if (k >= -0x3FFF && k <= 0x3FFF && same(b, t)) return u16(0x4000 + k);
-  }
   return 0;
 }
 

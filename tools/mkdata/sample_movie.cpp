@@ -143,6 +143,9 @@ Bytes sample_movie(int frames, std::array<std::array<u32, 4>, 16>* uses) {
   f.op(MVE_SOUND_SETUP, 1, mve_sound_setup_data(2 | 4, kRate, 16384));
   f.op(MVE_GRAPHICS_MODE, 0, mve_graphics_mode_data(0x13));
   f.op(MVE_VIDEO_SETUP, 2, mve_video_setup_data(2, u16(wb), u16(hb), 1, 0));
+  // A note of the writer's in an opcode the player does not know: it is
+  // passed over by its length.
+  f.op(21, 0, Bytes{'Z', 'U', 'L', 0});
   f.end_chunk();
   MveBlockEncoder encoder{u32(wb), u32(hb)};
   auto sound_op = [&](int k) {
