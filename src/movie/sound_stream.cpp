@@ -62,7 +62,6 @@ void movie_sound_release() {
 i32 movie_sound_setup(u8 version, std::span<const u8> data) {
   MoviePlayer& m = movie_player;
   if (data.size() < (version == 0 ? 8u : 10u)) return MOVIE_INVALID;
-  if (!m.sound_object) return MOVIE_OK;
   movie_sound_release();
   const u16 flags = get_u16le(data.data() + 2);
   const u16 rate = get_u16le(data.data() + 4);
@@ -72,6 +71,9 @@ i32 movie_sound_setup(u8 version, std::span<const u8> data) {
   s.compressed = version >= 1 && (flags & 4);
   // Compressed sound decodes to 16-bit samples whatever the flag says.
   s.bits16 = (flags & 2) || s.compressed;
+  // Without a sound object the movie plays silently; the stream's form is
+  // still known, so its data is checked as what it is.
+  if (!m.sound_object) return MOVIE_OK;
   const u16 channels = s.stereo ? 2 : 1;
   const u16 block = u16(channels * (s.bits16 ? 2 : 1));
   WAVEFORMATEX format{WAVE_FORMAT_PCM, channels, rate, u32(rate) * block, block, u16(s.bits16 ? 16 : 8), 0};

@@ -132,7 +132,12 @@ void fade_to_black(int n, PaletteBytes palette) {
 }
 
 void fade_from_black(int n, PaletteBytes target) {
-  if (is_d3dgame()) return;
+  // d3dgame's colours are a 16-bit lookup: no steps, but the target is set,
+  // so that a screen that fade_current_to_black left black shows again.
+  if (is_d3dgame()) {
+    send(target.data());
+    return;
+  }
   const int s = step_size(n);
   Palette p{};
   for (int counted = 0; counted < 140;) {

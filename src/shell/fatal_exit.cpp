@@ -12,6 +12,11 @@
 #include "shell/keyboard.h"
 #include "shell/startup.h"
 
+#ifdef ZUL_COVERAGE
+// Writes the line counters of a coverage build, which _Exit would lose.
+extern "C" void __gcov_dump();
+#endif
+
 namespace {
 bool leaving = false;
 }  // namespace
@@ -39,5 +44,8 @@ void fatal_exit(int code) {
     if (fatal_exit_last) fatal_exit_last();
   }
   std::fflush(nullptr);
+#ifdef ZUL_COVERAGE
+  __gcov_dump();
+#endif
   std::_Exit(code);
 }

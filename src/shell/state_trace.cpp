@@ -5,6 +5,7 @@
 
 #include "level/level_trace.h"
 #include "platform/movie_play.h"
+#include "shell/front_end.h"
 #include "shell/shell_state.h"
 #include "shell/stats_screens.h"
 
@@ -70,6 +71,14 @@ void stats_trace_keys(TraceLine& line) {
   trace_put_text(line, "debrief", key);
 }
 
+// The title menu: the start-up sequence's step while it runs, and the frame
+// the front end's animation (a logo or the menu's backdrop) has reached.
+void front_end_trace_keys(TraceLine& line) {
+  if (shell.MenuState != 0) return;
+  if (front_end.intro_step != 0) trace_put_int(line, "intro", front_end.intro_step);
+  if (front_end.movie) trace_put_int(line, "flic", front_end.player.frame);
+}
+
 }  // namespace
 
 const char* trace_mode_name() {
@@ -99,6 +108,7 @@ void trace_frame_presented(u64 frame) {
       case MODE_TRAVERSE: traverse_trace_keys(line); break;
       case MODE_STREAM: stream_trace_keys(line); break;
       case MODE_STATS: stats_trace_keys(line); break;
+      case MODE_FRONT_END: front_end_trace_keys(line); break;
       default: break;
     }
   }

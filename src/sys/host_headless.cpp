@@ -245,8 +245,10 @@ void headless_setup(const HeadlessConfig& config, std::string_view script_text) 
   headless.script = input_script_parse(script_text);
   headless.cursor_visible = true;
   for (const ScriptEvent& e : headless.script.events)
-    if (e.event.kind == HostEventKind::joystick)
+    if (e.event.kind == HostEventKind::joystick) {
       headless.joystick_axes = std::max(headless.joystick_axes, int(e.axis_count));
+      headless.joystick_force_feedback |= e.force_feedback;
+    }
 }
 
 u64 headless_frames_passed() { return std::max(headless.frames_shown, headless.idle_frame); }

@@ -50,15 +50,18 @@ const char* parse_line(const std::vector<std::string_view>& w, ScriptEvent& out)
     return nullptr;
   }
   if (kind == "joy") {
-    const size_t axes = w.size() - 3;
-    if (w.size() < 6 || axes > HOST_JOYSTICK_AXES) return "joy takes three to six axes and BUTTONS";
+    // A last word "ff": the joystick reports force feedback.
+    out.force_feedback = w.back() == "ff";
+    const size_t words = out.force_feedback ? w.size() - 1 : w.size();
+    const size_t axes = words - 3;
+    if (words < 6 || axes > HOST_JOYSTICK_AXES) return "joy takes three to six axes, BUTTONS and an optional ff";
     e.kind = HostEventKind::joystick;
     out.axis_count = int(axes);
     for (size_t i = 0; i < axes; ++i) {
       if (!number(w[2 + i], e.axes[i])) return "joy values are not numbers";
       if (e.axes[i] < -32768 || e.axes[i] > 32767) return "joy axes lie outside -32768..32767";
     }
-    if (!number(w.back(), e.buttons)) return "joy values are not numbers";
+    if (!number(w[words - 1], e.buttons)) return "joy values are not numbers";
     return nullptr;
   }
   if (kind == "quit") {

@@ -5,6 +5,8 @@
 //   FRAME joy X Y Z BUTTONS     stick position (-32768..32767) and buttons;
 //   FRAME joy X Y Z RX RY RZ BUTTONS   with up to three more axes (axes not
 //                               given rest at 0)
+//   FRAME joy ... BUTTONS ff    the same from a joystick that reports
+//                               force feedback
 //   FRAME quit                  the window's close button
 // '#' starts a comment; blank lines are skipped.
 #pragma once
@@ -19,6 +21,7 @@ struct ScriptEvent {
   u64 frame;
   HostEvent event;
   int axis_count;  // joystick axes the line gives
+  bool force_feedback;  // a joy line ending in "ff"
 };
 
 struct InputScript {

@@ -4,24 +4,30 @@
 
 #include <vector>
 
-#include "d3d/bg_surface.h"
 #include "d3d/view16.h"
+#include "alien/alien_pool.h"
 #include "d3d_fixture.h"
 #include "level/hero/hero.h"
 #include "level/stream/stream_level.h"
 #include "platform/palette.h"
+#include "render/blend_table.h"
+#include "render/colour_tree.h"
 #include "render/projection.h"
+#include "render/screen_buffer.h"
+#include "render/span_fill.h"
 #include "shell/frame_clock.h"
 
 namespace {
 
-// The stream's d3dgame drawing on a started display, inside an open scene,
+// The stream's d3dgame drawing on a started display with the 8-bit view,
 // with a 16 x 8 light picture and a 600 x 360 backdrop.
 class StreamD3D : public D3DTest {
  protected:
   void SetUp() override {
     D3DTest::SetUp();
     ASSERT_EQ(start(), 1);
+    memory_start(2048);
+    screen_buffer_init();
     DrawFrameFlag = 1;
     set_projector(0);
     stream = StreamState{};
@@ -36,6 +42,8 @@ class StreamD3D : public D3DTest {
   void TearDown() override {
     stream_textures_free();
     stream = StreamState{};
+    screen_buffer_release();
+    memory_stop();
     D3DTest::TearDown();
   }
   void scene() {
@@ -54,57 +62,37 @@ class StreamD3D : public D3DTest {
 
 }  // namespace
 
-TEST_F(StreamD3D, WallsShowTheirRampColourWithTheDistanceGroupsWeightAsOpacity) {
-  struct Case {
-    i32 table;
-    u32 colour;
-  };
-  // Ramp colour 0 is (90, 206, 222), colour 8 (33, 123, 140), colour 63 one
-  // step short of the ramp's start; groups 0 and 5 weigh 90 and 15.
-  for (const Case c : {Case{0, 0x5A5ACEDEu}, Case{5 * 64 + 8, 0x0F217B8Cu}, Case{2 * 64 + 63, 0x504FBAD1u}}) {
-    SCOPED_TRACE(c.table);
-    EXPECT_EQ(stream_wall_colour(c.table), c.colour);
-  }
-  scene();
-  stream_wall_emit(at(0, 0, 1), at(0.5f, 0, 1), at(0, 0.5f, 1), 5 * 64 + 8);
-  ASSERT_EQ(main_batch.vertex_count, 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(batch_vertex(main_batch, i).color, 0x0F217B8Cu);
-  exec_flush(main_batch);
-  end_scene();
-}
-
-TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndBlitsTheBackdropFromItsSurface) {
+TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndTheSceneShowsThe8BitPicture) {
   u8 colours[256][4] = {};
   colours[16][1] = 200;  // colour 16 green
   colour_lookup_set(0, 256, colours);
   stream_textures_make();
-  ASSERT_NE(bg_surface.surface, nullptr);
   view_origin_set(VIEW16_X, VIEW16_Y);
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), ColourLookup16[16]);
   palette_set(0, 256, stream.palette);
+  std::memset(ScreenBuffer, 9, SCREEN_PIXELS);
+  ScreenBuffer[SCREEN_PITCH * 359 + 599] = 30;
   stream_scene_begin();
   stream_scene_end();
-  // Index 9 of the palette: (9, 9, 9).
+  // Index 9 of the palette: (9, 9, 9); the last pixel's 30 (30, 30, 30).
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(9, 9, 9));
-  stream_textures_free();
-  EXPECT_EQ(bg_surface.surface, nullptr);
+  EXPECT_EQ(back_pixel(VIEW16_X + 599, VIEW16_Y + 359), pack_rgb565(30, 30, 30));
 }
 
-TEST_F(StreamD3D, TheFadesReachTheBackdropAndTheWalls) {
+TEST_F(StreamD3D, TheFadesReachThePicture) {
   stream_textures_make();
   view_origin_set(VIEW16_X, VIEW16_Y);
-  const u32 shown = stream_wall_colour(0);
   struct Case {
     const char* name;
     bool last;
     f32 fade;
-    u8 grey;    // index 9, (9, 9, 9), as the palette fades
-    u32 wall;   // ramp colour 0, (90, 206, 222) at weight 90, as it fades
+    u8 grey;  // index 9, (9, 9, 9), as the palette fades
   } cases[] = {
-      {"half from white", false, 0.5f, 132, 0x5AACE6EEu},
-      {"half to black", true, 0.5f, 4, 0x5A2D676Fu},
-      {"shown", false, 1.0f, 9, shown},
+      {"half from white", false, 0.5f, 132},
+      {"half to black", true, 0.5f, 4},
+      {"shown", false, 1.0f, 9},
   };
+  std::memset(ScreenBuffer, 9, SCREEN_PIXELS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stream.last_stream = c.last ? 1 : 0;
@@ -115,15 +103,50 @@ TEST_F(StreamD3D, TheFadesReachTheBackdropAndTheWalls) {
     stream_scene_begin();
     stream_scene_end();
     EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(c.grey, c.grey, c.grey));
-    EXPECT_EQ(stream_wall_colour(0), c.wall);
   }
-  // The dead hero's fade turns the walls red.
-  hero_play.health = 0;
-  stream.end_flag = 1;
-  stream.fade = 1.5f;
-  EXPECT_EQ(stream_wall_colour(0) & 0xFFFFFF, 0xD9CEDEu);
-  stream.fade = 0.5f;
-  EXPECT_EQ(stream_wall_colour(0) & 0xFFFFFF, 0x80676Fu);
+}
+
+// The tube's walls blend through the stream's colour tables in both
+// programs: each pixel of d3dgame's view is the colour of swgame's index
+// there (the banded walls with their seams, not a colour of their own).
+TEST_F(StreamD3D, TheTubeShowsSwgamesPictureColourByColour) {
+  colour_tree_init();
+  SelectSpanFillers(0);
+  alien_pool_build();
+  stream_tube_start();
+  // A palette of strong, unlike colours, and a backdrop of bands of it.
+  for (int i = 0; i < 768; ++i) stream.palette[i] = u8((i * 37) & 255);
+  std::vector<u8> tables(STREAM_COLOUR_BYTES);
+  stream_colour_tables_build(stream.palette, tables.data());
+  BlendTables = tables.data();
+  BlendTableCount = STREAM_COLOUR_GROUPS * STREAM_COLOUR_RAMP;
+  for (size_t i = 0; i < backdrop_.size(); ++i) backdrop_[i] = u8(64 + (i / 600) % 48 + (i % 600) / 100);
+  stream.light_image = BankImage{};  // the walls alone: the lights met are not drawn
+  palette_set(0, 256, stream.palette);
+  f32 eye[3];
+  stream_axis_point(0.5f, eye);
+  stream.up[2] = 1.0f;
+  stream_camera_set(eye, 2.75f);
+
+  running_program = Program::swgame;
+  stream_draw_scene();
+  const std::vector<u8> sw(ScreenBuffer, ScreenBuffer + SCREEN_PIXELS);
+  running_program = Program::d3dgame;
+  stream_textures_make();
+  view_origin_set(VIEW16_X, VIEW16_Y);
+  stream_draw_scene();
+  BlendTables = nullptr;
+  BlendTableCount = 0;
+
+  int walls = 0, differ = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const u8 index = sw[size_t(y) * SCREEN_PITCH + size_t(x)];
+      walls += index != backdrop_[size_t(y) * 600 + size_t(x)];
+      differ += back_pixel(VIEW16_X + x, VIEW16_Y + y) != ColourLookup16[index];
+    }
+  EXPECT_GT(walls, 600 * 360 / 2);
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {

@@ -43,15 +43,12 @@ inline std::filesystem::path e2e_dir(const std::string& name) {
   return dir;
 }
 
-// Runs `program` (a path under the build directory) in `dir` with the
+// Starts `program` (a path under the build directory) in `dir` with the
 // arguments and, besides ZUL_HOST=headless, the NAME=VALUE settings given
-// (a NAME alone removes that variable). A run that takes longer than
-// `seconds` is killed (times ZUL_E2E_TIME_SCALE when that is set, for slow
-// builds such as the coverage build).
-inline RunResult run_program(const std::string& program, const std::filesystem::path& dir,
-                             const std::vector<std::string>& args, const std::vector<std::string>& env,
-                             int seconds = 120) {
-  RunResult r;
+// (a NAME alone removes that variable); its output streams go to files in
+// `dir`. Returns its process id.
+inline pid_t start_program(const std::string& program, const std::filesystem::path& dir,
+                           const std::vector<std::string>& args, const std::vector<std::string>& env) {
   auto out_path = dir / ".stdout", err_path = dir / ".stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -77,22 +74,53 @@ inline RunResult run_program(const std::string& program, const std::filesystem::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
+  return pid;
+}
+
+// The seconds a run may take: times ZUL_E2E_TIME_SCALE when that is set,
+// for slow builds such as the coverage build.
+inline int e2e_seconds(int seconds) {
   if (const char* scale = std::getenv("ZUL_E2E_TIME_SCALE"); scale && std::atoi(scale) > 1) seconds *= std::atoi(scale);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  return seconds;
+}
+
+// Waits for the program started in `dir` to end; one that takes longer than
+// `seconds` is killed. With `close_after` above 0 the program is asked to
+// close after that many seconds by SIGTERM, which the window host takes as
+// the player closing the window.
+inline RunResult finish_program(pid_t pid, const std::filesystem::path& dir, int seconds, int close_after = 0) {
+  RunResult r;
+  int status = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(e2e_seconds(seconds));
+  const auto close_at = start + std::chrono::seconds(e2e_seconds(close_after));
+  bool closed = close_after <= 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!closed && now > close_at) {
+      kill(pid, SIGTERM);
+      closed = true;
+    }
+    if (now > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      r.err = "killed after " + std::to_string(seconds) + " s\n";
+      r.err = "killed after " + std::to_string(e2e_seconds(seconds)) + " s\n";
       return r;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  r.out = read_text(out_path);
-  r.err += read_text(err_path);
+  r.out = read_text(dir / ".stdout");
+  r.err += read_text(dir / ".stderr");
   return r;
+}
+
+// Runs `program` in `dir` (see start_program) to its end; a run that takes
+// longer than `seconds` is killed.
+inline RunResult run_program(const std::string& program, const std::filesystem::path& dir,
+                             const std::vector<std::string>& args, const std::vector<std::string>& env,
+                             int seconds = 120) {
+  return finish_program(start_program(program, dir, args, env), dir, seconds);
 }
 
 inline std::string swgame_path() { return std::string(ZUL_BUILD_DIR) + "/swgame"; }

@@ -16,12 +16,14 @@
 //   face, swgame's spans their own columns, so an edge may lie a pixel
 //   aside, and a face thinner than a pixel (a far missile trail) may show
 //   in one and not the other;
-// - the stream's tube: swgame maps every pixel of a wall through its colour
-//   table onto the palette's nearest colour, which lands on the sample
-//   palette's strong blues and olives with light seams where walls meet;
-//   the device draws a wall in its ramp colour at its distance's weight,
-//   one colour and opacity a wall, so a block of a near wall may differ by
-//   up to 50 (the stream's own tolerance).
+// - the stream: both programs draw the backdrop and the tube's walls alike
+//   in colour indices, each wall pixel its colour table's entry for the
+//   index below it (the sample palette's strong blues and olives, light
+//   seams where walls meet), and d3dgame shows that picture in 16 bits; the
+//   lights, the planet and the models go through the device after all the
+//   walls, so a far light is not tinted by a nearer wall, and a block of
+//   the stream's view may differ by 12 (its own tolerance; a wall of
+//   another colour or opacity differs by far more).
 //
 // None of these moves the mean colour of a block of pixels by much, so each
 // region is cut into square blocks and the mean colours of matching blocks
@@ -215,8 +217,8 @@ const Scene SCENES[] = {
      {VIEW, HUD}},
     // The stream: the tube's banded walls over the night sky.
     {"the stream", "stream", level_start('S') + PlayScript().hold(110, "LEFT", 20).text(),
-     {"-keysT"}, {}, 10, {160, 200},
-     {{"view", 20, 60, 600, 360, 40, 50}, HUD}},
+     {"-keysT"}, {}, 10, {120, 160, 200, 240},
+     {{"view", 20, 60, 600, 360, 40, 12}, HUD}},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // in place on the screen; the sample data's closing movie plays whole.
 #include "mkdata/sample_data.h"
 #include "movie_fixture.h"
+#include "shell/bytes.h"
 
 using namespace mkdata;
 
@@ -74,4 +75,42 @@ TEST_F(MovieTest, TheSampleMoviePlaysCentredWithItsSound) {
   EXPECT_TRUE(movie_record.palettes[0].black);
   EXPECT_EQ(movie_record.palettes[1].count, 256u);
   EXPECT_NE(movie_player.sound.write_offset, 0u);
+}
+
+TEST_F(MovieTest, TheSampleMovieDecodesToItsPicturesThroughEveryCodingAndOpcode) {
+  std::array<std::array<u32, 4>, 16> uses{};
+  const Bytes movie = sample_movie(SAMPLE_MOVIE_FRAMES, &uses);
+  ASSERT_EQ(prep(movie), MOVIE_OK);
+  for (int k = 0; k < SAMPLE_MOVIE_FRAMES; ++k) {
+    ASSERT_EQ(StepMovie(), MOVIE_OK) << k;
+    ASSERT_EQ(movie_record.blits.back().pixels, sample_movie_picture(k)) << "frame " << k;
+  }
+  EXPECT_EQ(StepMovie(), MOVIE_END);
+
+  // Every opcode of the format appears in it.
+  std::array<bool, 18> opcodes{};
+  for (size_t at = 26; at + 4 <= movie.size();) {
+    const size_t length = get_u16le(&movie[at]), end = at + 4 + length;
+    if (length == 0) break;
+    for (size_t op = at + 4; op + 4 <= end; op += 4 + get_u16le(&movie[op]))
+      if (movie[op + 2] < opcodes.size()) opcodes[movie[op + 2]] = true;
+    at = end;
+  }
+  for (size_t op = 0; op < opcodes.size(); ++op) EXPECT_TRUE(opcodes[op]) << "opcode " << op;
+
+  // Every block code of the third coding, in each of its layouts.
+  const std::vector<std::pair<int, int>> layouts = {
+      {0, 0},  {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {7, 1},  {8, 0},  {8, 1},  {8, 2},
+      {9, 0},  {9, 1},  {9, 2},  {9, 3},  {10, 0}, {10, 1}, {10, 2}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}};
+  for (const auto& [code, form] : layouts)
+    EXPECT_GT(uses[size_t(code)][size_t(form)], 0u) << "code " << code << " layout " << form;
+
+  // The first frame sends every colour; the second the day sky and the
+  // colours above it.
+  ASSERT_GE(movie_record.palettes.size(), 4u);
+  EXPECT_EQ(movie_record.palettes[1].start, 0u);
+  EXPECT_EQ(movie_record.palettes[1].count, 256u);
+  EXPECT_EQ(movie_record.palettes[3].start, 10u);
+  EXPECT_EQ(movie_record.palettes[3].count, 246u);
+  EXPECT_FALSE(movie_record.palettes[3].black);
 }

@@ -117,9 +117,13 @@ TEST_F(MovieTest, WithoutSoundTheTimerPacesTheFrames) {
     movie_record.blits.push_back({});
     movie_record.blits.back().width = timeGetTime();
   });
+  // Compressed sound, whose data is shorter than the samples it gives.
   const std::vector<u8> sound = op(MVE_SOUND_SETUP, 1, mve_sound_setup_data(2 | 4, 22050, 16384));
+  const std::vector<i16> samples(200, 1000);
+  const std::vector<u8> tone =
+      op(MVE_SOUND, 0, mve_sound_data(1, 1, 400, mve_compress_sound(samples, false)));
   ASSERT_EQ(prep(movie_of({cat({setup(false), sound}), frame(op(MVE_SILENCE, 0, mve_silence_data(0, 1, 64))),
-                           frame(), frame(), frame(), frame()})),
+                           frame(tone), frame(), frame(), frame()})),
             MOVIE_OK);
   for (int i = 0; i < 5; ++i) ASSERT_EQ(StepMovie(), MOVIE_OK);
   EXPECT_EQ(StepMovie(), MOVIE_END);

@@ -60,17 +60,18 @@ TEST_F(MoviePlayTest, TheClosingMoviePlaysWholeWithItsSoundThenTheScreenGoesBlac
   PlayMovieFile(kMovie);
   // A clear, the movie's frames, a clear.
   EXPECT_EQ(headless.frames_shown - before, u64(mkdata::SAMPLE_MOVIE_FRAMES) + 2);
-  // The first frame is drawn under the black range; the second shows the
+  // The first two frames (the first sends every colour, the second the
+  // day sky's) are drawn under the black range; the third shows the
   // colours, widened from 6 bits, with the picture centred: its top rows
   // are the sky's first colour, its last row is the plain, the row below it
   // colour 0 (the static black).
   const PngImage first = shot(before + 1);
   EXPECT_EQ(rgb(first, 160, 140)[0], 0);
-  const PngImage second = shot(before + 2);
-  ASSERT_EQ(second.width, 640);
-  EXPECT_EQ(std::vector<u8>(rgb(second, 160, 140), rgb(second, 160, 140) + 3), std::vector<u8>(kSky, kSky + 3));
-  EXPECT_EQ(std::vector<u8>(rgb(second, 160, 340), rgb(second, 160, 340) + 3), std::vector<u8>(3, 0));
-  EXPECT_NE(rgb(second, 160, 339)[1], kSky[1]);
+  const PngImage third = shot(before + 3);
+  ASSERT_EQ(third.width, 640);
+  EXPECT_EQ(std::vector<u8>(rgb(third, 160, 140), rgb(third, 160, 140) + 3), std::vector<u8>(kSky, kSky + 3));
+  EXPECT_EQ(std::vector<u8>(rgb(third, 160, 340), rgb(third, 160, 340) + 3), std::vector<u8>(3, 0));
+  EXPECT_NE(rgb(third, 160, 339)[1], kSky[1]);
   // Afterwards: black palette, cleared pages, the player stopped.
   PALETTEENTRY e[256];
   display.palette->GetEntries(0, 0, 256, e);
@@ -142,8 +143,8 @@ TEST_F(MoviePlayTest, TheSixteenBitDisplayConvertsEachRowThroughTheColourLookup)
   PlayMovieFile(kMovie);
   EXPECT_GE(headless.frames_shown - before, u64(mkdata::SAMPLE_MOVIE_FRAMES));
   EXPECT_EQ(ColourLookup16[kSkyFirst], pack_rgb(kSky[0], kSky[1], kSky[2]));
-  const PngImage second = shot(before + 2);
+  const PngImage third = shot(before + 3);
   const u16 v = ColourLookup16[kSkyFirst];
-  EXPECT_EQ(rgb(second, 160, 140)[0], ((v >> 11) & 31) * 255 / 31);
-  EXPECT_EQ(rgb(second, 160, 140)[1], ((v >> 5) & 63) * 255 / 63);
+  EXPECT_EQ(rgb(third, 160, 140)[0], ((v >> 11) & 31) * 255 / 31);
+  EXPECT_EQ(rgb(third, 160, 140)[1], ((v >> 5) & 63) * 255 / 63);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "shell/program.h"
+
 namespace {
 
 using Palette = std::array<u8, 768>;
@@ -106,6 +108,24 @@ TEST_F(PaletteFx, FadeFromBlackRisesToTheTarget) {
   ASSERT_EQ(rec.sets.size(), 2u);
   EXPECT_EQ(rec.sets[0][140], 128);
   EXPECT_EQ(rec.sets[1], t);
+}
+
+// d3dgame has no fades, but a fade from black still ends on its target: the
+// title menu's backdrops change with a fade of the current palette to black
+// that only this brings back.
+TEST_F(PaletteFx, InD3dgameFadeFromBlackSetsTheTargetAtOnce) {
+  const Program was = running_program;
+  running_program = Program::d3dgame;
+  rec.shadow = filled(90);
+  fade_current_to_black(4);
+  EXPECT_EQ(uniform(rec.sets.size() - 1), 0) << "black on the screen";
+  rec.sets.clear();
+  rec.calls.clear();
+  fade_from_black(4, filled(200));
+  running_program = was;
+  ASSERT_EQ(rec.sets.size(), 1u);
+  EXPECT_EQ(uniform(0), 200);
+  EXPECT_EQ(steps(), 0);
 }
 
 TEST_F(PaletteFx, FadeCurrentToBlackLeavesTheColoursInTheShadowOnly) {

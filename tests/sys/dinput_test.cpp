@@ -211,12 +211,23 @@ TEST(DirectInputJoystick, OnlyAScriptThatMovesOneAttachesIt) {
   ASSERT_EQ(joy->GetCapabilities(&caps), DI_OK);
   EXPECT_EQ(caps.dwAxes, 4u);
   EXPECT_EQ(caps.dwButtons, 10u);
+  EXPECT_EQ(caps.dwFlags & DIDC_FORCEFEEDBACK, 0u);
   std::vector<DWORD> offsets;
   joy->EnumObjects([](const DIDEVICEOBJECTINSTANCEA* o, void* v) {
     static_cast<std::vector<DWORD>*>(v)->push_back(o->dwOfs);
     return BOOL(DIENUM_CONTINUE);
   }, &offsets, DIDFT_ABSAXIS);
   EXPECT_EQ(offsets, (std::vector<DWORD>{0, 4, 8, 12}));
+}
+
+// A joy line ending in "ff" attaches a joystick that reports force feedback.
+TEST(DirectInputJoystick, AScriptLineEndingInFfGivesForceFeedback) {
+  InputFixture f("0 joy 0 0 0 0\n9 joy 0 0 0 0 ff\n");
+  IDirectInputDevice* joy = f.device(GUID_Joystick, c_dfDIJoystick, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+  DIDEVCAPS caps{};
+  ASSERT_EQ(joy->GetCapabilities(&caps), DI_OK);
+  EXPECT_EQ(caps.dwAxes, 3u);
+  EXPECT_NE(caps.dwFlags & DIDC_FORCEFEEDBACK, 0u);
 }
 
 TEST(DirectInputJoystick, AxesAreScaledToTheirRangesAndButtonsAreBytes) {

@@ -15,9 +15,10 @@ TEST(InputScript, ReadsEachKindOfLine) {
       "\n"
       "5 joy -32768 0 32767 513\n"
       "6 joy 1 2 3 4 5 -6 7\n"
+      "7 joy 0 0 0 -9 5 ff\n"
       "9 quit\n");
   ASSERT_TRUE(s.errors.empty());
-  ASSERT_EQ(s.events.size(), 8u);
+  ASSERT_EQ(s.events.size(), 9u);
   const auto& e = s.events;
   EXPECT_EQ(e[0].frame, 0u);
   EXPECT_EQ(e[0].event.kind, HostEventKind::key);
@@ -42,8 +43,13 @@ TEST(InputScript, ReadsEachKindOfLine) {
   EXPECT_EQ(e[6].axis_count, 6);
   EXPECT_EQ(e[6].event.axes[5], -6);
   EXPECT_EQ(e[6].event.buttons, 7u);
-  EXPECT_EQ(e[7].event.kind, HostEventKind::quit);
-  EXPECT_EQ(e[7].frame, 9u);
+  EXPECT_FALSE(e[6].force_feedback);
+  EXPECT_EQ(e[7].axis_count, 4);  // "ff" is no axis
+  EXPECT_EQ(e[7].event.axes[3], -9);
+  EXPECT_EQ(e[7].event.buttons, 5u);
+  EXPECT_TRUE(e[7].force_feedback);
+  EXPECT_EQ(e[8].event.kind, HostEventKind::quit);
+  EXPECT_EQ(e[8].frame, 9u);
 }
 
 TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
@@ -60,6 +66,7 @@ TEST(InputScript, BadLinesAreSkippedWithTheirLineNumber) {
       "1 joy 0 0 40000 0", // axis out of range
       "1 joy 0 0 0",       // too few axes
       "1 joy 0 0 0 0 0 0 0 0",  // too many axes
+      "1 joy 0 0 0 ff",    // ff in place of the buttons
       "1 quit now",        // extra word
       "1 dance",           // unknown event
       "-1 quit",           // negative frame

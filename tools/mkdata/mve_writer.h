@@ -4,6 +4,7 @@
 // frame it writes decodes to exactly the picture it was given.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -67,25 +68,53 @@ Bytes mve_sound_data(u16 sequence, u16 mask, u16 length, std::span<const u8> byt
 Bytes mve_silence_data(u16 sequence, u16 mask, u16 length);
 // Entries from `start`, RGB 0..63.
 Bytes mve_palette_data(u16 start, std::span<const u8> rgb);
+// Opcode 11: two ramps, each a start entry, rows and columns.
+Bytes mve_palette_ramps_data(u8 start0, u8 rows0, u8 columns0, u8 start1, u8 rows1, u8 columns1);
+// Opcode 13: the entries of `palette` (768 bytes, RGB 0..63) that `sent`
+// marks, as 32 groups of a mask byte and the marked entries' colours.
+Bytes mve_palette_packed_data(std::span<const u8> palette, const std::array<bool, 256>& sent);
+// Opcode 10: the graphics mode the movie was made for.
+Bytes mve_graphics_mode_data(u16 mode);
 
 // Delta-coded sound: the starting sample(s), then one code a sample chosen
 // greedily (the nearest reachable value, carried forward). Samples of a
 // stereo stream are interleaved. The decoded length is samples x 2.
 Bytes mve_compress_sound(std::span<const i16> samples, bool stereo);
 
-// The 8-bit block encoder of the third coding.
+// The 8-bit encoder of all three codings. Every frame swaps the buffers
+// first (its swap flag is set), as the player does.
 struct MveBlockEncoder {
   u32 width_blocks = 0, height_blocks = 0;
   std::vector<u8> front, back;  // the player's other and back buffers
+  // Third coding: how often each code was written, by the code's layout
+  // (0 the first; 1 to 3 the others of codes 7 to 10, in the order the
+  // decoder tells them apart). Code 6 counts its skips.
+  std::array<std::array<u32, 4>, 16> uses{};
+  u32 varied = 0;  // blocks coded with `vary` so far
   MveBlockEncoder(u32 width_blocks, u32 height_blocks);
-  // Codes a whole frame (width x 8 by height x 8 bytes): the block map
-  // (opcode 15) and the frame data (opcode 17), swapping the buffers first
-  // as the frame's swap flag says.
+  // Third coding of a whole frame (width x 8 by height x 8 bytes): the block
+  // map (opcode 15) and the frame data (opcode 17). Each block takes the
+  // code of the fewest bytes that gives it exactly; runs of pairs that the
+  // back buffer already holds are skipped. With `vary`, each block that
+  // neither buffer holds takes, in turn, one of all the pattern codes and
+  // layouts that give it exactly (a frame that shows every layout).
   struct Frame {
     Bytes map;
     Bytes frame;  // opcode 17's data, position and swap flag included
   };
-  Frame encode(std::span<const u8> picture);
+  Frame encode(std::span<const u8> picture, bool vary = false);
+  // First coding (opcode 6): a value a block, a copy from the previous frame
+  // or of a new block of this frame where one matches, else new pixels.
+  Bytes encode_values(std::span<const u8> picture);
+  // Second coding: the change bits (opcode 14) of the blocks the back
+  // buffer does not hold already, their values (opcode 15) and the frame
+  // with the new blocks' pixels (opcode 16).
+  struct Changed {
+    Bytes change_bits;
+    Bytes values;
+    Bytes frame;
+  };
+  Changed encode_changed(std::span<const u8> picture);
 };
 
 }  // namespace mkdata

@@ -10,6 +10,7 @@
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_yard.h"
 #include "mkdata/sound_writer.h"
 #include "render/polygon.h"
 #include "render/scene_walk.h"
@@ -89,6 +90,7 @@ int sample_arena_colours(int level_dir) { return level_dir == ALIENS_LEVEL_DIR ?
 
 std::vector<SampleArena> sample_arenas(int level_dir) {
   std::vector<SampleArena> arenas = {room1(level_dir), hall1(level_dir), corridor1()};
+  add_sample_yard_arenas(level_dir, arenas);
   add_sample_levelplay_arenas(level_dir, arenas);
   const int n = sample_arena_colours(level_dir);
   if (n > 0) {

@@ -5,11 +5,14 @@
 
 #include "mkdata/sample_events.h"
 #include "mkdata/sample_aliens.h"
+#include "mkdata/sample_hall_robots.h"
+#include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
+#include "mkdata/sample_yard.h"
 
 namespace mkdata {
 
@@ -168,7 +171,10 @@ CommandFileSource sample_command_source(int level_dir) {
   s.script = std::string(LEVEL_SCRIPT) + sample_play_script();
   sample_events_commands(level_dir, s);
   add_sample_aliens(level_dir, s);
+  add_sample_hall_robots(level_dir, s);
+  add_sample_yard_aliens(level_dir, s);
   add_sample_levelplay_commands(level_dir, s);
+  add_sample_court_aliens(level_dir, s);
   return s;
 }
 
@@ -215,6 +221,7 @@ AnimSource sample_soldier_walk() {
 }
 
 OverlayNamed sample_overlay_named(const std::string& arena) {
+  if (arena == "ZYARD1") return sample_yard_named();
   OverlayNamed named;
   if (arena == "ROOM1") {
     named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});

@@ -2,6 +2,7 @@
 #include "mkdata/sample_data.h"
 
 #include "mkdata/demo_writer.h"
+#include "mkdata/sample_backdrops.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_fall.h"
@@ -52,6 +53,7 @@ bool write_sample_data(const std::string& dir, std::string& error) {
   options.push_back({"MAINSONG", sample_main_song()});
   put("MISC/OPTIONS.BNI", length_prefixed(bank_payload(options)));
   for (int n = 1; n <= 2; ++n) put("MISC/VUDA_00" + std::to_string(n) + ".GIF", sample_title_backdrop(n));
+  for (const auto& [name, bytes] : sample_more_backdrops()) put(name, bytes);
   put("MISC/FLIC/ZUL12.FLC", sample_options_movie());
   put("MISC/FLIC/TOLVA.FLC", sample_logo_tolva());
   put("MISC/FLIC/OXU.FLC", sample_logo_oxu());

@@ -3,6 +3,7 @@
 // through the same entry points.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,8 +93,14 @@ Bytes sample_main_song();
 std::vector<SoundItem> sample_option_sounds();
 
 // MISC\FLIC\ZULBZK.MVE: the closing movie, `frames` frames at 67 ms.
+// `uses` (when given) receives how often its frames of the third coding
+// used each block code and layout (MveBlockEncoder::uses).
 constexpr int SAMPLE_MOVIE_FRAMES = 45;
-Bytes sample_movie(int frames = SAMPLE_MOVIE_FRAMES);
+constexpr int SAMPLE_MOVIE_WIDTH = 320, SAMPLE_MOVIE_HEIGHT = 200;
+Bytes sample_movie(int frames = SAMPLE_MOVIE_FRAMES, std::array<std::array<u32, 4>, 16>* uses = nullptr);
+// Frame k of the closing movie: SAMPLE_MOVIE_WIDTH x SAMPLE_MOVIE_HEIGHT
+// colour indices.
+std::vector<u8> sample_movie_picture(int k);
 
 // MISC\STATS.BNI: the sounds, pictures, palette and head model of the
 // screens between levels.

@@ -2,11 +2,14 @@
 
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_aliens.h"
+#include "mkdata/sample_hall_robots.h"
+#include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_events.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_play.h"
+#include "mkdata/sample_yard.h"
 
 namespace mkdata {
 
@@ -65,12 +68,15 @@ LevelFile sample_level(int level_dir) {
   for (LevelArena& a : f.arenas)
     for (LevelHotSpot& spot : sample_play_spots(level_dir, a.name)) a.hot_spots.push_back(std::move(spot));
   for (LevelArena& a : f.arenas) add_sample_alien_spots(level_dir, a.name, a.hot_spots);
+  for (LevelArena& a : f.arenas) add_sample_hall_robot_spots(level_dir, a.name, a.hot_spots);
+  for (LevelArena& a : f.arenas) add_sample_court_alien_spots(level_dir, a.name, a.hot_spots);
   for (LevelHotSpot& h : sample_events_spots(level_dir, "HALL1")) f.arenas[size_t(hall)].hot_spots.push_back(h);
   f.start_arena = room;
   f.start_pos = {8, 20, 0};
   f.start_heading = 0;
   f.warps = {{1, room, {8, 20, 0}, 0}, {2, corridor, {74, 20, 0}, 0}, {3, hall, {136, 60, 0}, 270}};
   for (const LevelWarp& w : sample_play_warps(level_dir, room, hall)) f.warps.push_back(w);
+  add_sample_yard_spots(level_dir, f);
   add_sample_levelplay_spots(level_dir, f);
 
   f.sky_fill1 = RAMP_WATER.base + 1;

@@ -3,17 +3,16 @@
 #include <algorithm>
 
 #include "d3d/back_surface.h"
-#include "d3d/bg_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/emit.h"
 #include "d3d/exec_batch.h"
 #include "d3d/texture.h"
-#include "d3d/tri_clip.h"
 #include "d3d/view16.h"
 #include "level/stream/stream_level.h"
 #include "level/traverse/stereo_passes.h"
 #include "render/material.h"
 #include "render/polygon.h"
+#include "render/screen_buffer.h"
 #include "shell/float_int.h"
 #include "shell/program.h"
 
@@ -72,27 +71,25 @@ void stream_textures_make() {
   textures_enable(TEXTURES_ON_AND_MADE);
   sprite_material_make(sprites.light, "LIGHT", stream.light_image);
   sprite_material_make(sprites.planet, "PLANET", stream.planet_image);
-  make_bg_surface(stream.backdrop.pixels);
   view16_fill_entry16();
 }
 
 void stream_textures_free() {
   if (!is_d3dgame()) return;
-  free_bg_surface();
   texture_release(sprites.light);
   texture_release(sprites.planet);
   sprites = StreamSprites{};
   for (Material& m : material_list_get()) texture_release(m);
 }
 
-// The fades change the palette: the textures and the background surface
-// take its colours as the 8-bit picture does.
+// The fades change the palette: the textures take its colours as the 8-bit
+// picture does. The backdrop and the walls drawn so far in the 8-bit view
+// go into the 16-bit view before the actors.
 void stream_scene_begin() {
   if (!is_d3dgame()) return;
   // The second eye's pass shows the picture the first pass made.
-  if (!stereo_second_eye() && textures_follow_palette()) make_bg_surface(stream.backdrop.pixels);
-  const i32 x = (to_int_trunc(stream.backdrop_x) + stereo_shift() % BG_SURFACE_W + BG_SURFACE_W) % BG_SURFACE_W;
-  bg_surface_blit(x, to_int_trunc(stream.backdrop_y));
+  if (!stereo_second_eye()) textures_follow_palette();
+  view16_present(ScreenBuffer);
   begin_scene();
   exec_lock(main_batch);
 }
@@ -101,23 +98,6 @@ void stream_scene_end() {
   if (!is_d3dgame()) return;
   exec_flush(main_batch);
   end_scene();
-}
-
-u32 stream_wall_colour(i32 table) {
-  const auto& ramp = colour_ramp();
-  const i32 group = std::clamp(table / STREAM_COLOUR_RAMP, 0, STREAM_COLOUR_GROUPS - 1);
-  std::array<u8, 3> c = ramp[size_t(table & (STREAM_COLOUR_RAMP - 1))];
-  // While the screen fades, the ramp colour fades as the palette does.
-  if (stream.end_flag || stream.fade < 1.0f)
-    for (int k = 0; k < 3; ++k) c[size_t(k)] = stream_fade_channel(c[size_t(k)], k, stream.fade);
-  // The table's weight of the ramp colour becomes the colour's opacity.
-  const u32 alpha = u32(std::min(STREAM_GROUP_WEIGHTS[size_t(group)], 255));
-  return alpha << 24 | u32(c[0]) << 16 | u32(c[1]) << 8 | u32(c[2]);
-}
-
-void stream_wall_emit(const Vertex& a, const Vertex& b, const Vertex& c, i32 table) {
-  const u32 colour = stream_wall_colour(table);
-  clip_triangle_coloured(a, b, c, CODE_TINT_MORE, colour, colour, colour);
 }
 
 void stream_sprite_emit(const Vertex& centre, i32 scale, const BankImage& image) {

@@ -133,8 +133,9 @@ void stream_draw_backdrop() {
   }
 }
 
-void stream_draw_tube() {
+void stream_draw_tube(TubeParts parts) {
   if (stream.end - stream.first < 2) return;
+  const bool walls = parts != TubeParts::actors, actors = parts != TubeParts::walls;
   const Matrix34& cam = camera_matrix();
   Vertex near_ring[STREAM_RING_POINTS], far_ring[STREAM_RING_POINTS];
   const TexCoord uv{};
@@ -142,28 +143,33 @@ void stream_draw_tube() {
     const StreamSegment& s = stream.segments[size_t(n & (STREAM_SEGMENTS - 1))];
     for (int i = 0; i < STREAM_RING_POINTS; ++i) project_point(cam, s.ring[i], out[i]);
   };
-  project_ring(stream.end - 1, far_ring);
+  if (walls) project_ring(stream.end - 1, far_ring);
   for (i32 k = stream.end - 2; k >= stream.first; --k) {
     const StreamSegment& s = stream.segments[size_t(k & (STREAM_SEGMENTS - 1))];
-    project_ring(k, near_ring);
-    const i32 base = 64 * distance_group(k - stream.first);
-    for (int i = 0; i < STREAM_RING_POINTS; ++i) {
-      const int j = (i + 1) % STREAM_RING_POINTS;
-      const Vertex* tri[2][3] = {{&near_ring[i], &near_ring[j], &far_ring[j]}, {&near_ring[i], &far_ring[j], &far_ring[i]}};
-      for (int t = 0; t < 2; ++t) {
-        const StreamPlane& p = s.walls[2 * i + t];
-        const f32* eye = camera_block.position;  // this pass's eye
-        if (p.a * eye[0] + p.b * eye[1] + p.c * eye[2] + p.d <= 0.0f) continue;
-        const i32 table = base + s.shade[2 * i + t];
-        if (is_d3dgame()) stream_wall_emit(*tri[t][0], *tri[t][1], *tri[t][2], table);
-        else clip_polygon(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);
+    if (walls) {
+      project_ring(k, near_ring);
+      const i32 base = 64 * distance_group(k - stream.first);
+      for (int i = 0; i < STREAM_RING_POINTS; ++i) {
+        const int j = (i + 1) % STREAM_RING_POINTS;
+        const Vertex* tri[2][3] = {{&near_ring[i], &near_ring[j], &far_ring[j]},
+                                   {&near_ring[i], &far_ring[j], &far_ring[i]}};
+        for (int t = 0; t < 2; ++t) {
+          const StreamPlane& p = s.walls[2 * i + t];
+          const f32* eye = camera_block.position;  // this pass's eye
+          if (p.a * eye[0] + p.b * eye[1] + p.c * eye[2] + p.d <= 0.0f) continue;
+          // Each wall pixel becomes its colour table's entry for the colour
+          // below it, in both programs the 8-bit view's.
+          const i32 table = base + s.shade[2 * i + t];
+          clip_polygon_8bit(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);
+        }
       }
+      std::memcpy(far_ring, near_ring, sizeof far_ring);
     }
-    for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {
-      const StreamActor& sa = stream_actor(a);
-      if (sa.image) draw_sprite_actor(a, sa);
-      else if (a->type && a->type->parts) draw_model_actor(a);
-    }
-    std::memcpy(far_ring, near_ring, sizeof far_ring);
+    if (actors)
+      for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {
+        const StreamActor& sa = stream_actor(a);
+        if (sa.image) draw_sprite_actor(a, sa);
+        else if (a->type && a->type->parts) draw_model_actor(a);
+      }
   }
 }

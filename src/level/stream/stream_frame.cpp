@@ -195,12 +195,15 @@ int stream_run() {
 }
 
 void stream_draw_scene() {
+  stream_draw_backdrop();
   if (is_d3dgame()) {
+    // The backdrop and the walls in colour indices as swgame draws them,
+    // shown in 16 bits; the actors over them through the device.
+    stream_draw_tube(TubeParts::walls);
     stream_scene_begin();
-    stream_draw_tube();
+    stream_draw_tube(TubeParts::actors);
     stream_scene_end();
   } else {
-    stream_draw_backdrop();
     stream_draw_tube();
   }
 }

@@ -32,7 +32,7 @@ TEST_F(TraverseLoad, TheSampleLevelLoadsWithItsStartArenaShown) {
   EXPECT_EQ(presents, LEVEL_LOAD_STEPS + 1);  // the bar at steps 0 to 13
   EXPECT_EQ(load_progress.enabled, 0);
 
-  ASSERT_EQ(arena_table.count, 3);
+  ASSERT_EQ(arena_table.count, i32(mkdata::sample_arenas(3).size()));  // the three of every level, and the yard's
   Arena& room = arena_named("ROOM1");
   EXPECT_EQ(hero_damp.current_arena, &room);
   EXPECT_EQ(hero_damp.pos.x, level_data.start.pos[0]);
@@ -134,7 +134,7 @@ TEST_F(TraverseLoad, ARestoredGameKeepsTheHeroAndCameraItsReaderSet) {
   EXPECT_EQ(hero_damp.heading, 123.0f);
   EXPECT_EQ(camera_block.pitch, 17.0f);
   // The tables are rebuilt, but no arena was switched in.
-  EXPECT_EQ(arena_table.count, 3);
+  EXPECT_EQ(arena_table.count, i32(mkdata::sample_arenas(3).size()));
   EXPECT_EQ(arena_stream.overlay_arena, nullptr);
 }
 
