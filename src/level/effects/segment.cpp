@@ -94,6 +94,16 @@ void segment_add_point(SegmentRibbon& r, const char* part_name, i32 axis) {
   ++r.segments;
 }
 
+void segment_keep_points(SegmentRibbon& r) {
+  f32 copy[SEGMENT_POINTS_MAX][3] = {};
+  const i32 n = r.segments > 0 ? r.segments + 1 : 0;
+  for (i32 k = 0; k < n; ++k)
+    if (r.points[k]) std::memcpy(copy[k], r.points[k], sizeof copy[k]);
+  std::memcpy(r.kept, copy, sizeof copy);
+  for (i32 k = 0; k < n; ++k)
+    if (r.points[k]) r.points[k] = r.kept[k];
+}
+
 void segment_record(SegmentRibbon& r) {
   if ((!r.alien && !r.part) || !r.matrix || r.segments < 1) return;
   SegmentFrame& f = r.frames[size_t(r.head)];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "alien/alien.h"
 #include "alien/alien_type.h"
@@ -216,6 +218,38 @@ TEST_F(ChunkAlienTest, SegmentsSpiralOutThenOneHunterGoesAfterEveryAlienAbout) {
   i32 free_ribbons = 0;
   for (SegmentRibbon* r = segment_pool.free; r; r = r->next) ++free_ribbons;
   EXPECT_EQ(free_ribbons, SEGMENT_POOL_SIZE);
+}
+
+// A whirlwind makes its ribbons from its own model and dies before they
+// end: a segment chunk and the hunters copied from it keep the points they
+// were made from, whatever becomes of the model.
+TEST_F(ChunkAlienTest, ASegmentChunkAndItsHuntersOutliveTheModelTheyWereMadeFrom) {
+  TestAlien maker, prey;
+  prey.place(20, 0, 0);
+  A.alien_chain = &prey.alien;
+  auto vertices = std::make_unique<f32[][3]>(4);
+  std::copy(&SQUARE0[0][0], &SQUARE0[0][0] + 12, &vertices[0][0]);
+  maker.parts[0].vertices = vertices.get();
+  std::strcpy(maker.parts[0].name, "WHIRL");
+  Chunk* c = chunk_spawn_segment(&maker.alien, "WHIRL", &A);
+  ASSERT_NE(c, nullptr);
+  vertices.reset();
+  maker.parts[0].vertices = nullptr;
+  while (c->move == chunk_move_segment) c->move(*c);
+  const std::vector<Chunk*> all = list_of(A);
+  ASSERT_EQ(all.size(), 2u);
+  for (const Chunk* k : all) {
+    const SegmentRibbon& r = *k->segment.ribbon;
+    const SegmentFrame& newest = r.frames[size_t((r.head + SEGMENT_HISTORY_MAX - 1) % SEGMENT_HISTORY_MAX)];
+    // Points 0 and 1 are the square's lowest and highest corners along z,
+    // 2 apart, about the centre the chunk stands at.
+    EXPECT_NEAR(newest.points[1][2] - newest.points[0][2], 2.0f, 1e-4f);
+    EXPECT_NEAR(newest.centre[2], k->matrix.m[11], 1e-4f);
+    for (int p = 0; p < 2; ++p) EXPECT_EQ(r.points[p], r.kept[p]);
+  }
+  const i32 head = all[1]->segment.ribbon->head;
+  all[1]->move(*all[1]);  // the hunter records from its own copies
+  EXPECT_EQ(all[1]->segment.ribbon->head, (head + 1) % SEGMENT_HISTORY_MAX);
 }
 
 TEST_F(ChunkAlienTest, HuntersDrainTheAliensTheyPassThroughAndSteerTowardTheirTarget) {
