@@ -6,6 +6,15 @@
 #include "platform/display.h"
 #include "shell/config_record.h"
 
+// The processor's 512-bit lookups, where the compiler offers them; the
+// plain loop on every other machine.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZUL_WIDE_LOOKUP 1
+#include <immintrin.h>
+#else
+#define ZUL_WIDE_LOOKUP 0
+#endif
+
 u16 ColourLookup16[256]{};
 u8 RgbxPalette[256][4]{};
 u16 (*pack_rgb)(u8, u8, u8) = pack_rgb565;
@@ -184,7 +193,7 @@ u32 rgb_bright(u8 r, u8 g, u8 b) {
   return (u32(bright(r, add)) << 16) | (u32(bright(g, add)) << 8) | bright(b, add);
 }
 
-void convert_row16(u16* out, const u8* in, int n) {
+void convert_row16_plain(u16* out, const u8* in, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     out[i] = ColourLookup16[in[i]];
@@ -193,4 +202,49 @@ void convert_row16(u16* out, const u8* in, int n) {
     out[i + 3] = ColourLookup16[in[i + 3]];
   }
   for (; i < n; ++i) out[i] = ColourLookup16[in[i]];
+}
+
+#if ZUL_WIDE_LOOKUP
+namespace {
+
+// 32 pixels a step: the lookup's 256 pixels lie in eight registers of 32,
+// four two-register permutes look up the index's low six bits in each
+// quarter, and its two top bits choose the quarter.
+__attribute__((target("avx512f,avx512bw"))) void convert_row16_wide(u16* out, const u8* in, int n) {
+  const u16* lut = ColourLookup16;
+  __m512i t[8];
+  for (int k = 0; k < 8; ++k) t[k] = _mm512_loadu_si512(lut + 32 * k);
+  const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i index = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+    const __m512i q0 = _mm512_permutex2var_epi16(t[0], index, t[1]);
+    const __m512i q1 = _mm512_permutex2var_epi16(t[2], index, t[3]);
+    const __m512i q2 = _mm512_permutex2var_epi16(t[4], index, t[5]);
+    const __m512i q3 = _mm512_permutex2var_epi16(t[6], index, t[7]);
+    const __mmask32 upper_half = _mm512_test_epi16_mask(index, bit6);
+    const __mmask32 upper_half_of_all = _mm512_test_epi16_mask(index, bit7);
+    const __m512i low = _mm512_mask_blend_epi16(upper_half, q0, q1);
+    const __m512i high = _mm512_mask_blend_epi16(upper_half, q2, q3);
+    _mm512_storeu_si512(out + i, _mm512_mask_blend_epi16(upper_half_of_all, low, high));
+  }
+  convert_row16_plain(out + i, in + i, n - i);
+}
+
+bool wide_lookup() {
+  static const bool ok = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return ok;
+}
+
+}  // namespace
+#endif
+
+void convert_row16(u16* out, const u8* in, int n) {
+#if ZUL_WIDE_LOOKUP
+  if (n >= 32 && wide_lookup()) {
+    convert_row16_wide(out, in, n);
+    return;
+  }
+#endif
+  convert_row16_plain(out, in, n);
 }

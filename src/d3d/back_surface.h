@@ -100,5 +100,7 @@ u32 rgb_bright(u8 red, u8 green, u8 blue);              // 0x00RRGGBB
 // by channel (the lowest index on a tie).
 u8 nearest_colour_index(u16 pixel);
 
-// Converts n colour indices into n pixels.
+// Converts n colour indices into n pixels (on a processor with 512-bit
+// lookups, 32 at a time); the plain loop gives the same pixels on any.
 void convert_row16(u16* out, const u8* in, int n);
+void convert_row16_plain(u16* out, const u8* in, int n);

@@ -263,14 +263,14 @@ const bool kWideLanes = [] {
   return __builtin_cpu_supports("avx2") != 0;
 }();
 
-// span_texture for a texture of whole powers of two without skipped texels,
-// with rhw positive all along the span: eight pixels at a time, each lane
-// worked out with the operations of the four-lane loops in the same order
-// (so giving the same texel). Each texel is fetched and written on its
-// own, which goes faster than a gather.
-template <bool Perspective>
-__attribute__((target("avx2"))) void texture_span_wide(const u16* texels, int tw, int th, int shift, u16* out,
-                                                       int n, f32 w0s, f32 u0s, f32 v0s, f32 dws, f32 dus,
+// span_texture for a texture of whole powers of two with rhw positive all
+// along the span: eight pixels at a time, each lane worked out with the
+// operations of the four-lane loops in the same order (so giving the same
+// texel). Each texel is fetched and written on its own, which goes faster
+// than a gather; with Skip, a texel the skip map marks is not written.
+template <bool Perspective, bool Skip>
+__attribute__((target("avx2"))) void texture_span_wide(const u16* texels, const u8* skip, int tw, int th, int shift,
+                                                       u16* out, int n, f32 w0s, f32 u0s, f32 v0s, f32 dws, f32 dus,
                                                        f32 dvs) {
   const Oct zero{}, w0 = zero + w0s, u0 = zero + u0s, v0 = zero + v0s, dw = zero + dws, du = zero + dus,
             dv = zero + dvs, one = zero + 1.0f, limit = zero + 1e9f;
@@ -294,7 +294,12 @@ __attribute__((target("avx2"))) void texture_span_wide(const u16* texels, int tw
     alignas(32) i32 texel_at[8];
     std::memcpy(texel_at, &index, sizeof texel_at);
     const int lanes = std::min(8, n - i);
-    for (int l = 0; l < lanes; ++l) out[i + l] = texels[texel_at[l]];
+    for (int l = 0; l < lanes; ++l) {
+      if constexpr (Skip) {
+        if (skip[texel_at[l]]) continue;
+      }
+      out[i + l] = texels[texel_at[l]];
+    }
   }
 }
 
@@ -320,12 +325,12 @@ void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
   // texture of whole powers of two go in one write.
   const bool positive_all_along =
       !Perspective || (n > 0 && at_pixel32(s, at, kW, 0) > 0.0f && at_pixel32(s, at, kW, n - 1) > 0.0f);
+  if (Pow2 && positive_all_along && kWideLanes) {
+    texture_span_wide<Perspective, Skip>(texels, skip, tw, th, shift, out, n, f32(at[kW]), f32(at[kU]), f32(at[kV]),
+                                         f32(s.dx[kW]), f32(s.dx[kU]), f32(s.dx[kV]));
+    return;
+  }
   if (Pow2 && !Skip && positive_all_along) {
-    if (kWideLanes) {
-      texture_span_wide<Perspective>(texels, tw, th, shift, out, n, f32(at[kW]), f32(at[kU]), f32(at[kV]),
-                                     f32(s.dx[kW]), f32(s.dx[kU]), f32(s.dx[kV]));
-      return;
-    }
     for (; i + 4 <= n; i += 4, k += quad(4.0f)) {
       Quad u = u0 + du * k, v = v0 + dv * k;
       if constexpr (Perspective) {

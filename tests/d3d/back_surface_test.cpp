@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "d3d/display16.h"
 #include "d3d/view16.h"
 #include "d3d_fixture.h"
@@ -33,6 +35,27 @@ TEST(PaletteConverters, BrightnessIsAddedAndCapped) {
   config.Brightness = 1 << 30;  // a setting from a broken file
   EXPECT_EQ(rgb_bright(0, 0, 0), 0x00FFFFFFu);
   config = config_defaults;
+}
+
+// Every index, at every start and length round the 32-pixel steps of the
+// wide lookup, gives its lookup's pixel and writes nothing past the row.
+TEST(ConvertRow16, EveryIndexGivesItsLookupPixelAtAnyStartAndLength) {
+  const std::vector<u16> saved(ColourLookup16, ColourLookup16 + 256);
+  for (int i = 0; i < 256; ++i) ColourLookup16[i] = u16(0x9E37 * i + 0x1234);
+  std::vector<u8> in(600 + 64);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = u8(i * 7 + i / 256);  // every index, in no order
+  for (int start : {0, 1, 31}) {
+    for (int n : {0, 1, 31, 32, 33, 63, 64, 65, 255, 256, 600}) {
+      SCOPED_TRACE(testing::Message() << start << " + " << n);
+      std::vector<u16> out(size_t(n) + 2, 0xAAAA), plain(size_t(n) + 2, 0xAAAA);
+      convert_row16(out.data(), in.data() + start, n);
+      convert_row16_plain(plain.data(), in.data() + start, n);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(out[size_t(i)], ColourLookup16[in[size_t(start + i)]]) << i;
+      EXPECT_EQ(out[size_t(n)], 0xAAAA);
+      EXPECT_EQ(out, plain);
+    }
+  }
+  std::copy(saved.begin(), saved.end(), ColourLookup16);
 }
 
 TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
