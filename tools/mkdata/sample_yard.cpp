@@ -157,12 +157,17 @@ zride:
     FollowAlien 0 1 "ZFLY_1"
     End
 
-; The pendulum swings from its pivot 12 above it; with the detail on, slime
-; drips from it.
+; The pendulum swings from its pivot 12 above it; while the detail is on,
+; slime drips from it (looked for every second: the detail may be switched
+; on at any time).
 zpend:
     SetPendulum 226 14 16 6 1
+    SetResume
+    IfTimer 1 gosub zpend_drip
+    EndRun
+zpend_drip:
     SlSprite "SLIME" 0 1
-    End
+    Return
 
 ; The hopper hums and drips slime; it leaps at the hero every two and a half
 ; seconds and bursts on touching him.
@@ -172,12 +177,12 @@ zhop:
     SetGravity 60
     SetDrag 0
     PlayLoopSound "FAN"
-    SlSprite "SLIME" 0 0
     SetResume
     IfTimer 2.5 gosub zhop_leap
     TouchDamage 1 5 1
     EndRun
 zhop_leap:
+    SlSprite "SLIME" 0 0
     MoveNearTarget 100 0
     IfJumpToTarget 3600 gosub zhop_leapt
     Return
@@ -208,6 +213,7 @@ ztower_lob:
 ; if it meets him and is gone where it lands.
 ztower_shell:
     Gravity 1
+    SetCollide 1
     SetGravity 30
     LobAtHero 1 40
     SetResume
@@ -220,9 +226,10 @@ ztower_shell_hit:
 ztower_shell_down:
     Vanish
 
-; The lane gunner steps to the hero's lane every two seconds and, aimed at
-; him, fires a bolt south from its gun; three bolts in all.
+; Six seconds on, the lane gunner steps to the hero's lane every two seconds
+; and, aimed at him, fires a bolt south from its gun; three bolts in all.
 zlane:
+    Wait 6
     SetResume
     IfVar own.1 ge 3 goto zlane_done
     IfTimer 2 gosub zlane_turn
