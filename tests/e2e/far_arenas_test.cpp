@@ -39,8 +39,12 @@ TEST_P(FarArenas, TheMeatLaneStreamsInTheLinkArenaOfTheHerosEnd) {
     ASSERT_NEAR(f.num("z"), 0.0, 0.01) << "on a floor all the way\n" << trace_near(r.level, f.frame());
     ASSERT_EQ(f.integer("air"), 0) << f.frame();
     if (f.text("arena") != "MEAT_3") continue;
-    if (f.num("y") < 3985.0) EXPECT_EQ(f.text("neighbour"), "CMEAT_1") << f.frame();
-    if (f.num("y") > 4015.0) EXPECT_EQ(f.text("neighbour"), "CMEAT_3") << f.frame();
+    if (f.num("y") < 3985.0) {
+      EXPECT_EQ(f.text("neighbour"), "CMEAT_1") << f.frame();
+    }
+    if (f.num("y") > 4015.0) {
+      EXPECT_EQ(f.text("neighbour"), "CMEAT_3") << f.frame();
+    }
   }
   EXPECT_GT(trace_at(r.level, 245).num("y"), 4030.0) << "north of the lane";
   EXPECT_LT(r.level.back().num("y"), 3970.0) << "south of it";
