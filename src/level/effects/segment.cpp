@@ -1,6 +1,7 @@
 // The segment pool and the recording of ribbons.
 #include "level/effects/segment.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "alien/alien.h"
@@ -86,10 +87,11 @@ void segment_add_point(SegmentRibbon& r, const char* part_name, i32 axis) {
   const f32* lo = part->vertices[low];
   const f32* hi = part->vertices[high];
   if (r.segments == 0) {
-    r.points[0] = lo;
-    r.points[1] = hi;
+    std::copy(lo, lo + 3, r.points[0]);
+    std::copy(hi, hi + 3, r.points[1]);
   } else {
-    r.points[2] = distance_sq(lo, r.points[1]) > distance_sq(hi, r.points[1]) ? lo : hi;
+    const f32* far = distance_sq(lo, r.points[1]) > distance_sq(hi, r.points[1]) ? lo : hi;
+    std::copy(far, far + 3, r.points[2]);
   }
   ++r.segments;
 }

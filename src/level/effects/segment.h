@@ -33,7 +33,9 @@ struct SegmentRibbon {
   i32 segments;         // 0, 1 or 2: the points are segments + 1
   i32 head;             // next frame to write
   i32 tail;             // oldest frame
-  const f32* points[SEGMENT_POINTS_MAX];  // vertices of the part
+  // Vertices of the part, copied: a ribbon outlives the thrown object whose
+  // model it was taken from (and that model's own copy of its type).
+  f32 points[SEGMENT_POINTS_MAX][3];
   std::array<SegmentFrame, SEGMENT_HISTORY_MAX> frames;
 };
 
