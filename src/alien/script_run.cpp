@@ -178,6 +178,9 @@ void script_return(ScriptRun& run) {
   --a.gosub_depth;
   run.pc = a.gosub_return[a.gosub_depth];
   a.resume = a.gosub_resume[a.gosub_depth];
+  // A gosub another alien gave after this one's script had ended returns
+  // to no script: the run ends there.
+  if (!run.pc) script_stop(run);
 }
 
 void script_stop(ScriptRun& run) {

@@ -6,6 +6,7 @@
 
 #include "alien/alien_pool.h"
 #include "alien/command_others.h"
+#include "alien/interpreter.h"
 #include "command_fixture.h"
 
 namespace {
@@ -129,6 +130,23 @@ TEST_F(OthersTest, ANewScriptRestartsAReceiverOnceAndAGosubStacks) {
   EXPECT_EQ(deep.resume, at("main"));
   EXPECT_EQ(deep.follow, nullptr);
   EXPECT_TRUE(logged("Gosub overflow on CRATE ID 1"));
+}
+
+// A robot whose script has ended is given a gosub: it runs the routine,
+// and the return goes back to no script, which ends its run quietly.
+TEST_F(OthersTest, AGosubGivenToAnAlienWithNoScriptEndsAtItsReturn) {
+  scene("main: CommandAliens 7 gosub back 2 \"CRATE\"\n EndRun\nback: SetVar own.1 1\n Return\n", {{1, {3, 2, 1}}});
+  Alien& idle = crate(0);
+  ASSERT_EQ(idle.resume, nullptr);
+  run();
+  ASSERT_EQ(idle.resume, at("back"));
+  alien_run_commands(idle);
+  EXPECT_EQ(idle.vars[1], 1.0f);
+  EXPECT_EQ(idle.resume, nullptr);
+  EXPECT_EQ(idle.gosub_depth, 0);
+  EXPECT_FALSE(logged("bad command stream")) << log_text();
+  alien_run_commands(idle);
+  EXPECT_EQ(idle.vars[1], 1.0f) << "it runs nothing more";
 }
 
 TEST_F(OthersTest, AFormationAlternatesSidesAndStepsOutward) {

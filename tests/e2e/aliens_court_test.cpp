@@ -1,10 +1,14 @@
 // The courtyard robots of level 6 (tools/mkdata/sample_aliens_court.h) as a
 // player meets them, in both programs: the hero stands at his start while
-// they run the byte code's commands, then types the warp to point 4, on
-// which the keeper of the world moves him, and two seconds later moves him
-// into the hall. Each check reads what they did from the state trace (each
-// alien under its type name and number, with its position, heading and
-// health, and the neighbour arena shown).
+// they run the byte code's commands and types the gift keys' kits (the
+// whirl, the thump, the nuke and the seals), then types the warp to point
+// 4, on which the keeper of the world moves him, and two seconds later
+// moves him into the hall. There he throws the whirl up the hall's long
+// arm and, once it has blown itself out, the thump. Each check reads what
+// happened from the
+// state trace (each alien under its type name and number, with its
+// position, heading and health, the neighbour arena shown, the items
+// carried, the hero's health).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +20,7 @@
 
 namespace {
 
-constexpr int WARP = 560, FRAMES = 700;
+constexpr int KITS = 240, WARP = 560, WHIRL = 640, THUMP = 760, FRAMES = 1000;
 
 struct Seen {
   double x, y, z, heading;
@@ -66,7 +70,14 @@ std::string test_name(const ::testing::TestParamInfo<const char*>& info) { retur
 
 TEST_P(CourtRobots, RunTheCommandsOnThemselvesOnEachOtherAndOnTheWorld) {
   PlayScript s = start_level('7');
+  int at = KITS;
+  for (const char* word : {"giftkeys", "kitthree", "kitfour", "kitseven", "kiteight"}) {
+    s.type(at, word);
+    at += 4 * int(std::string(word).size()) + 6;
+  }
+  ASSERT_LT(at, WARP);
   s.type(WARP, "t4");
+  for (int at_throw : {WHIRL, THUMP}) s.tap(at_throw, "1").tap(at_throw + 5, "RETURN");
   const PlayRun r = run(s, FRAMES);
   Trace room;
   for (const TraceFrame& f : r.level)
@@ -136,6 +147,25 @@ TEST_P(CourtRobots, RunTheCommandsOnThemselvesOnEachOtherAndOnTheWorld) {
     EXPECT_NEAR(double(hall - moved), 60.0, 6.0) << "two seconds";
     EXPECT_NEAR(trace_at(r.level, hall).num("x"), 130.0, 0.5);
     EXPECT_NEAR(trace_at(r.level, hall).num("y"), 58.0, 0.5);
+  }
+  {
+    SCOPED_TRACE("thrown");
+    // The kits fill the five slots; each throw takes the first. A thrown
+    // object counts among the hall's aliens until it is done: the whirl
+    // blows itself out within three seconds, the thump once its hammer
+    // has struck its fifteen blows.
+    EXPECT_EQ(trace_at(r.level, WARP).text("items"), "3,4,7,8,8") << trace_near(r.level, WARP, 0);
+    const long long aliens = trace_at(r.level, WHIRL - 1).integer("aliens");
+    for (const auto& [from, left] : {std::pair{WHIRL, "4,7,8,8"}, std::pair{THUMP, "7,8,8"}}) {
+      const long long thrown = first_frame(r.level, from, [&](const TraceFrame& f) { return f.text("items") == left; });
+      ASSERT_GE(thrown, 0) << trace_near(r.level, from + 20, 0);
+      EXPECT_LT(thrown, from + 30);
+      EXPECT_EQ(trace_at(r.level, thrown + 2).integer("aliens"), aliens + 1);
+      const long long done =
+          first_frame(r.level, thrown, [&](const TraceFrame& f) { return f.integer("aliens") <= aliens; });
+      ASSERT_GE(done, 0) << left;
+      EXPECT_LT(done, from == WHIRL ? THUMP : FRAMES);
+    }
   }
 }
 

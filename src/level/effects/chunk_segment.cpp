@@ -88,10 +88,9 @@ Chunk* chunk_spawn_segment(Alien* alien, const char* part_name, Arena* arena) {
   c->draw = chunk_draw_segment;
   for (int i = 0; i < 3; ++i) c->box[i] = -1, c->box[i + 3] = 1;
   segment_init_part(*r, part, c->matrix.m, SEGMENT_HISTORY_MAX);
+  // The points are copies: the alien that makes it (a whirlwind) may go,
+  // and its model with it, while the ribbon spirals on and its copies hunt.
   segment_add_point(*r, nullptr, 2);
-  // The alien that makes it (a whirlwind) may go, and its model with it,
-  // while the ribbon spirals on and its copies hunt.
-  segment_keep_points(*r);
   return c;
 }
 
@@ -117,7 +116,6 @@ Chunk* chunk_copy_segment(Chunk& from) {
   else std::memset(static_cast<void*>(r), 0, sizeof *r);
   r->next = nullptr;
   r->matrix = c->matrix.m;
-  segment_keep_points(*r);  // not the points of the ribbon it was copied from
   c->segment.ribbon = r;
   return c;
 }

@@ -1,6 +1,7 @@
 // The segment pool and the recording of ribbons.
 #include "level/effects/segment.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "alien/alien.h"
@@ -86,22 +87,13 @@ void segment_add_point(SegmentRibbon& r, const char* part_name, i32 axis) {
   const f32* lo = part->vertices[low];
   const f32* hi = part->vertices[high];
   if (r.segments == 0) {
-    r.points[0] = lo;
-    r.points[1] = hi;
+    std::copy(lo, lo + 3, r.points[0]);
+    std::copy(hi, hi + 3, r.points[1]);
   } else {
-    r.points[2] = distance_sq(lo, r.points[1]) > distance_sq(hi, r.points[1]) ? lo : hi;
+    const f32* far = distance_sq(lo, r.points[1]) > distance_sq(hi, r.points[1]) ? lo : hi;
+    std::copy(far, far + 3, r.points[2]);
   }
   ++r.segments;
-}
-
-void segment_keep_points(SegmentRibbon& r) {
-  f32 copy[SEGMENT_POINTS_MAX][3] = {};
-  const i32 n = r.segments > 0 ? r.segments + 1 : 0;
-  for (i32 k = 0; k < n; ++k)
-    if (r.points[k]) std::memcpy(copy[k], r.points[k], sizeof copy[k]);
-  std::memcpy(r.kept, copy, sizeof copy);
-  for (i32 k = 0; k < n; ++k)
-    if (r.points[k]) r.points[k] = r.kept[k];
 }
 
 void segment_record(SegmentRibbon& r) {

@@ -33,8 +33,9 @@ struct SegmentRibbon {
   i32 segments;         // 0, 1 or 2: the points are segments + 1
   i32 head;             // next frame to write
   i32 tail;             // oldest frame
-  const f32* points[SEGMENT_POINTS_MAX];  // vertices of the part, or `kept`
-  f32 kept[SEGMENT_POINTS_MAX][3];        // the points' own copies (segment_keep_points)
+  // Vertices of the part, copied: a ribbon outlives the thrown object whose
+  // model it was taken from (and that model's own copy of its type).
+  f32 points[SEGMENT_POINTS_MAX][3];
   std::array<SegmentFrame, SEGMENT_HISTORY_MAX> frames;
 };
 
@@ -63,10 +64,6 @@ void segment_init_part(SegmentRibbon& record, const ModelPart* part, const f32* 
 // farther from point 1 as point 2. With an Alien followed the part is found
 // by name in its model (none: its first part); an unknown name is logged.
 void segment_add_point(SegmentRibbon& record, const char* part_name, i32 axis);
-// The points copied into the record and taken from there: for a ribbon
-// that outlives the model it was taken from (its points stay where they
-// were in model space).
-void segment_keep_points(SegmentRibbon& record);
 // Records the points' present world positions as the newest frame.
 void segment_record(SegmentRibbon& record);
 // The textured, tapering ribbon (the "WMIBTEX" material).

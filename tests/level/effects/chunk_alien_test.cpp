@@ -245,7 +245,6 @@ TEST_F(ChunkAlienTest, ASegmentChunkAndItsHuntersOutliveTheModelTheyWereMadeFrom
     // 2 apart, about the centre the chunk stands at.
     EXPECT_NEAR(newest.points[1][2] - newest.points[0][2], 2.0f, 1e-4f);
     EXPECT_NEAR(newest.centre[2], k->matrix.m[11], 1e-4f);
-    for (int p = 0; p < 2; ++p) EXPECT_EQ(r.points[p], r.kept[p]);
   }
   const i32 head = all[1]->segment.ribbon->head;
   all[1]->move(*all[1]);  // the hunter records from its own copies

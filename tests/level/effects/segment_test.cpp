@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "level/effects/chunk_fixture.h"
@@ -39,6 +40,8 @@ ModelPart stick() {
   return p;
 }
 
+std::vector<f32> xyz(const f32* p) { return {p[0], p[1], p[2]}; }
+
 TEST_F(SegmentTest, PointsAreThePartsExtremesAlongAnAxis) {
   const ModelPart part = stick();
   const f32 m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -46,15 +49,37 @@ TEST_F(SegmentTest, PointsAreThePartsExtremesAlongAnAxis) {
   segment_init_part(r, &part, m, 8);
   segment_add_point(r, nullptr, 1);
   EXPECT_EQ(r.segments, 1);
-  EXPECT_EQ(r.points[0], STICK[0]);
-  EXPECT_EQ(r.points[1], STICK[1]);  // the first of the two largest
+  EXPECT_EQ(xyz(r.points[0]), xyz(STICK[0]));
+  EXPECT_EQ(xyz(r.points[1]), xyz(STICK[1]));
   // Along z the extremes are the first vertex and the foot; the foot lies
   // farther from point 1.
   segment_add_point(r, nullptr, 2);
-  EXPECT_EQ(r.points[2], STICK[3]);
+  EXPECT_EQ(xyz(r.points[2]), xyz(STICK[3]));
   segment_add_point(r, nullptr, 0);  // a third call changes nothing
   EXPECT_EQ(r.segments, 2);
-  EXPECT_EQ(r.points[2], STICK[3]);
+  EXPECT_EQ(xyz(r.points[2]), xyz(STICK[3]));
+}
+
+// The ribbon keeps its points when the model they came from is gone (a
+// whirl's ribbon outlives the thrown object and its copy of the type).
+TEST_F(SegmentTest, TheRibbonKeepsItsPointsWhenThePartIsGone) {
+  const f32 m[12] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+  SegmentRibbon r{};
+  {
+    auto* vertices = new f32[5][3];
+    std::memcpy(vertices, STICK, sizeof STICK);
+    ModelPart part{};
+    part.vertex_count = 5;
+    part.vertices = vertices;
+    segment_init_part(r, &part, m, 8);
+    segment_add_point(r, nullptr, 1);
+    delete[] vertices;
+  }
+  segment_record(r);
+  const SegmentFrame& f = r.frames[0];
+  EXPECT_EQ(f.centre[0], 5.0f);
+  EXPECT_EQ(f.points[0][1], -1.0f);
+  EXPECT_EQ(f.points[1][1], 1.0f);
 }
 
 TEST_F(SegmentTest, TheRingKeepsTheHistoryLengthOfNewestFrames) {
