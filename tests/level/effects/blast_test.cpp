@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level/effects/blast.h"
+#include "level/hero/hero.h"
 #include "level/hero/weapon_fixture.h"
 #include "shell/config_record.h"
 
@@ -146,9 +147,15 @@ TEST_F(BlastTest, TheHeroCountsAsTwiceAsFarAndIsShelteredByWalls) {
     force_feedback.effect.impact_magnitude = 0;
     hero_damp.pos = c.hero;
     hero_damp.knock = 1.0f;
+    hero_play_reset();
+    hero_play.health = 100;
     const f32 point[3] = {c.blast_x, 0, 0};
     blast_damage(point, 10, 25.0f, 1, nullptr, BLAST_HERO | BLAST_ALIENS, SHOT_HIT_KIND);
-    EXPECT_EQ(hero_damp.knock, c.hurt ? 2.0f : 1.0f);
+    // A hurt hero's knock-down gathers the damage taken, and the blast
+    // doubles it.
+    const i32 taken = 100 - hero_play.health;
+    EXPECT_EQ(taken > 0, c.hurt);
+    EXPECT_EQ(hero_damp.knock, c.hurt ? 2.0f * f32(1 + taken) : 1.0f);
     EXPECT_EQ(force_feedback.effect.impact_magnitude, c.magnitude);
   }
   // A radius of nothing hurts nothing.
