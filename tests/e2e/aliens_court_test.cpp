@@ -22,25 +22,12 @@ namespace {
 
 constexpr int KITS = 240, WARP = 560, WHIRL = 640, THUMP = 760, FRAMES = 1000;
 
-struct Seen {
-  double x, y, z, heading;
-  long long health;
-};
-
-std::optional<Seen> alien_in(const TraceFrame& f, const std::string& key) {
-  if (!f.has(key)) return std::nullopt;
-  Seen a{};
-  unsigned blown = 0;
-  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &a.health, &blown) != 6)
-    return std::nullopt;
-  return a;
-}
 
 // The headings an alien shows over the run, each run of equal ones once.
 std::vector<int> headings_of(const Trace& trace, const std::string& key) {
   std::vector<int> out;
   for (const TraceFrame& f : trace)
-    if (const std::optional<Seen> a = alien_in(f, key)) {
+    if (const std::optional<AlienSeen> a = alien_in(f, key)) {
       const int h = int(std::lround(a->heading));
       if (out.empty() || out.back() != h) out.push_back(h);
     }
@@ -99,7 +86,7 @@ TEST_P(CourtRobots, RunTheCommandsOnThemselvesOnEachOtherAndOnTheWorld) {
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     int seen = 0;
     for (const TraceFrame& f : room) {
-      const std::optional<Seen> w = alien_in(f, "XK.1");
+      const std::optional<AlienSeen> w = alien_in(f, "XK.1");
       if (!w) continue;
       ++seen;
       EXPECT_TRUE(w->x >= 2 - 1e-3 && w->x <= 9 + 1e-3 && w->y >= 9 - 1e-3 && w->y <= 16 + 1e-3)
@@ -121,7 +108,7 @@ TEST_P(CourtRobots, RunTheCommandsOnThemselvesOnEachOtherAndOnTheWorld) {
     int carried = 0;
     double east = 0;
     for (const TraceFrame& f : room) {
-      const std::optional<Seen> c = alien_in(f, "XK.2"), rider = alien_in(f, "XKR.1");
+      const std::optional<AlienSeen> c = alien_in(f, "XK.2"), rider = alien_in(f, "XKR.1");
       if (!c || !rider || std::hypot(rider->x - c->x, rider->y - c->y) > 0.05 || std::fabs(rider->z - c->z - 5.8) > 0.05)
         continue;
       ++carried;

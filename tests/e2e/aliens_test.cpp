@@ -38,24 +38,6 @@ std::string play_script() {
   return s;
 }
 
-// An alien as one trace key gives it.
-struct AlienSeen {
-  f64 x, y, z, heading;
-  i64 health;
-  u32 blown;  // the mask of the model parts blown off it
-};
-
-std::optional<AlienSeen> alien_in(const TraceFrame& f, const std::string& key) {
-  if (!f.has(key)) return std::nullopt;
-  AlienSeen a{};
-  long long health = 0;
-  unsigned blown = 0;
-  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &health, &blown) != 6)
-    return std::nullopt;
-  a.health = health;
-  a.blown = blown;
-  return a;
-}
 
 std::array<f64, 3> point_in(const TraceFrame& f, const std::string& key) {
   std::array<f64, 3> p{NAN, NAN, NAN};

@@ -18,19 +18,6 @@ namespace {
 
 constexpr int WARP = PLAY_FROM, FRAMES = 420;
 
-struct Seen {
-  double x, y, z, heading;
-  long long health;
-};
-
-std::optional<Seen> alien_in(const TraceFrame& f, const std::string& key) {
-  if (!f.has(key)) return std::nullopt;
-  Seen a{};
-  unsigned blown = 0;
-  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &a.health, &blown) != 6)
-    return std::nullopt;
-  return a;
-}
 
 class SecondRangeRobots : public ::testing::TestWithParam<const char*> {
  protected:
@@ -51,10 +38,10 @@ class SecondRangeRobots : public ::testing::TestWithParam<const char*> {
   }
 
   // The robot's value at the last hall frame.
-  Seen last(const std::string& key) const {
-    const std::optional<Seen> a = alien_in(hall_.back(), key);
+  AlienSeen last(const std::string& key) const {
+    const std::optional<AlienSeen> a = alien_in(hall_.back(), key);
     EXPECT_TRUE(a) << key << " missing: " << trace_near(hall_, hall_.back().frame(), 0);
-    return a.value_or(Seen{});
+    return a.value_or(AlienSeen{});
   }
 
   fs::path dir_;
@@ -80,7 +67,7 @@ TEST_P(SecondRangeRobots, WakeForTheHeroWhoWarpsInAndDoTheirWork) {
   // last (its four tests right: health 77) swings on its rope.
   double most_y = -1e9, top = 0, x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
   for (const TraceFrame& f : hall_) {
-    const std::optional<Seen> a = alien_in(f, "XH.1");
+    const std::optional<AlienSeen> a = alien_in(f, "XH.1");
     if (!a) continue;
     if (f.frame() - start < 100) most_y = std::max(most_y, a->y);
     if (a->health != 77) top = std::max(top, a->z);
@@ -106,7 +93,7 @@ TEST_P(SecondRangeRobots, WakeForTheHeroWhoWarpsInAndDoTheirWork) {
 
   // The maker: the door at the west doorway, the row made, and the blast
   // beside the hero hurt him.
-  const std::optional<Seen> door = alien_in(hall_.back(), "XHD.0");
+  const std::optional<AlienSeen> door = alien_in(hall_.back(), "XHD.0");
   ASSERT_TRUE(door) << trace_near(hall_, hall_.back().frame(), 0);
   EXPECT_NEAR(door->x, 86.0, 0.01);
   EXPECT_NEAR(door->y, 20.0, 0.01);

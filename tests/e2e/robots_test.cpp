@@ -20,19 +20,6 @@ namespace {
 
 constexpr int WARP = 110, SAVE = 230, LOAD = 290, FIRE = 400, WALK = 440, FRAMES = 600;
 
-struct Seen {
-  double x, y, z, heading;
-  long long health;
-};
-
-std::optional<Seen> alien_in(const TraceFrame& f, const std::string& key) {
-  if (!f.has(key)) return std::nullopt;
-  Seen a{};
-  unsigned blown = 0;
-  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &a.health, &blown) != 6)
-    return std::nullopt;
-  return a;
-}
 
 int count_of_type(const TraceFrame& f, const std::string& type) {
   int n = 0;
@@ -80,7 +67,7 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
   // itself, the hero and the arena; every answer right, it shows health 77
   // (99 for one wrong).
   void quiz() const {
-    const std::optional<Seen> quiz = alien_in(hall_.back(), "XQ.0");
+    const std::optional<AlienSeen> quiz = alien_in(hall_.back(), "XQ.0");
     ASSERT_TRUE(quiz) << trace_near(hall_, hall_.back().frame(), 0);
     EXPECT_EQ(quiz->health, 77) << log_;
     EXPECT_NEAR(quiz->heading, 90.0, 0.01);
@@ -93,7 +80,7 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     int seen = 0;
     for (const TraceFrame& f : hall_) {
-      const std::optional<Seen> m = alien_in(f, "XQ.1");
+      const std::optional<AlienSeen> m = alien_in(f, "XQ.1");
       if (!m) continue;
       ++seen;
       EXPECT_TRUE(m->x >= 88.0 - 1e-3 && m->x <= 98.0 + 1e-3 && m->y >= 11.0 - 1e-3 && m->y <= 17.0 + 1e-3)
@@ -135,11 +122,11 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
     for (const TraceFrame& f : hall_) {
       // Chained: the first link on the robot's head (once let go, the
       // links fall).
-      const std::optional<Seen> leader = alien_in(f, "XQ.3"), first = alien_in(f, "XQC.0");
+      const std::optional<AlienSeen> leader = alien_in(f, "XQ.3"), first = alien_in(f, "XQC.0");
       if (!leader || !first || std::fabs(first->z - leader->z - 3.0) > 0.01) continue;
       ++chained;
       for (int k = 0; k < 3; ++k) {
-        const std::optional<Seen> link = alien_in(f, "XQC." + std::to_string(k));
+        const std::optional<AlienSeen> link = alien_in(f, "XQC." + std::to_string(k));
         ASSERT_TRUE(link) << f.frame();
         EXPECT_NEAR(link->z, leader->z + 3.0 + 1.5 * k, 0.05) << k << " at " << f.frame();
         EXPECT_NEAR(std::hypot(link->x - leader->x, link->y - leader->y), 0.0, 0.05) << k << " at " << f.frame();
@@ -150,10 +137,10 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
     EXPECT_GT(chained, 60) << "chained for a while";
     int after_load = 0;
     for (const TraceFrame& f : frames_between(hall_, LOAD, FRAMES))
-      if (const std::optional<Seen> top = alien_in(f, "XQC.2"); top && top->z >= 5.9) ++after_load;
+      if (const std::optional<AlienSeen> top = alien_in(f, "XQC.2"); top && top->z >= 5.9) ++after_load;
     EXPECT_GT(after_load, 0) << "still chained once loaded";
     for (int k = 0; k < 3; ++k) {
-      const std::optional<Seen> link = alien_in(hall_.back(), "XQC." + std::to_string(k));
+      const std::optional<AlienSeen> link = alien_in(hall_.back(), "XQC." + std::to_string(k));
       ASSERT_TRUE(link);
       EXPECT_NEAR(link->z, 0.0, 0.1) << k << " on the floor";
     }

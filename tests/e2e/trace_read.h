@@ -2,9 +2,11 @@
 // line of key=value pairs.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,21 @@ struct TraceFrame {
 };
 
 using Trace = std::vector<TraceFrame>;
+
+// An alien as its trace key gives it: "x,y,z,heading,health,blown".
+struct AlienSeen {
+  double x, y, z, heading;
+  long long health;
+  unsigned blown;  // the mask of the model parts blown off it
+};
+
+inline std::optional<AlienSeen> alien_in(const TraceFrame& f, const std::string& key) {
+  if (!f.has(key)) return std::nullopt;
+  AlienSeen a{};
+  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &a.health, &a.blown) != 6)
+    return std::nullopt;
+  return a;
+}
 
 inline Trace read_trace(const std::filesystem::path& file) {
   Trace trace;

@@ -40,22 +40,6 @@ PlayScript yard_script() {
   return s;
 }
 
-// An alien as one trace key gives it.
-struct AlienSeen {
-  f64 x, y, z, heading;
-  i64 health;
-};
-
-std::optional<AlienSeen> alien_in(const TraceFrame& f, const std::string& key) {
-  if (!f.has(key)) return std::nullopt;
-  AlienSeen a{};
-  long long health = 0;
-  unsigned blown = 0;
-  if (std::sscanf(f.text(key).c_str(), "%lf,%lf,%lf,%lf,%lld,%x", &a.x, &a.y, &a.z, &a.heading, &health, &blown) != 6)
-    return std::nullopt;
-  a.health = health;
-  return a;
-}
 
 f64 flat(f64 ax, f64 ay, f64 bx, f64 by) { return std::hypot(ax - bx, ay - by); }
 
@@ -111,7 +95,7 @@ class YardAliens : public ::testing::TestWithParam<const char*> {
   AlienSeen alien(long long frame, const std::string& key) const {
     const std::optional<AlienSeen> a = alien_in(at(frame), key);
     EXPECT_TRUE(a) << key << " at frame " << frame;
-    return a.value_or(AlienSeen{NAN, NAN, NAN, NAN, -1});
+    return a.value_or(AlienSeen{NAN, NAN, NAN, NAN, -1, 0});
   }
   const Trace* trace_ = nullptr;
 };
