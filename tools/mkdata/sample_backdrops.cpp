@@ -31,10 +31,15 @@ Bytes interlaced_gif(const std::vector<u8>& px, const Palette& palette) {
   std::vector<u8> gif;
   gif_encode(kW, kH, palette, stored.data(), gif);
   gif[kDescriptorAt + 9] |= 0x40;
+  // The comment extension: its label, one sub-block of the text, and the
+  // empty sub-block that ends it (the last byte, left 0).
   const char text[] = "ZUL sample backdrop";
-  Bytes comment = {0x21, 0xFE, u8(sizeof text - 1)};
-  comment.insert(comment.end(), text, text + sizeof text - 1);
-  comment.push_back(0);
+  constexpr size_t kLength = sizeof text - 1;
+  Bytes comment(3 + kLength + 1, 0);
+  comment[0] = 0x21;
+  comment[1] = 0xFE;
+  comment[2] = u8(kLength);
+  std::memcpy(comment.data() + 3, text, kLength);
   gif.insert(gif.begin() + std::ptrdiff_t(kDescriptorAt), comment.begin(), comment.end());
   return gif;
 }
