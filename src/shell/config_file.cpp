@@ -1,5 +1,6 @@
 #include "shell/config_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -260,6 +261,9 @@ void config_read() {
     for (int number = 1; read_line(f, line); ++number) parse_line(line, number);
     std::fclose(f);
     if (config.hduse == 0) config.hduse = INSTALL_HARD_DISK;
+    // Every colour sent gets Brightness x 16: a hand-edited value beyond the
+    // steps the options offer is held to the nearest of them.
+    config.Brightness = std::clamp(config.Brightness, 0, BRIGHTNESS_LEVELS - 1);
   }
   if (is_d3dgame()) d3d_options_set(u32(config.D3DOptions));
 }

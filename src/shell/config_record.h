@@ -53,6 +53,8 @@ struct ConfigRecord {
 };
 
 constexpr int CONFIG_KEY_BLOCK_WORDS = 29;
+// Brightness runs over 0..BRIGHTNESS_LEVELS - 1.
+constexpr int BRIGHTNESS_LEVELS = 8;
 
 extern ConfigRecord config;
 extern const ConfigRecord config_defaults;

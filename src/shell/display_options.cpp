@@ -27,16 +27,14 @@ constexpr int kRowStep = 36;
 constexpr int kItemBrightness = 0;
 constexpr int kItemDetail = 1;
 constexpr int kItemDone = 2;
-constexpr int kBrightnessLevels = 8;
 // The test ramps: 48 steps each of grey, red, green and blue from colour 64.
 constexpr int kRampFirst = 64;
 constexpr int kRampSteps = 48;
 constexpr int kRamps = 4;
 
-// The brightness moved by `step`, wrapping over 0..7 (a value out of that
-// range from a hand-edited file comes back into it).
+// The brightness moved by `step`, wrapping over 0..7.
 void brightness_move(int step) {
-  config.Brightness = ((config.Brightness + step) % kBrightnessLevels + kBrightnessLevels) % kBrightnessLevels;
+  config.Brightness = ((config.Brightness + step) % BRIGHTNESS_LEVELS + BRIGHTNESS_LEVELS) % BRIGHTNESS_LEVELS;
 }
 
 void brightness_step(int step) {

@@ -112,6 +112,20 @@ TEST_F(ConfigFileTest, ReadsTheLineFormsAndSkipsTheRest) {
   EXPECT_EQ(config_file.source, 3);
 }
 
+// Both programs add Brightness x 16 to every colour they send: a value
+// edited by hand beyond the eight steps is held to the nearest step, so it
+// neither overflows nor darkens the picture, the same in both.
+TEST_F(ConfigFileTest, ABrightnessBeyondItsStepsIsHeldToTheNearest) {
+  struct Case {
+    const char* text;
+    i32 read;
+  };
+  for (const Case& c : {Case{"5", 5}, Case{"9", 7}, Case{"-3", 0}, Case{"0x7FFFFFFF", 7}, Case{"-2147483648", 0}}) {
+    read_text(std::string("Brightness = ") + c.text + "\n");
+    EXPECT_EQ(config.Brightness, c.read) << c.text;
+  }
+}
+
 TEST_F(ConfigFileTest, MalformedLinesAreLoggedInDevelopmentMode) {
   shell.development_mode = 1;
   read_text("Skill 3\n; fine\nUnknown = 1\n7 = 1\nSkill = 2\n");
