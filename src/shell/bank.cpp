@@ -68,7 +68,10 @@ std::span<const u8> bank_get_payload(std::string_view name) {
   return item.subspan(4);
 }
 
-std::span<const u8> bank_get_payload_b(std::string_view name) { return bank_get_payload(name); }
+std::span<const u8> bank_get_payload_b(std::string_view name) {
+  if (find_offset(name) < 0) return {};
+  return bank_get_payload(name);
+}
 
 BankImage bank_get_image(std::string_view name) {
   ByteReader r(bank_get_item(name));

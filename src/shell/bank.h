@@ -45,10 +45,12 @@ const u8* bank_get(std::string_view name);
 // The item's bytes up to the end of the bank: the most a reader of the item
 // may look at. Missing: as bank_get.
 std::span<const u8> bank_get_item(std::string_view name);
-// The bytes behind the item's leading u32 word (two entry points with the
-// same behaviour for different callers). Missing or shorter than the word:
-// fatal.
+// The bytes behind the item's leading u32 word. Missing or shorter than
+// the word: fatal.
 std::span<const u8> bank_get_payload(std::string_view name);
+// The same for the level's optional pictures (the hero's animations, the
+// sights, the pickups' icons): a missing name gives no bytes, which its
+// callers draw as nothing; an item shorter than the word is still fatal.
 std::span<const u8> bank_get_payload_b(std::string_view name);
 
 // An image item: width and height from its two u16, the pixels behind them.

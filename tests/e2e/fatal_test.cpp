@@ -4,15 +4,18 @@
 // waits for a key, and the program ends with code 999 (231 as the exit
 // status). The page's wait must end headless both ways a player's would:
 // by a key of the script, or by the window closing when ZUL_FRAMES have
-// passed, though the page presents no frames while it waits.
+// passed. Data that only lacks optional pictures is not broken: the level
+// plays without them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "frame_colour.h"
 #include "golden_frames.h"
+#include "play_script.h"
 #include "sample_run.h"
 
 namespace fs = std::filesystem;
@@ -84,3 +87,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FatalCase>& info) {
       return std::string(info.param.program) + (*info.param.frames ? "_FrameLimit" : "_Key");
     });
+
+namespace {
+
+class MissingPictures : public SampleRun<::testing::TestWithParam<const char*>> {};
+
+// Renames the items of the level's sprite bank that are looked up by
+// name but may be absent: the sights, the pickups' icons, the muzzle
+// flash and the hero's standing, running and firing animations.
+void hide_optional_pictures(const fs::path& data) {
+  const fs::path file = data / "TRAVERSE" / "TRAVSPRT.BNI";
+  std::string bytes = read_text(file);
+  int hidden = 0;
+  for (const char* name : {"CROSS", "SNIPERGA", "BOMBTARG", "PICKUPS", "K_MUZZF", "K_IDLE", "K_STILL", "K_RUN",
+                           "K_RUNFIR"}) {
+    // Each name in the bank's table, zero-padded to its 12 bytes.
+    std::string entry(name);
+    entry.resize(12, '\0');
+    const size_t at = bytes.find(entry);
+    ASSERT_NE(at, std::string::npos) << name;
+    bytes[at] = '#';
+    ++hidden;
+  }
+  ASSERT_EQ(hidden, 9);
+  mkdata::write_file(file.string(), std::vector<u8>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+// LEVEL3 with those pictures gone from the bank: the hero walks, fires and
+// raises the scope, drawn without them, and the program ends normally.
+TEST_P(MissingPictures, ALevelWhoseBankLacksOptionalPicturesPlaysWithoutThem) {
+  hide_optional_pictures(data_);
+  ASSERT_FALSE(HasFatalFailure());
+  PlayScript s = start_level('4');
+  s.hold(PLAY_FROM, "UP", 30).hold(PLAY_FROM + 40, "LCONTROL", 30).tap(PLAY_FROM + 80, "SPACE");
+  const PlayRun r = play(GetParam(), data_, s, PLAY_FROM + 120);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  EXPECT_EQ(r.result.err.find("Error finding"), std::string::npos) << r.result.err;
+  ASSERT_FALSE(r.level.empty());
+  const TraceFrame start = trace_at(r.trace, PLAY_FROM), end = r.trace.back();
+  EXPECT_GT(std::abs(end.num("x") - start.num("x")) + std::abs(end.num("y") - start.num("y")), 1.0) << "walked";
+  EXPECT_GT(end.integer("shots"), 0) << "fired";
+  EXPECT_EQ(end.integer("sniper"), 1) << "the scope raised";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, MissingPictures, ::testing::Values("swgame", "d3dgame"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

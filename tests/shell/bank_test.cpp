@@ -52,13 +52,17 @@ TEST_F(BankTest, FindsItemsByExactName) {
   EXPECT_EQ(bank_find("INTRO1A"), nullptr);
 }
 
-TEST_F(BankTest, MissingNamesAreFatal) {
+TEST_F(BankTest, MissingNamesAreFatalButForTheOptionalPictures) {
   load({});
   EXPECT_EQ(bank_find("INTRO1A"), nullptr);
   EXPECT_EXIT(bank_get("INTRO1A"), testing::ExitedWithCode(999 & 0xFF), "Error finding INTRO1A");
   EXPECT_EXIT(bank_get_image("ZULOPT"), testing::ExitedWithCode(999 & 0xFF), "Error finding ZULOPT");
   EXPECT_EXIT(bank_get_payload("MAINSONG"), testing::ExitedWithCode(999 & 0xFF), "Error finding MAINSONG");
+  // The optional pictures' entry point finds nothing instead, with or
+  // without a bank.
+  EXPECT_TRUE(bank_get_payload_b("K_IDLE").empty());
   bank_forget();
+  EXPECT_TRUE(bank_get_payload_b("K_IDLE").empty());
   EXPECT_EXIT(bank_get("INTRO1A"), testing::ExitedWithCode(999 & 0xFF), "Error finding INTRO1A");
 }
 

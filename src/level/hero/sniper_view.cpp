@@ -122,8 +122,11 @@ void sniper_pictures_load() {
   std::memcpy(sniper_view.frame.data(), frame.data(), sniper_view.frame.size());
   SniperFrameBuffer = sniper_view.frame.data();
   sniper_view.overlay = bank_get_payload("SNIPERS2");
-  sniper_view.has_cross = rle_shape_from(bank_get_payload_b("CROSS"), sniper_view.cross);
-  if (!sniper_view.has_cross) error_bad_data(bank.file_name);
+  // A bank without the cross-hair draws none; a cross-hair that is there
+  // but cannot be read is broken data.
+  const std::span<const u8> cross = bank_get_payload_b("CROSS");
+  sniper_view.has_cross = rle_shape_from(cross, sniper_view.cross);
+  if (!cross.empty() && !sniper_view.has_cross) error_bad_data(bank.file_name);
 }
 
 void sniper_pictures_forget() {
