@@ -9,6 +9,7 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "shell/font_table.h"
+#include "shell/frame_clock.h"
 #include "shell/keyboard.h"
 #include "shell/menu.h"
 #include "shell/pointer.h"
@@ -62,30 +63,31 @@ bool page_begin() {
   return true;
 }
 
-// Shows the page and waits for the mouse button, Enter or Esc, or for the
-// window to be closed. Without a window no input can come, so there is no
-// wait.
-void page_end() {
+// Shows the page `draw` draws and waits for the mouse button, Enter or Esc,
+// or for the window to be closed. Without a window no input can come, so
+// there is no wait. While it waits the page is drawn and shown again frame
+// after frame at the menus' pace, so that every host shows it for as long
+// as it is up (the headless host counts time in shown frames).
+void page_run(void (*draw)(const std::string& text), const std::string& text) {
+  if (!page_begin()) return;
   palette_set(0, 256, system_palette);
-  present_frame();
-  if (IsWindow(platform_window.window)) {
-    do {
-      pump_messages();
-      mouse_update();
-    } while (!pointer_state.buttons && !key_flags.enter_hit && !key_flags.esc_hit && !shell.quit_requested);
+  for (bool first = true;; first = false) {
+    if (!first) clear_screen();
+    draw(text);
+    present_frame();
+    if (!IsWindow(platform_window.window)) break;
+    pump_messages();
+    mouse_update();
+    if (pointer_state.buttons || key_flags.enter_hit || key_flags.esc_hit || shell.quit_requested) break;
+    frame_clock_step_menu();
   }
   page_busy = false;
 }
 
-}  // namespace
-
-bool error_page_ready() { return ScreenBuffer && font_table_loaded() && !page_busy; }
-
-void error_screen(std::string_view text) {
-  if (!page_begin()) return;
+void error_draw(const std::string& text) {
   draw_text_centred(0, 31, font_find_or("ERR_M1", ""));
   draw_text_centred(0, 67, font_find_or("ERR_M2", ""));
-  std::vector<std::string> lines = message_lines(std::string(text));
+  std::vector<std::string> lines = message_lines(text);
   // A message on one line sits at y 125; a cut one starts at y 100.
   int y = lines.size() == 1 ? 125 : 100;
   for (const std::string& line : lines) {
@@ -93,12 +95,15 @@ void error_screen(std::string_view text) {
     draw_text_small_centred(0, y, line.c_str());
     y += kLineStep;
   }
-  page_end();
 }
 
-void message_screen(std::string_view text) {
-  if (!page_begin()) return;
-  // Centred lines, separated in the text by a written backslash and 'n'.
-  draw_text_lines(100, std::string(text).c_str());
-  page_end();
-}
+// Centred lines, separated in the text by a written backslash and 'n'.
+void message_draw(const std::string& text) { draw_text_lines(100, text.c_str()); }
+
+}  // namespace
+
+bool error_page_ready() { return ScreenBuffer && font_table_loaded() && !page_busy; }
+
+void error_screen(std::string_view text) { page_run(error_draw, std::string(text)); }
+
+void message_screen(std::string_view text) { page_run(message_draw, std::string(text)); }

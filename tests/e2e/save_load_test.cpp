@@ -161,4 +161,39 @@ TEST_P(SaveLoadBoth, AGameSavedInTheScopeShowsItsPictureAndComesBackAsItWas) {
     EXPECT_GT(share_alike(before, {180, 140, 4}, frame_image(data_, frame), {180, 140, 4}, 70, 70), 0.9) << frame;
 }
 
+// A save that cannot be written (SAVES is a file, not a folder): F2, "A"
+// and Enter show the failure message, which stays up until the player's
+// key (Esc) ends it, frame after frame; the name prompt is back then, open,
+// and the next Esc returns to play.
+TEST_P(SaveLoadBoth, AFailedSaveShowsItsMessageUntilAKeyThenThePromptAgain) {
+  fs::remove_all(data_ / "SAVES");
+  mkdata::write_file((data_ / "SAVES").string(), std::vector<u8>{'x'});
+  PlayScript s = start_level('4');
+  s.tap(150, "F2").tap(160, "A").tap(170, "RETURN").tap(250, "ESCAPE").tap(300, "ESCAPE");
+  const PlayRun r = play(GetParam(), data_, s, 340, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  // Lit pixels of screen rows y0..y1: the message's line (view row 100) or
+  // the prompt's title (view row 31); the view lies at (20, 60).
+  auto lit = [&](int frame, int y0, int y1) {
+    const PngImage img = frame_image(data_, frame);
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = 20; x < 620; ++x) n += rgb(img, x, y) != std::array<u8, 3>{0, 0, 0};
+    return n;
+  };
+  auto message = [&](int frame) { return lit(frame, 145, 175); };
+  auto title = [&](int frame) { return lit(frame, 75, 100); };
+  for (int frame = 180; frame <= 240; frame += 10) {
+    EXPECT_EQ(trace_at(r.trace, frame).text("menu"), "8") << frame;
+    EXPECT_GT(message(frame), 200) << "the failure message at " << frame;
+    EXPECT_EQ(title(frame), 0) << frame;
+  }
+  for (int frame = 260; frame <= 290; frame += 10) {
+    EXPECT_EQ(trace_at(r.trace, frame).text("menu"), "8") << frame;
+    EXPECT_GT(title(frame), 200) << "the name prompt at " << frame;
+    EXPECT_EQ(message(frame), 0) << frame;
+  }
+  EXPECT_EQ(trace_at(r.trace, 310).mode(), "traverse");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SaveLoadBoth, ::testing::Values("swgame", "d3dgame"), program_name);
