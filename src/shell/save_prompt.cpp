@@ -165,10 +165,13 @@ void save_prompt_open(int between_levels) {
   sp.cursor = std::clamp(sp.cursor, 0, name_length());
   // The keys that opened the prompt are not read again as its input.
   svc.mouse_update();
+  // d3dgame shows the prompt without a fade and sends the palette again:
+  // between levels the colours the fade would bring in, for the screen
+  // before has faded itself out to black.
   if (is_d3dgame()) {
     u8 palette[768];
     palette_services.read(palette);
-    palette_services.set(0, 256, palette);
+    palette_services.set(0, 256, between_levels ? system_palette : palette);
   }
   sp.asking = between_levels ? 1 : 0;
   sp.answer = 0;

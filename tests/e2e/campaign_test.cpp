@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,111 @@ void expect_finale(const Trace& level) {
   EXPECT_GT(level.back().integer("health"), 0);
 }
 
+// Frames are captured every kShotEvery: often enough that every screen a
+// key answers is caught at least once before its answer.
+constexpr int kShotEvery = 10;
+
+// The frames at which the script presses a key.
+std::vector<long long> presses_of(const std::string& script) {
+  std::vector<long long> out;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    long long frame = 0;
+    std::string kind, name, direction;
+    if (words >> frame >> kind >> name >> direction && kind == "key" && direction == "down") out.push_back(frame);
+  }
+  return out;
+}
+
+// A screen the player answers with keys: its stage, its first frame and
+// the frame of its last answer. A screen is a stretch of the title, the
+// pages between levels or the save prompt in one mode, menu and page; the
+// save prompt asks, then takes the name, one key answering each.
+struct Answered {
+  std::string stage;
+  long long first, answer;
+  bool naming;  // the save prompt's name entry
+};
+
+std::vector<Answered> answered_screens(const Trace& trace, const std::vector<long long>& presses) {
+  std::vector<Answered> out;
+  auto same_screen = [](const TraceFrame& a, const TraceFrame& b) {
+    return a.mode() == b.mode() && a.text("menu") == b.text("menu") && a.text("page") == b.text("page");
+  };
+  for (long long k : presses) {
+    // The key pressed at frame k answers the screen shown at k - 1.
+    const auto shown = std::lower_bound(trace.begin(), trace.end(), k - 1,
+                                        [](const TraceFrame& f, long long frame) { return f.frame() < frame; });
+    if (shown == trace.end() || shown->frame() != k - 1) continue;
+    const size_t at = size_t(shown - trace.begin());
+    const std::string stage = stage_name(trace[at]);
+    if (stage != "title" && stage != "between" && stage != "save") continue;
+    size_t first = at;
+    while (first > 0 && same_screen(trace[first - 1], trace[at])) --first;
+    long long start = trace[first].frame();
+    bool naming = false;
+    if (stage == "save" && !out.empty() && out.back().stage == "save" && out.back().first >= start) {
+      // The same prompt: its question answered, the name entry follows.
+      naming = true;
+      start = out.back().naming ? out.back().first : out.back().answer + 1;
+    }
+    if (!out.empty() && out.back().stage == stage && out.back().first == start) out.back().answer = k;
+    else out.push_back({stage, start, k, naming});
+  }
+  return out;
+}
+
+// Lit pixels of screen rows y0..y1 across the view (at (20, 60), 600 wide).
+int lit_rows(const PngImage& img, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 20; x < 620; ++x) n += rgb(img, x, y) != std::array<u8, 3>{0, 0, 0};
+  return n;
+}
+
+// Each screen the player answers, as it stood before the answer: lit, and
+// on the save prompt its texts there: the question (view row 139) with its
+// two answers (rows 175 and 211), then the title (row 31) over the name
+// (row 200).
+void expect_answered_screens_shown(const fs::path& data, const Trace& trace, const std::vector<long long>& presses) {
+  const std::vector<Answered> screens = answered_screens(trace, presses);
+  int questions = 0, names = 0;
+  for (const Answered& s : screens) {
+    // The last captured frame after the screen's first and before its answer.
+    const long long shown = (s.answer - 1) / kShotEvery * kShotEvery;
+    ASSERT_GT(shown, s.first) << s.stage << " from " << s.first << ": no frame captured before " << s.answer;
+    const PngImage img = png_read_file(shot(data, int(shown)).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    EXPECT_GT(lit_rows(img, 60, 419), 1000) << s.stage << " at " << shown;
+    if (s.stage != "save") continue;
+    if (!s.naming) {
+      ++questions;
+      EXPECT_GT(lit_rows(img, 60 + 139 - 20, 60 + 139 + 6), 500) << "the question at " << shown;
+      EXPECT_GT(lit_rows(img, 60 + 175 - 20, 60 + 211 + 4), 300) << "its answers at " << shown;
+    } else {
+      ++names;
+      EXPECT_GT(lit_rows(img, 60 + 31 - 20, 60 + 31 + 6), 500) << "the name's title at " << shown;
+      EXPECT_GT(lit_rows(img, 60 + 200 - 20, 60 + 200 + 2), 50) << "the name at " << shown;
+    }
+  }
+  // The save prompt of every level change, each asked and named.
+  EXPECT_EQ(questions, 5);
+  EXPECT_EQ(names, 5);
+}
+
 using Campaign = SampleRun<::testing::TestWithParam<const char*>>;
 
 }  // namespace
 
 TEST_P(Campaign, APlayerWinsTheGameFromNewGameToTheTitleAfterTheClosingMovie) {
-  write_script(data_, script("campaign.txt"));
+  const std::string keys = script("campaign.txt");
+  write_script(data_, keys);
   RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {},
-                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=16620", "ZUL_TRACE=trace.txt"}, 500);
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=16620", "ZUL_TRACE=trace.txt", "ZUL_SHOTS=shots",
+                             "ZUL_SHOT_EVERY=" + std::to_string(kShotEvery)},
+                            500);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const Trace trace = read_trace(data_ / "trace.txt");
   const std::vector<Stage> stages = stages_of(trace);
@@ -160,6 +258,9 @@ TEST_P(Campaign, APlayerWinsTheGameFromNewGameToTheTitleAfterTheClosingMovie) {
     return *std::find_if(stages.begin(), stages.end(), [&](const Stage& s) { return s.name == name; });
   };
   expect_finale(frames_of(trace, at("traverse 5")));
+  // The player saw every screen he answered: the title, the pages between
+  // levels and the save prompt.
+  expect_answered_screens_shown(data_, trace, presses_of(keys));
   // The finish plays its animation (not the typed code's skip straight to
   // the movie), then the closing movie, then the title.
   EXPECT_GE(at("finish").last - at("finish").first, 300);
