@@ -56,6 +56,7 @@ struct OptionsScreens {
   f32 perf_angle;    // degrees; kept from one visit to the next
   u8* perf_texture;  // 256 x 256 bytes while the test is open
   Material perf_material;
+  u8 perf_texture_palette[768];  // d3dgame: the texture palette the test's texture replaced
   // Diagnostics page: the primary display driver, and the warnings and
   // their lines drawn so far on the page.
   char driver_description[64];

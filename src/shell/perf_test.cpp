@@ -102,7 +102,10 @@ void perf_test_open() {
   shell.MenuState = MENU_PERF_TEST;
   svc.frontend_music_stop();
   os.perf_page = 0;
-  if (!os.perf_texture) texture_make();
+  if (!os.perf_texture) {
+    texture_make();
+    perf_grid_texture_acquire(os.perf_material, os.perf_texture_palette);
+  }
   os.perf_elapsed = 0.0f;
   os.perf_sum = 0.0f;
   os.perf_count = 0;
@@ -139,6 +142,7 @@ void perf_test_screen() {
 void perf_test_close() {
   shell.MenuState = MENU_OPTIONS;
   if (shell.GameMode == MODE_FRONT_END) svc.frontend_music_start();
+  if (os.perf_texture) perf_grid_texture_release(os.perf_material, os.perf_texture_palette);
   MemFree(os.perf_texture);
   os.perf_texture = nullptr;
   os.perf_material.pixels = nullptr;

@@ -63,6 +63,18 @@ TEST_P(ScreensOverPlay, HelpBrightnessPauseAndTheOptionsScreensOpenOverALevelAnd
       EXPECT_EQ(f.mode(), "traverse") << e.frame;
     }
   }
+  // The performance test draws its grid of textured triangles below the
+  // bars (view rows 210-356), in both programs: pixels there differ from
+  // the cleared view (its top right corner; brightened by the steps above).
+  for (int frame : {280, 295}) {
+    const PngImage img = png_read_file(shot(data_, frame).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    const std::array<u8, 3> cleared = rgb(img, 615, 65);
+    int textured = 0;
+    for (int y = 275; y < 400; ++y)
+      for (int x = 30; x < 610; ++x) textured += rgb(img, x, y) != cleared;
+    EXPECT_GT(textured, 20000) << frame;
+  }
   // F11 makes the level brighter.
   EXPECT_GT(view_light(shot(data_, 160)), view_light(shot(data_, 145)) * 11 / 10);
   // The settings of the display screen are kept; play goes on after it all.

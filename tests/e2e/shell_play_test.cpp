@@ -77,7 +77,8 @@ TEST_P(ShellPlay, TheStatisticsKeyShowsMadeUpFiguresWithTheirHeads) {
 
 // With -486 the benchmark measures the machine before the title menu: its
 // text with the score and the time counting, for up to ten seconds of the
-// clock; this machine passes and the title menu follows.
+// clock, over its grid of striped triangles (which only swgame draws);
+// this machine passes and the title menu follows.
 TEST_P(ShellPlay, AProcessorTakenForA486IsMeasuredBeforeTheTitleMenu) {
   write_script(data_, "");
   const RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-486"},
@@ -88,6 +89,17 @@ TEST_P(ShellPlay, AProcessorTakenForA486IsMeasuredBeforeTheTitleMenu) {
   const int shown = 3000;
   // The score and the time (below the text) change while it runs ...
   EXPECT_GT(differing(shot(data_, 100), shot(data_, 900)), 0);
+  // The grid below the text (view rows 210-356), striped in visible colours.
+  const PngImage measuring = png_read_file(shot(data_, 900).string());
+  ASSERT_TRUE(measuring.ok) << measuring.error;
+  int striped = 0;
+  for (int y = 275; y < 415; ++y)
+    for (int x = 30; x < 610; ++x) striped += rgb(measuring, x, y) != std::array<u8, 3>{0, 0, 0};
+  if (std::string(GetParam()) == "swgame") {
+    EXPECT_GT(striped, 40000);
+  } else {
+    EXPECT_LT(striped, 2000) << "only the figures";
+  }
   // ... and the title menu's backdrop at the end differs from it nearly everywhere.
   EXPECT_GT(differing(shot(data_, 900), shot(data_, shown)), 640 * 480 / 3);
 }

@@ -289,6 +289,24 @@ TEST_F(BenchmarkTest, AScoreThatKeepsMovingRunsTheWholeTenSeconds) {
   EXPECT_LT(score, 30.0f) << "a machine this slow fails";
 }
 
+// The stripes' colours 240-255, black in the start-up palette, are lit on
+// every frame of the measurement; afterwards they are what they were.
+TEST_F(BenchmarkTest, TheStripesAreLitWhileItMeasuresAndTheirColoursComeBackAfter) {
+  frame_clock.read_ms = [] { return fake_ms_ += 25; };
+  std::fill(shown.begin() + 3 * 240, shown.end(), u8(0));
+  const std::array<u8, 768> before = shown;
+  static int lit_frames;
+  lit_frames = 0;
+  overlay_services.present_frame = [] {
+    int lit = 0;
+    for (int i = 240; i < 256; ++i) lit += (shown[size_t(3 * i)] | shown[size_t(3 * i + 1)] | shown[size_t(3 * i + 2)]) != 0;
+    lit_frames += lit == 16;
+  };
+  perf_check();
+  EXPECT_EQ(lit_frames, benchmark.count);
+  EXPECT_EQ(shown, before);
+}
+
 TEST_F(BenchmarkTest, EachFrameShowsTheGridTheWaitTextAndTheFigures) {
   frame_clock.read_ms = [] { return fake_ms_ += 25; };
   perf_check();
