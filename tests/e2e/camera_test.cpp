@@ -95,14 +95,16 @@ std::string program_name(const ::testing::TestParamInfo<const char*>& info) { re
 }  // namespace
 
 // LEVEL3: from the start (8, 20) facing east the hero backs into the
-// courtyard's west wall and stays against it, turns there, then backs and
-// turns into the south-west corner. The eye climbs over him as the wall
-// leaves no room behind: in the open, behind and above, the hero in view.
+// courtyard's west wall and stays against it, looks up and down there,
+// turns, then backs and turns into the south-west corner. The eye climbs
+// over him as the wall leaves no room behind, looking up too (which wants
+// the eye low behind him): in the open, behind and above, the hero in view.
 TEST_P(CameraPlay, BackingIntoAWallAndTurningInACornerKeepTheEyeInTheOpen) {
   PlayScript s = start_level('4');
-  s.hold(110, "DOWN", 90).hold(200, "LEFT", 20).hold(230, "DOWN", 60).hold(300, "RIGHT", 30).hold(300, "DOWN", 60);
-  const PlayRun r = run(s, 380);
-  const Trace play = frames_between(r.level, PLAY_FROM, 380);
+  s.hold(110, "DOWN", 90).hold(160, "A", 40).hold(205, "Z", 25);
+  s.hold(240, "LEFT", 20).hold(270, "DOWN", 60).hold(340, "RIGHT", 30).hold(340, "DOWN", 60);
+  const PlayRun r = run(s, 420);
+  const Trace play = frames_between(r.level, PLAY_FROM, 420);
   ASSERT_FALSE(play.empty());
 
   // He does reach the wall: there the wanted eye (8 behind him) would be
@@ -116,6 +118,7 @@ TEST_P(CameraPlay, BackingIntoAWallAndTurningInACornerKeepTheEyeInTheOpen) {
   const TraceFrame w = trace_at(play, at_wall + 20);
   EXPECT_LT(w.num("x"), 0.7);
   EXPECT_GT(eye_of(w)[2], w.num("z") + 4.5 + 1.0) << "the eye climbed over the hero\n" << trace_near(play, at_wall + 20);
+  EXPECT_EQ(trace_at(play, 190).integer("state"), 804) << "looking up";
   expect_a_sound_eye(play, "backing into the wall");
 }
 
