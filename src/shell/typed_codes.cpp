@@ -85,6 +85,9 @@ void give(const char* name) {
   clear();
 }
 
+// The words are typed in play, so none holds a key that acts there by
+// default (A and Z look, X side-steps, P pauses, the digits choose weapons)
+// and none holds another word, which would act halfway through it.
 const CodeEntry kGroupA[] = {
     {"viewkeys", [] { toggle_keys(shell.debug_keys_v); }},
     {"movekeys", [] { toggle_keys(shell.debug_keys_m); }},
