@@ -18,13 +18,12 @@
 #include "level/level_samples.h"
 #include "platform/sound.h"
 #include "shell/frame_clock.h"
-#include "shell/shell_state.h"
 
 namespace {
 
 constexpr f32 TURN_RATE = 180.0f;       // degrees a second
 constexpr f32 STRAFE_AIM_LIFT = 8.0f;   // the strafing run aims this high above its target
-constexpr u32 ALERT_EVERY = 31;         // the alert sounds when these bits of the frame count are clear
+constexpr u32 ALERT_EVERY = 31;         // the alert sounds when these bits of the level frame count are clear
 constexpr u32 ALERT_SOUND_FLAGS = 0x1000E;
 constexpr f32 ALERT_REACH = 50.0f;
 constexpr i32 ALERT_TIMER = 10;
@@ -83,7 +82,7 @@ void formation(Alien& a) {
 // Mode 15: the alert, while the Alien is in the hero's arena.
 void alert(Alien& a) {
   if (a.arena != hero_damp.current_arena) return;
-  if ((shell.frame_count & ALERT_EVERY) == 0)
+  if ((hero_damp.frame_count & ALERT_EVERY) == 0)
     SndPlayAt(nullptr, level_samples.alert, ALERT_SOUND_FLAGS, a.pos, a.pos, nullptr, 32767, 1.0f,
               std::bit_cast<i32>(ALERT_REACH));
   hero_damp.alert_timer = ALERT_TIMER;

@@ -155,14 +155,16 @@ void dropper_behaviour(Alien* alien) {
   Alien& a = *alien;
   DropperBehaviour& d = a.behaviour.dropper;
   const bool on_floor = a.motion_flags & MFLAG_ON_FLOOR;
+  // Until it has struck something it hurts what it touches and drifts on
+  // toward its point; from then on it falls straight to the floor.
   if (!(a.flags[0] & AF0_INERT)) {
     const bool hit_aliens = alien_area_hit(a, AREA_HIT_ALIENS, DROPPER_ALIEN_DAMAGE, 0) != 0;
     const bool hit_hero = alien_area_hit(a, AREA_HIT_HERO, DROPPER_HERO_DAMAGE, 0) != 0;
     if (hit_aliens || hit_hero) a.flags[0] |= AF0_INERT;
-  }
-  if (!on_floor && d.special_stage) {
-    const f32 most = DROPPER_DRIFT * main_clock.frame_time;
-    for (int k = 0; k < 2; ++k) a.pos[k] += std::clamp(d.special_stage[k] - a.pos[k], -most, most);
+    if (!on_floor && d.special_stage) {
+      const f32 most = DROPPER_DRIFT * main_clock.frame_time;
+      for (int k = 0; k < 2; ++k) a.pos[k] += std::clamp(d.special_stage[k] - a.pos[k], -most, most);
+    }
   }
   if (!on_floor) return;
   a.flags[0] |= AF0_INERT;

@@ -16,8 +16,10 @@
 #include "level/hero/inventory.h"
 #include "level/hero/sniper.h"
 #include "level/stream/stream_level.h"
+#include "render/scene_walk.h"
 #include "shell/shell_state.h"
 #include "shell/state_trace.h"
+#include "shell/typed_codes.h"
 
 namespace {
 
@@ -112,6 +114,30 @@ void side_level_trace_keys(TraceLine& line) {
   trace_put_text(line, "script_flags", flags);
 }
 
+// The switches the code words turn: one letter for each that is on (the
+// developer key groups in capitals), and the timing line's mask.
+void put_switches(TraceLine& line) {
+  const struct {
+    i32 on;
+    char letter;
+  } switches[] = {
+      {shell.debug_keys_v, 'V'},  {shell.debug_keys_m, 'M'},        {shell.debug_keys_l, 'L'},
+      {shell.debug_keys_d, 'D'},  {shell.debug_keys_t, 'T'},        {shell.debug_keys_g, 'G'},
+      {shell.extra_effects, 'e'}, {shell.nodie, 'n'},               {debug_switches.camera_swing, 'w'},
+      {debug_switches.camera_freeze, 'f'}, {debug_switches.arena_draw, 'a'}, {ObjectSortFlag, 'o'},
+      {PartSplitFlag, 's'},
+  };
+  char letters[sizeof switches / sizeof switches[0] + 1];
+  size_t n = 0;
+  for (const auto& s : switches)
+    if (s.on) letters[n++] = s.letter;
+  letters[n] = 0;
+  trace_put_text(line, "switches", letters);
+  char mask[16];
+  std::snprintf(mask, sizeof mask, "%x", unsigned(shell.timing_mask));
+  trace_put_text(line, "timing", mask);
+}
+
 // The camera's eye: where it stands, in which of the drawn arenas, how far
 // from the hero's head, and whether the hero is in view from it.
 void put_eye(TraceLine& line) {
@@ -151,6 +177,7 @@ void traverse_trace_keys(TraceLine& line) {
   put_play(line);
   trace_put_int(line, "rounds", hero_play.burst_left);
   side_level_trace_keys(line);
+  put_switches(line);
   put_eye(line);
   put_aliens(line, d.current_arena);
 }

@@ -85,17 +85,20 @@ void give(const char* name) {
   clear();
 }
 
+// The words are typed in play, so none holds a key that acts there by
+// default (A and Z look, X side-steps, P pauses, the digits choose weapons)
+// and none holds another word, which would act halfway through it.
 const CodeEntry kGroupA[] = {
     {"viewkeys", [] { toggle_keys(shell.debug_keys_v); }},
     {"movekeys", [] { toggle_keys(shell.debug_keys_m); }},
-    {"snapkeys", [] { toggle_keys(shell.debug_keys_l); }},
-    {"drawkeys",
+    {"shotkeys", [] { toggle_keys(shell.debug_keys_l); }},
+    {"debugkeys",
      [] {
        toggle_keys(shell.debug_keys_d);
        shell.timing_mask = shell.debug_keys_d ? 0xFFFFFFFFu : 0;
      }},
-    {"warpkeys", [] { toggle_keys(shell.debug_keys_t); }},
-    {"giftkeys", [] { toggle_keys(shell.debug_keys_g); }},
+    {"gotokeys", [] { toggle_keys(shell.debug_keys_t); }},
+    {"givekeys", [] { toggle_keys(shell.debug_keys_g); }},
 };
 
 const CodeEntry kGroupB[] = {
@@ -109,25 +112,25 @@ const CodeEntry kGroupB[] = {
        shell.timing_mask ^= 4;
        clear();
      }},
-    {"manna", [] { once(0, [] { svc.give_pickup(7); }); }},
-    {"pocketful", [] { once(1, [] { svc.inventory_add_item(6); }); }},
-    {"rations", [] { once(2, [] { svc.inventory_add_item(3); }); }},
+    {"medicine", [] { once(0, [] { svc.give_pickup(7); }); }},
+    {"bulletbelt", [] { once(1, [] { svc.inventory_add_item(6); }); }},
+    {"twister", [] { once(2, [] { svc.inventory_add_item(3); }); }},
     {"goodies", [] { once(3, [] { svc.inventory_add_item(1); }); }},
-    {"lightnade", [] { once(4, [] { svc.give_by_name("SW_LGREN"); }); }},
-    {"twonades",
+    {"lobbing", [] { once(4, [] { svc.give_by_name("SW_LGREN"); }); }},
+    {"twobombs",
      [] {
        once(5, [] {
          svc.give_by_name("SW_SGREN");
          svc.give_by_name("SW_HGREN");
        });
      }},
-    {"jumptwo", [] { shortcut(2); }},
-    {"jumpthree", [] { shortcut(3); }},
-    {"jumpfive", [] { shortcut(5); }},
-    {"jumpone", [] { shortcut(1); }},
-    {"jumpzero", [] { shortcut(0); }},
-    {"jumpfour", [] { shortcut(4); }},
-    {"bailout",
+    {"rushtwo", [] { shortcut(2); }},
+    {"rushthree", [] { shortcut(3); }},
+    {"rushfive", [] { shortcut(5); }},
+    {"rushone", [] { shortcut(1); }},
+    {"rushnil", [] { shortcut(0); }},
+    {"rushfour", [] { shortcut(4); }},
+    {"goodbye",
      [] {
        shell.quit_requested = 1;
        clear();
@@ -147,18 +150,18 @@ const CodeEntry kGroupC[] = {
     {"kitthree", [] { add_item(3); }},
     {"morethree", [] { add_item(3); }},
     {"kitfive", [] { add_item(5); }},
-    {"bonesaw", [] { give("SW_BONES"); }},
-    {"kitsix", [] { add_item(6); }},
+    {"bomber", [] { give("SW_BONES"); }},
+    {"minigun", [] { add_item(6); }},
     {"homing", [] { give("SW_HOME"); }},
-    {"smokenade", [] { give("SW_SGREN"); }},
-    {"heavynade", [] { give("SW_HGREN"); }},
-    {"glownade", [] { give("SW_LGREN"); }},
+    {"shells", [] { give("SW_SGREN"); }},
+    {"seekers", [] { give("SW_HGREN"); }},
+    {"lobbers", [] { give("SW_LGREN"); }},
     {"kiteight",
      [] {
        for (int i = 0; i < 5; ++i) svc.inventory_add_item(8);
        clear();
      }},
-    {"exitnow",
+    {"getmeout",
      [] {
        hero_damp.aliens_on = 0;
        const f32 at[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z};
@@ -170,7 +173,7 @@ const CodeEntry kGroupC[] = {
        clear();
        hole_image = svc.bank_get_image(shell.extra_effects ? "BHOLE" : "BHOLE2");
      }},
-    {"immortal",
+    {"undying",
      [] {
        shell.nodie = !shell.nodie;
        if (shell.nodie) svc.message_add("NODIE", 3, 2.0f);
@@ -179,7 +182,7 @@ const CodeEntry kGroupC[] = {
 };
 
 const CodeEntry kGroupD[] = {
-    {"camswing",
+    {"swingeye",
      [] {
        debug_switches.camera_swing = !debug_switches.camera_swing;
        clear();
@@ -187,7 +190,7 @@ const CodeEntry kGroupD[] = {
 };
 
 const CodeEntry kGroupE[] = {
-    {"camfreeze",
+    {"stilleye",
      [] {
        debug_switches.camera_freeze = !debug_switches.camera_freeze;
        hero_damp.show_boxes = debug_switches.camera_freeze ? 1 : 0;
@@ -196,7 +199,7 @@ const CodeEntry kGroupE[] = {
 };
 
 const CodeEntry kGroupF[] = {
-    {"arenadraw",
+    {"roomstyle",
      [] {
        debug_switches.arena_draw = !debug_switches.arena_draw;
        clear();
@@ -206,7 +209,7 @@ const CodeEntry kGroupF[] = {
        ObjectSortFlag = !ObjectSortFlag;
        clear();
      }},
-    {"splitparts",
+    {"cutmodels",
      [] {
        PartSplitFlag = !PartSplitFlag;
        clear();

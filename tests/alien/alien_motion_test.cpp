@@ -10,7 +10,10 @@
 #include "alien/alien_targeting.h"
 #include "level/traverse/collision.h"
 #include "level/effects/fan.h"
+#include "level/level_samples.h"
 #include "motion_fixture.h"
+#include "shell/shell_state.h"
+#include "sound_fixture.h"
 
 namespace {
 
@@ -578,6 +581,29 @@ TEST_F(MotionTest, FormationShotRideThrustSettleAndAlert) {
   far.motion_mode = MMODE_ALERT;
   alien_motion(&far);
   EXPECT_EQ(hero_damp.alert_timer, 0) << "only in the hero's arena";
+}
+
+// The alert sounds on every 32nd level frame, counted by the hero's frame
+// count, whatever the main loop's own count (which runs on alone through
+// the air strike's frames).
+TEST_F(MotionTest, TheAlertSoundsOnEvery32ndLevelFrame) {
+  load_level_script("nothing:\n    EndRun\n");
+  SoundOn sound;
+  level_samples.alert = sound.load("ALERT");
+  Alien& alarm = spawn("CRATE", {0, 0, 0});
+  alarm.motion_mode = MMODE_ALERT;
+  const struct {
+    u32 level_frame, main_frame;
+    int sounds;
+  } cases[] = {{64, 7, 1}, {65, 0, 0}, {96, 96, 1}};
+  for (const auto& c : cases) {
+    const int before = SoundOn::playing(level_samples.alert);
+    hero_damp.frame_count = c.level_frame;
+    shell.frame_count = c.main_frame;
+    alien_motion(&alarm);
+    EXPECT_EQ(SoundOn::playing(level_samples.alert) - before, c.sounds) << "level frame " << c.level_frame;
+  }
+  level_samples.alert = nullptr;
 }
 
 TEST_F(MotionTest, AChainHangsFromItsLeaderAndLosesTheMembersAboveAGap) {

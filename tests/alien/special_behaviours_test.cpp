@@ -211,7 +211,7 @@ TEST_F(SpecialTest, TheRunnerFleesANearHeroAndIdlesOnceHeIsFarOff) {
   EXPECT_NE(h.anim, bank_find("H150_R")) << "a runner whose idle has ended does not notice him";
 }
 
-TEST_F(SpecialTest, TheDropperDriftsHurtsWhatItTouchesAndDiesAfterLanding) {
+TEST_F(SpecialTest, TheDropperDriftsUntilItHurtsWhatItTouchesAndDiesAfterLanding) {
   Alien& d = spawn("CRATE", {0, 0, 20});
   d.flags[3] |= AF3_DROPPER;
   static const f32 point[3] = {1, 40, 0};
@@ -229,6 +229,9 @@ TEST_F(SpecialTest, TheDropperDriftsHurtsWhatItTouchesAndDiesAfterLanding) {
   dropper_behaviour(&d);
   EXPECT_TRUE(d.flags[0] & AF0_INERT) << "a hit makes it dying";
   EXPECT_FALSE(victim.alive) << "1000 points of damage";
+  EXPECT_FLOAT_EQ(d.pos[1], 2.0f * 50.0f / 30.0f) << "drifting on in the frame of the hit";
+  dropper_behaviour(&d);
+  EXPECT_FLOAT_EQ(d.pos[1], 2.0f * 50.0f / 30.0f) << "dying, it falls straight";
 
   d.motion_flags |= MFLAG_ON_FLOOR;
   dropper_behaviour(&d);

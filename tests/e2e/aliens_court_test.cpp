@@ -58,7 +58,7 @@ std::string test_name(const ::testing::TestParamInfo<const char*>& info) { retur
 TEST_P(CourtRobots, RunTheCommandsOnThemselvesOnEachOtherAndOnTheWorld) {
   PlayScript s = start_level('7');
   int at = KITS;
-  for (const char* word : {"giftkeys", "kitthree", "kitfour", "kitseven", "kiteight"}) {
+  for (const char* word : {"givekeys", "kitthree", "kitfour", "kitseven", "kiteight"}) {
     s.type(at, word);
     at += 4 * int(std::string(word).size()) + 6;
   }

@@ -62,8 +62,9 @@ bool follow_view(const TraceFrame& f) {
 }
 
 // What every frame of the follow camera must show: the eye in the open,
-// behind the hero's head (not ahead of him) and above his feet, far enough
-// from his head that he does not fill the view, and the hero in view.
+// behind the hero's head (not ahead of him) and above his feet (looking up
+// brings it down to under one unit above them), far enough from his head
+// that he does not fill the view, and the hero in view.
 void expect_a_sound_eye(const Trace& level, const std::string& what) {
   int seen = 0;
   double last_x = 0, last_y = 0;
@@ -81,7 +82,7 @@ void expect_a_sound_eye(const Trace& level, const std::string& what) {
     const double ahead = (e[0] - x) * std::cos(h) + (e[1] - y) * std::sin(h);
     ASSERT_TRUE(eye_in_the_open(e[0], e[1], e[2])) << what << ": the eye in a wall\n" << trace_near(level, f.frame(), 1);
     ASSERT_LE(ahead, 0.05) << what << ": the eye ahead of the hero\n" << trace_near(level, f.frame(), 1);
-    ASSERT_GT(e[2], z + 1.0) << what << "\n" << trace_near(level, f.frame(), 1);
+    ASSERT_GT(e[2], z + 0.5) << what << ": the eye at his feet\n" << trace_near(level, f.frame(), 1);
     ASSERT_GE(f.num("eye_gap"), 1.4) << what << ": the eye at the hero's head\n" << trace_near(level, f.frame(), 1);
     ASSERT_EQ(f.integer("hero_seen"), 1) << what << ": the hero out of view\n" << trace_near(level, f.frame(), 1);
   }
@@ -95,14 +96,16 @@ std::string program_name(const ::testing::TestParamInfo<const char*>& info) { re
 }  // namespace
 
 // LEVEL3: from the start (8, 20) facing east the hero backs into the
-// courtyard's west wall and stays against it, turns there, then backs and
-// turns into the south-west corner. The eye climbs over him as the wall
-// leaves no room behind: in the open, behind and above, the hero in view.
+// courtyard's west wall and stays against it, looks up and down there,
+// turns, then backs and turns into the south-west corner. The eye climbs
+// over him as the wall leaves no room behind, looking up too (which wants
+// the eye low behind him): in the open, behind and above, the hero in view.
 TEST_P(CameraPlay, BackingIntoAWallAndTurningInACornerKeepTheEyeInTheOpen) {
   PlayScript s = start_level('4');
-  s.hold(110, "DOWN", 90).hold(200, "LEFT", 20).hold(230, "DOWN", 60).hold(300, "RIGHT", 30).hold(300, "DOWN", 60);
-  const PlayRun r = run(s, 380);
-  const Trace play = frames_between(r.level, PLAY_FROM, 380);
+  s.hold(110, "DOWN", 90).hold(160, "A", 40).hold(205, "Z", 25);
+  s.hold(240, "LEFT", 20).hold(270, "DOWN", 60).hold(340, "RIGHT", 30).hold(340, "DOWN", 60);
+  const PlayRun r = run(s, 420);
+  const Trace play = frames_between(r.level, PLAY_FROM, 420);
   ASSERT_FALSE(play.empty());
 
   // He does reach the wall: there the wanted eye (8 behind him) would be
@@ -116,6 +119,7 @@ TEST_P(CameraPlay, BackingIntoAWallAndTurningInACornerKeepTheEyeInTheOpen) {
   const TraceFrame w = trace_at(play, at_wall + 20);
   EXPECT_LT(w.num("x"), 0.7);
   EXPECT_GT(eye_of(w)[2], w.num("z") + 4.5 + 1.0) << "the eye climbed over the hero\n" << trace_near(play, at_wall + 20);
+  EXPECT_EQ(trace_at(play, 190).integer("state"), 804) << "looking up";
   expect_a_sound_eye(play, "backing into the wall");
 }
 
@@ -177,17 +181,18 @@ TEST_P(CameraPlay, TheFeetStayOnTheFloorAndNoCrossingLeavesTheHeroAirborne) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, CameraPlay, ::testing::Values("swgame", "d3dgame"), program_name);
 
 // Every sample level, walked at random from its start: keys held for a
-// second or less, turns, backing into walls, warps into the corridor, the
-// hall and the courtyard's ramp. No frame of the follow camera shows the eye
-// in a wall, ahead of the hero or at his head, or loses him from view.
+// second or less, turns, backing into walls, looking up and down, warps
+// into the corridor, the hall and the courtyard's ramp. No frame of the
+// follow camera shows the eye in a wall, ahead of the hero or at his head,
+// or loses him from view.
 class CameraRandomWalk : public SampleRun<::testing::TestWithParam<char>> {};
 
 TEST_P(CameraRandomWalk, NoFrameShowsTheEyeInAWallOrTheHeroHidden) {
   const char key = GetParam();
   std::mt19937 random(1000u + unsigned(key));
-  const char* moves[][2] = {{"UP", ""},       {"DOWN", ""},       {"LEFT", ""},       {"RIGHT", ""},
-                            {"UP", "LEFT"},   {"UP", "RIGHT"},    {"DOWN", "LEFT"},   {"DOWN", "RIGHT"},
-                            {"DOWN", ""},     {"DOWN", "LEFT"}};
+  const char* moves[][2] = {{"UP", ""},     {"DOWN", ""},    {"LEFT", ""},       {"RIGHT", ""},
+                            {"UP", "LEFT"}, {"UP", "RIGHT"}, {"DOWN", "LEFT"},   {"DOWN", "RIGHT"},
+                            {"DOWN", ""},   {"DOWN", "LEFT"}, {"A", ""},         {"Z", ""}};
   const char* warps[] = {"t2", "t3", "t4", "t6"};
   PlayScript s = start_level(key);
   int frame = PLAY_FROM;
@@ -198,7 +203,7 @@ TEST_P(CameraRandomWalk, NoFrameShowsTheEyeInAWallOrTheHeroHidden) {
       frame += 8;
       continue;
     }
-    const auto& m = moves[random() % 10];
+    const auto& m = moves[random() % std::size(moves)];
     const int hold = 8 + int(random() % 30);
     s.hold(frame, m[0], hold);
     if (m[1][0]) s.hold(frame, m[1], hold);

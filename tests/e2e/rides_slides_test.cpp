@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The hero's state codes the tests look for.
-constexpr long long SURF = 201, SURF_JUMP = 801, SLIP = 807, SLIDE = 808, SLIDE_FWD = 809, SLIDE_BACK = 810;
+constexpr long long SURF = 201, SURF_JUMP = 801, SLIP = 807, SLIDE = 808, SLIDE_FWD = 809,
+                    SLIDE_BACK = 810, KNOCKED = 901;
 
 template <class Pred>
 long long first_frame(const Trace& level, long long from, Pred pred) {
@@ -113,6 +114,38 @@ TEST_P(RidesAndSlides, TheRampsSlideZoneSlidesTheHeroBackDown) {
   EXPECT_GT(end.num("x"), 14.0) << "stopped in the band west of the ramp";
   EXPECT_LT(end.num("x"), 22.5);
   EXPECT_NEAR(end.num("z"), 0.0, 0.05);
+}
+
+// LEVEL8, the same slide steered left: he slides south off the ramp, clear
+// of the band that ends slides, and out over the level floor until his
+// speed runs out. Stopped there he gets up (the getting-up half of the
+// knocked-over animation), stands, and walks on when told.
+TEST_P(RidesAndSlides, ASlideThatRunsOutOnTheLevelFloorEndsInGettingUp) {
+  constexpr int WALK = 450;
+  PlayScript s = start_level('9');
+  s.type(110, "t4").hold(130, "UP", 35).hold(170, "LEFT", 60).hold(WALK, "UP", 30);
+  const PlayRun r = run(s, WALK + 40);
+
+  const long long slip = first_frame(r.level, 130, [](const TraceFrame& f) { return f.integer("state") == SLIP; });
+  ASSERT_GE(slip, 0) << trace_near(r.level, 150, 10);
+  const long long slid = first_frame(r.level, slip, [](const TraceFrame& f) {
+    return f.integer("state") < SLIP || f.integer("state") > SLIDE_BACK;
+  });
+  ASSERT_GE(slid, 0) << "the slide never ends\n" << trace_near(r.level, WALK - 1, 2);
+  ASSERT_LT(slid, WALK);
+  const TraceFrame up = trace_at(r.level, slid);
+  EXPECT_EQ(up.integer("state"), KNOCKED) << "not a fall: he gets up\n" << trace_near(r.level, slid);
+  EXPECT_NEAR(up.num("z"), 0.0, 0.05) << "on the level floor";
+  EXPECT_LT(up.num("y"), 25.0) << "south of the ramp, not in the band that ends slides";
+  const TraceFrame before = trace_at(r.level, slid - 5);
+  EXPECT_LT(std::hypot(up.num("x") - before.num("x"), up.num("y") - before.num("y")), 0.1)
+      << "his speed had run out\n" << trace_near(r.level, slid - 3);
+
+  const TraceFrame standing = trace_at(r.level, WALK - 1);
+  EXPECT_EQ(standing.integer("state") / 100, 1) << "standing\n" << trace_near(r.level, WALK - 1);
+  const TraceFrame walked = trace_at(r.level, WALK + 30);
+  EXPECT_GT(std::hypot(walked.num("x") - standing.num("x"), walked.num("y") - standing.num("y")), 5.0)
+      << trace_near(r.level, WALK + 30);
 }
 
 // LEVEL8: walking east the hero takes the five items; standing, he throws

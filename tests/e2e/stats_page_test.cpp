@@ -69,7 +69,7 @@ struct Column {
 
 TEST_P(StatsPage, EveryRowOfTheFiguresStandsInItsOwnBandWhenNothingWasFired) {
   PlayScript s = start_level('4');
-  s.type(PLAY_FROM + 4, "giftkeys").type(PLAY_FROM + 44, "exitnow");
+  s.type(PLAY_FROM + 4, "givekeys").type(PLAY_FROM + 44, "getmeout");
   for (int f = 1000; f < 1800; f += 40) s.tap(f, "UP");
   const PlayRun r = play(GetParam(), data_, s, 1800, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=4"});
   ASSERT_EQ(r.result.exit_code, 0) << r.result.err;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -115,17 +116,27 @@ class TypedCodesTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(TypedCodesTest, EveryWordIsLettersAndDigitsAndNoneEndsAnother) {
+// Typed in play, a word's letters must not act there: none is a key the
+// game binds in a level by default (the configured keys, the digits that
+// choose weapons, P that pauses), and none holds another word, which would
+// act halfway through it.
+TEST_F(TypedCodesTest, EveryWordIsLettersNoneActingInPlayAndNoneHoldsAnother) {
   std::vector<std::string> words;
   for (int g = 0; g < CODE_GROUPS; ++g)
     for (int e = 1; typed_code_word(TypedCodeGroup(g), e); ++e) words.push_back(word(TypedCodeGroup(g), e));
   EXPECT_EQ(words.size(), 6u + 16 + 17 + 1 + 1 + 3);
+  const i32* keys = config_key_block(config_defaults);
+  std::vector<int> bound(keys, keys + CONFIG_KEY_BLOCK_WORDS);
+  bound.push_back(key_of('p'));
   for (const std::string& w : words) {
     EXPECT_GT(w.size(), 2u);
     EXPECT_LE(w.size(), size_t(TYPED_TEXT_SIZE));
-    for (char c : w) EXPECT_TRUE(std::islower(u8(c)) || std::isdigit(u8(c))) << w;
+    for (char c : w) {
+      EXPECT_TRUE(std::islower(u8(c))) << w;
+      EXPECT_EQ(std::count(bound.begin(), bound.end(), key_of(c)), 0) << w << ": " << c << " acts in play";
+    }
     for (const std::string& other : words)
-      EXPECT_TRUE(&other == &w || !other.ends_with(w)) << w << " ends " << other;
+      EXPECT_TRUE(&other == &w || other.find(w) == std::string::npos) << w << " is in " << other;
   }
   EXPECT_EQ(typed_code_word(CODES_A, 0), nullptr);
   EXPECT_EQ(typed_code_word(CODES_A, 7), nullptr);

@@ -109,7 +109,7 @@ void bullet_packet_write(const Bullet& bullet, std::span<u8, BULLET_PACKET_SIZE>
 // unknown arena, target, state or kind), the Bullet then left free.
 int bullet_packet_read(std::span<const u8, BULLET_PACKET_SIZE> in, Bullet& bullet);
 // The three "BULL" packets on the open save file; 1 when all were written
-// or read whole.
+// or read whole. A load that fails leaves no shot in flight.
 int bullets_save();
 int bullets_load();
 

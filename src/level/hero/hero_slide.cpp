@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "level/traverse/camera.h"
 #include "level/hero/damp_anim.h"
@@ -62,6 +63,11 @@ void toward_zero(f32& v, f32 step) {
   else if (v < 0.0f) v = std::min(v + step, 0.0f);
 }
 
+// The smoothing only nears 0 on level ground and, in floats, comes to rest a
+// few steps short of it (0.8 of the smallest values rounds back to them), so
+// a component too small to tell a unit normal from upright is taken as 0.
+f32 slope_settled(f32 v) { return std::fabs(v) < std::numeric_limits<f32>::epsilon() ? 0.0f : v; }
+
 void slide_push(f32& v, f32 slope, f32 threshold, f32 ft) {
   if (slope > threshold) v += slope * slope * ft;
   else if (slope < -threshold) v -= slope * slope * ft;
@@ -119,8 +125,8 @@ void hero_slide() {
     d.air_value += f32(main_clock.steps);
   } else {
     d.air_value = 0.0f;
-    d.slope_x = 0.8f * d.slope_x + 0.2f * d.surface[0];
-    d.slope_y = 0.8f * d.slope_y + 0.2f * d.surface[1];
+    d.slope_x = slope_settled(0.8f * d.slope_x + 0.2f * d.surface[0]);
+    d.slope_y = slope_settled(0.8f * d.slope_y + 0.2f * d.surface[1]);
     d.slope_z = 0.5f * d.slope_z + 0.5f * d.surface[2];
     push_x = SLOPE_PUSH * d.slope_x;
     push_y = SLOPE_PUSH * d.slope_y;

@@ -10,6 +10,7 @@
 #include "level/traverse/arena.h"
 #include "level/hero/bullet.h"
 #include "render/model.h"
+#include "shell/error_log.h"
 #include "shell/save_file.h"
 
 namespace {
@@ -117,7 +118,12 @@ int bullets_save() {
 int bullets_load() {
   for (Bullet& b : bullets) {
     std::array<u8, BULLET_PACKET_SIZE> packet;
-    if (!save_read_packet("BULL", packet.data()) || !bullet_packet_read(packet, b)) {
+    if (!save_read_packet("BULL", packet.data())) {
+      bullets_clear();
+      return 0;
+    }
+    if (!bullet_packet_read(packet, b)) {
+      error_report("SAVE CORRUPT: shot");
       bullets_clear();
       return 0;
     }

@@ -187,15 +187,7 @@ int read_level(const MoreWords& more) {
     if (!read_aliens(arena, get_i32le(bytes.data() + AREN_ALIEN_COUNT_AT), context, links)) return 0;
     if (!read_fans(arena, get_i32le(bytes.data() + AREN_FAN_COUNT_AT))) return 0;
   }
-  for (Bullet& b : bullets) {
-    std::array<u8, BULLET_PACKET_SIZE> bytes;
-    if (!save_read_packet("BULL", bytes.data())) return 0;
-    if (!bullet_packet_read(bytes, b)) {
-      report_corrupt("shot");
-      bullets_clear();
-      return 0;
-    }
-  }
+  if (!bullets_load()) return 0;
 
   // References by serial, now that every record holds its own.
   bool known = serial_known(more.tracked_alien) && damp_links_known(damp_links);

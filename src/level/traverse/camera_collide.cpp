@@ -117,7 +117,9 @@ f32 path_reach(const f32 from[3], const f32 to[3]) {
 
 // The eye's path for a climb: none is the wanted path itself; otherwise
 // one as long, going behind the hero and climbing `lift` degrees more
-// steeply (at most STEEPEST).
+// steeply (at most STEEPEST) than the wanted path, or than a level one when
+// that path leads below his head (looking up), so that the steepest climb
+// always reaches over him.
 void path_for(const f32 head[3], const f32 want[3], const f32 behind[2], f32 lift, f32 out[3]) {
   if (lift <= 0.0f) {
     for (int k = 0; k < 3; ++k) out[k] = head[k] + want[k];
@@ -125,7 +127,8 @@ void path_for(const f32 head[3], const f32 want[3], const f32 behind[2], f32 lif
   }
   const f32 length = std::sqrt(dot3(want, want));
   const f32 back = want[0] * behind[0] + want[1] * behind[1];
-  const f32 climb = std::min(f32(std::atan2(want[2], back) * RAD_TO_DEG) + lift, STEEPEST);
+  const f32 wanted = std::max(f32(std::atan2(want[2], back) * RAD_TO_DEG), 0.0f);
+  const f32 climb = std::min(wanted + lift, STEEPEST);
   f32 s, c;
   sin_cos(climb, s, c);
   out[0] = head[0] + behind[0] * length * c;

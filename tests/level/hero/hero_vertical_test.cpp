@@ -320,6 +320,15 @@ TEST_F(HeroSlideTest, RidesDownTheSlopePushingAndBraking) {
   EXPECT_EQ(hero_slide_sounds.looked_up, 0);
 }
 
+// The slope of slope() down to z = 0 at x = 20, then level ground far on.
+TestGeometry slope_onto_flat() {
+  TestGeometry g;
+  const f32 n = 1.0f / std::sqrt(1.25f);
+  g.plane({0.5f * n, 0, n}, -10.0f * n, TestGeometry::quad({0, 0, 10}, {20, 0, 0}, {20, 20, 0}, {0, 20, 10}));
+  g.plane({0, 0, 1}, 0, TestGeometry::quad({20, 0, 0}, {2000, 0, 0}, {2000, 20, 0}, {20, 20, 0}));
+  return g;
+}
+
 TEST_F(HeroSlideTest, StoppingOnFlatGroundGetsUp) {
   TestGeometry g = open_floor();
   enter(g, 50.0f, 50.0f, 0.0f);
@@ -330,6 +339,20 @@ TEST_F(HeroSlideTest, StoppingOnFlatGroundGetsUp) {
   EXPECT_EQ(hero_damp.state, DAMP_KNOCKED);
   EXPECT_EQ(hero_damp.state_prio, PRIO_KNOCKED);
   EXPECT_EQ(hero_damp.anim_state, DAMP_KNOCKED) << "the fall's first half is skipped";
+}
+
+// Down a slope and out over level ground: the slope the slide smooths dies
+// away there, and once the speed has run out too he gets up.
+TEST_F(HeroSlideTest, RunningOutOnLevelGroundAfterASlopeGetsUp) {
+  TestGeometry ramp = slope_onto_flat();
+  enter(ramp, 4.0f, 10.0f, 8.0f);
+  hero_slide_start();
+  int frames = 0;
+  for (; hero_damp.slide_on && frames < 3000; ++frames) frame();
+  EXPECT_EQ(hero_damp.slide_on, 0) << "still sliding at x " << hero_damp.pos.x << ", slope " << hero_damp.slope_x;
+  EXPECT_EQ(hero_damp.state, DAMP_KNOCKED);
+  EXPECT_GT(hero_damp.pos.x, 20.0f) << "on the level ground";
+  EXPECT_LT(frames, 1200);
 }
 
 TEST_F(HeroSlideTest, EndsByCountdownOrTooLongInTheAir) {
