@@ -52,12 +52,12 @@ bool lies_in(const void* p, const void* first, size_t bytes) {
   return p && first && at >= from && at - from < bytes;
 }
 
-// Gives back an arena's geometry, the one place it is let go while the
-// level runs. What still points into it lets go first: the face and plane
-// the hero or an alien stands on (a step onto the neighbour's floor, a
-// passage between two main arenas, an alien swept through the other shown
-// arena; the next fall finds the floor under each again) and the faces the
-// tornado has still to tear (a warp while it runs).
+// Gives back an arena's geometry: the one place it is let go, in play and
+// at the level's end. What still points into it lets go first: the face
+// and plane the hero or an alien stands on (a step onto the neighbour's
+// floor, a passage between two main arenas, an alien swept through the
+// other shown arena; the next fall finds the floor under each again) and
+// the faces the tornado has still to tear (a warp while it runs).
 void block_give_back(Arena& a) {
   const ArenaBlock& b = a.block;
   const auto in_faces = [&b](const void* p) { return lies_in(p, b.faces, size_t(b.face_count) * sizeof(Face)); };
