@@ -3,9 +3,9 @@
 
 # libpng-dev: the captured frames; imagemagick: the tests read them back with
 # it; zlib1g-dev and console-setup-linux: mkdata's gzip reading and the
-# console fonts of the sample data.
+# console fonts of the sample data; python3: the random-play test.
 ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick zlib1g-dev console-setup-linux)
+  imagemagick zlib1g-dev console-setup-linux python3)
 
 zul_install_packages() {
   local missing=()

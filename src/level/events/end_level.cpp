@@ -408,6 +408,13 @@ void end_level_draw(std::span<BspNode> nodes) {
   }
 }
 
+void end_level_forget_arena(const Arena& arena) {
+  for (TornadoFace** at = &E.pending; *at;) {
+    if ((*at)->arena == &arena) *at = (*at)->link;
+    else at = &(*at)->link;
+  }
+}
+
 void end_level_free() {
   block_free();
   end_level_flag = 0;

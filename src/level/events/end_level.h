@@ -80,5 +80,8 @@ void end_level_update();
 // Inserts the tornado's active particles of the arena being drawn into the
 // object lists of the leaves of its tree.
 void end_level_draw(std::span<BspNode> nodes);
+// The arena's geometry is given back: its faces still waiting to be torn
+// are dropped (the particles already torn hold copies of theirs).
+void end_level_forget_arena(const Arena& arena);
 // Level end: frees the particles and clears the flag.
 void end_level_free();

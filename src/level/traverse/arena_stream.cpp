@@ -7,11 +7,13 @@
 #include "alien/alien_arena_move.h"
 #include "alien/alien_create.h"
 #include "alien/alien_frame.h"
+#include "alien/alien_pool.h"
 #include "alien/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
 #include "level/effects/chunk.h"
+#include "level/events/end_level.h"
 #include "level/traverse/traverse_d3d.h"
 #include "level/hero/hero.h"
 #include "platform/soundbank.h"
@@ -50,17 +52,27 @@ bool lies_in(const void* p, const void* first, size_t bytes) {
   return p && first && at >= from && at - from < bytes;
 }
 
-// Gives back an arena's geometry. The face the hero stands on, or the plane
-// under him, may lie in it (a step onto the neighbour's floor, a passage
-// between two main arenas): the next fall finds the floor under him again.
+// Gives back an arena's geometry: the one place it is let go, in play and
+// at the level's end. What still points into it lets go first: the face
+// and plane the hero or an alien stands on (a step onto the neighbour's
+// floor, a passage between two main arenas, an alien swept through the
+// other shown arena; the next fall finds the floor under each again) and
+// the faces the tornado has still to tear (a warp while it runs).
 void block_give_back(Arena& a) {
   const ArenaBlock& b = a.block;
+  const auto in_faces = [&b](const void* p) { return lies_in(p, b.faces, size_t(b.face_count) * sizeof(Face)); };
+  const auto in_nodes = [&b](const void* p) { return lies_in(p, b.nodes, size_t(b.node_count) * sizeof(BspNode)); };
   HeroDamp& d = hero_damp;
-  if (lies_in(d.floor_face, b.faces, size_t(b.face_count) * sizeof(Face)) ||
-      lies_in(d.surface, b.nodes, size_t(b.node_count) * sizeof(BspNode))) {
+  if (in_faces(d.floor_face) || in_nodes(d.surface)) {
     d.floor_face = nullptr;
     d.surface = hero_default_surface;
   }
+  for (Alien& x : alien_pool.records)
+    if (in_faces(x.floor) || in_nodes(x.floor_normal)) {
+      x.floor = nullptr;
+      x.floor_normal = nullptr;
+    }
+  end_level_forget_arena(a);
   arena_block_free(a.block);
 }
 
@@ -295,7 +307,7 @@ void arena_unload(Arena* arena) {
 void arena_stream_free() {
   for (i32 i = 0; i < arena_table.count; ++i) {
     Arena& a = arena_table.arenas[i];
-    arena_block_free(a.block);
+    block_give_back(a);
     if (a.materials) MemFree(a.materials);
     a.materials = nullptr;
     a.own_colours = nullptr;
