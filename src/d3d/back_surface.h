@@ -21,9 +21,9 @@ u16 pack_rgb555(u8 red, u8 green, u8 blue);
 // The translucent tints {blue, green, red, level}, set at level start; the
 // level byte is the tint's alpha. Every level sets the first four (its four
 // blend colours); a level with more blend tables (the free fall's whites and
-// yellows) sets a tint for each, so that its translucent codes past the
-// fourth keep their own colours.
-constexpr int TINT_ENTRIES = 64;
+// yellows, the stream's 384 wall tables) sets a tint for each, so that its
+// translucent codes past the fourth keep their own colours.
+constexpr int TINT_ENTRIES = 384;
 extern u8 TintTable[TINT_ENTRIES][4];
 // The tints in use: 4, or more where the level set more.
 extern int TintCount;
