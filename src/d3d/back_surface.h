@@ -104,3 +104,9 @@ u8 nearest_colour_index(u16 pixel);
 // lookups, 32 at a time); the plain loop gives the same pixels on any.
 void convert_row16(u16* out, const u8* in, int n);
 void convert_row16_plain(u16* out, const u8* in, int n);
+// n pixels sampled from a row: pixel i the table's pixel of
+// source[offset[i]], the offsets rising (on a processor with 512-bit byte
+// permutes, 32 at a time where they lie within 64 bytes); the plain loop
+// gives the same pixels on any.
+void sample_row16(u16* out, const u8* source, const u32* offset, int n, const u16* table);
+void sample_row16_plain(u16* out, const u8* source, const u32* offset, int n, const u16* table);

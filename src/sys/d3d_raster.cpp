@@ -475,6 +475,7 @@ SpanLoop choose_loop(const RasterMode& m, bool shaded, Span& s) {
       static OverTables tables;  // made anew for each primitive
       over_tables_avx512(colour_word(s.flat), s.rgb555, tables);
       s.over = &tables;
+      s.rows = rows_flat_avx512;
       return span_flat_avx512;
     }
     if (trans == kBlend && lanes == RasterLanes::avx2) return span_flat_avx2;
@@ -552,6 +553,7 @@ Span span_of(const RasterTarget& t, const RasterMode& m, D3DCOLOR first) {
   s.packed = nullptr;
   s.skip = nullptr;
   s.over = nullptr;
+  s.rows = nullptr;
   s.rgb555 = t.rgb555;
   s.row_pixels = t.width;
   s.texture = m.texture;
@@ -658,6 +660,10 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
     const int upper_end = std::clamp(row_mid, batch, batch_end);
     columns(batch, upper_end, x0, y0, x1, y1, firsts, ends);
     columns(upper_end, batch_end, x1, y1, x2, y2, firsts + (upper_end - batch), ends + (upper_end - batch));
+    if (s.rows) {
+      s.rows(s, t, batch, batch_end, firsts, ends);
+      continue;
+    }
     for (int y = batch; y < batch_end; ++y) {
       const int col_first = firsts[y - batch], col_end = ends[y - batch];
       if (col_first >= col_end) continue;

@@ -22,6 +22,12 @@ struct OverTables {
   u16 red[32], green[64], blue[32];
 };
 
+struct Span;
+// Draws rows y0 .. y1 - 1 of a primitive without attributes, row y0 + i
+// from column firsts[i] to ends[i] (none where they meet or cross): what
+// its span loop draws row by row, in one call.
+using RowsLoop = void (*)(const Span& s, const RasterTarget& t, int y0, int y1, const int* firsts, const int* ends);
+
 // What every row of one primitive shares.
 struct Span {
   bool rgb555;
@@ -34,6 +40,7 @@ struct Span {
   f64 dx[kAttrs];     // the attributes' step from one pixel to the next
   const OverTables* over;  // the translucent flat loops' tables
   int row_pixels;          // pixels in a row of the target
+  RowsLoop rows;           // the primitive's rows in one call, where its loop has that form
 };
 
 // A triangle's rows between its long edge from (x0, y0) to (x2, y2) and one
@@ -50,5 +57,6 @@ struct RowEdges {
 // Draws pixels x .. x + n - 1 of a row, with the attributes `at` at the
 // first of them.
 using SpanLoop = void (*)(const Span& s, u16* row, int x, int y, int n, const f64* at);
+
 
 }  // namespace raster

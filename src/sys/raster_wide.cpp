@@ -213,25 +213,29 @@ __attribute__((target("avx512f,avx512bw"))) void tables512(const Colour& c, Over
   }
 }
 
-// Each pixel's fields look themselves up in the tables, held in registers.
+// Each pixel's fields look themselves up in the tables, held in registers
+// for all the rows: row y0 + i from column firsts[i] to ends[i].
 template <bool Rgb555>
-__attribute__((target("avx512f,avx512bw"))) void flat512(u16* p, int n, const OverTables& t) {
+__attribute__((target("avx512f,avx512bw"))) void flat512(u8* pixels, int pitch, int y0, int y1, const int* firsts,
+                                                         const int* ends, const OverTables& t) {
   const __m512i reds = _mm512_loadu_si512(t.red), blues = _mm512_loadu_si512(t.blue),
                 greens = _mm512_loadu_si512(t.green), greens_high = _mm512_loadu_si512(t.green + 32);
-  const __m512i five = _mm512_set1_epi16(31);
-  groups512(p, n, [&](__m512i d, int) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+  const __m512i five = _mm512_set1_epi16(31), six = _mm512_set1_epi16(63);
+  auto group = [&](__m512i d, int) __attribute__((target("avx512f,avx512bw"), always_inline)) {
     __m512i r, g;
     if constexpr (Rgb555) {
       r = _mm512_permutexvar_epi16(_mm512_and_si512(_mm512_srli_epi16(d, 10), five), reds);
       g = _mm512_permutexvar_epi16(_mm512_and_si512(_mm512_srli_epi16(d, 5), five), greens);
     } else {
       r = _mm512_permutexvar_epi16(_mm512_srli_epi16(d, 11), reds);
-      g = _mm512_permutex2var_epi16(greens, _mm512_and_si512(_mm512_srli_epi16(d, 5), _mm512_set1_epi16(63)),
-                                    greens_high);
+      g = _mm512_permutex2var_epi16(greens, _mm512_and_si512(_mm512_srli_epi16(d, 5), six), greens_high);
     }
     const __m512i b = _mm512_permutexvar_epi16(_mm512_and_si512(d, five), blues);
     return _mm512_or_si512(_mm512_or_si512(r, g), b);
-  });
+  };
+  for (int y = y0; y < y1; ++y, ++firsts, ++ends)
+    if (*ends > *firsts)
+      groups512(reinterpret_cast<u16*>(pixels + i64(y) * pitch) + *firsts, *ends - *firsts, group);
 }
 
 template <bool Rgb555>
@@ -318,9 +322,17 @@ void span_flat_avx2(const Span& s, u16* row, int x, int, int n, const f64*) {
            : flat256<false>(row + x, n, s.row_pixels - x, c.r, c.g, c.b, c.a);
 }
 
+void rows_flat_avx512(const Span& s, const RasterTarget& t, int y0, int y1, const int* firsts, const int* ends) {
+  if (s.flat.a == 0) return;  // leaves every pixel as it is
+  s.rgb555 ? flat512<true>(t.pixels, t.pitch, y0, y1, firsts, ends, *s.over)
+           : flat512<false>(t.pixels, t.pitch, y0, y1, firsts, ends, *s.over);
+}
+
 void span_flat_avx512(const Span& s, u16* row, int x, int, int n, const f64*) {
   if (s.flat.a == 0) return;
-  s.rgb555 ? flat512<true>(row + x, n, *s.over) : flat512<false>(row + x, n, *s.over);
+  const int first = x, end = x + n;
+  s.rgb555 ? flat512<true>(reinterpret_cast<u8*>(row), 0, 0, 1, &first, &end, *s.over)
+           : flat512<false>(reinterpret_cast<u8*>(row), 0, 0, 1, &first, &end, *s.over);
 }
 
 void over_tables_avx512(D3DCOLOR colour, bool rgb555, OverTables& out) {

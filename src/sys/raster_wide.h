@@ -19,6 +19,7 @@ namespace raster {
 // bits) looked up in the span's tables.
 void span_flat_avx2(const Span& s, u16* row, int x, int y, int n, const f64* at);
 void span_flat_avx512(const Span& s, u16* row, int x, int y, int n, const f64* at);
+void rows_flat_avx512(const Span& s, const RasterTarget& t, int y0, int y1, const int* firsts, const int* ends);
 // The tables of a flat colour, as the plain loops' tables hold them.
 void over_tables_avx512(D3DCOLOR colour, bool rgb555, OverTables& out);
 

@@ -58,6 +58,31 @@ TEST(ConvertRow16, EveryIndexGivesItsLookupPixelAtAnyStartAndLength) {
   std::copy(saved.begin(), saved.end(), ColourLookup16);
 }
 
+// A row sampled at steps from a third of a texel to three texels (the
+// wide loop's 64-byte reach exceeded, met exactly and kept within), up to
+// the source's very last byte: every pixel is the table's pixel of its
+// sample, as the plain loop gives it, and nothing is written past the row.
+TEST(SampleRow16, EverySampleGivesItsTablePixelAtAnyStepAndLength) {
+  std::vector<u16> table(256);
+  for (int i = 0; i < 256; ++i) table[size_t(i)] = u16(0x9E37 * i + 0x1234);
+  for (const u64 step : {u64(0x55555555), u64(0x100000000), u64(0x1FC000000), u64(0x300000000)}) {
+    for (int n : {0, 1, 31, 32, 33, 64, 600}) {
+      SCOPED_TRACE(testing::Message() << std::hex << step << std::dec << ", " << n);
+      std::vector<u32> offset(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) offset[size_t(i)] = u32((u64(i) * step + 0x40000000) >> 32);
+      // The source ends at the last sample.
+      std::vector<u8> source(n ? offset.back() + 1 : 0);
+      for (size_t i = 0; i < source.size(); ++i) source[i] = u8(i * 7 + i / 256);
+      std::vector<u16> out(size_t(n) + 2, 0xAAAA), plain(size_t(n) + 2, 0xAAAA);
+      sample_row16(out.data(), source.data(), offset.data(), n, table.data());
+      sample_row16_plain(plain.data(), source.data(), offset.data(), n, table.data());
+      for (int i = 0; i < n; ++i) ASSERT_EQ(out[size_t(i)], table[source[offset[size_t(i)]]]) << i;
+      EXPECT_EQ(out[size_t(n)], 0xAAAA);
+      EXPECT_EQ(out, plain);
+    }
+  }
+}
+
 TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
   for (bool rgb555 : {false, true}) {
     SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
