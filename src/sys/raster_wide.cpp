@@ -252,8 +252,10 @@ __attribute__((target("avx512f,avx512bw"))) void shaded512(u16* p, int n, const 
     const __m512i whole = _mm512_maskz_cvttps_epi32(all, _mm512_maskz_min_ps(all, most, _mm512_add_ps(v, half)));
     return _mm512_maskz_cvtepi32_epi16(all, _mm512_maskz_max_epi32(all, whole, zero));
   };
+  // The second sixteen only where the span reaches them.
   auto thirty_two = [&](int k, int first) __attribute__((target("avx512f,avx512bw"), always_inline)) {
-    return _mm512_maskz_inserti64x4(__mmask8(0xFF), _mm512_castsi256_si512(sixteen(k, first)), sixteen(k, first + 16), 1);
+    const __m512i low = _mm512_castsi256_si512(sixteen(k, first));
+    return n - first > 16 ? _mm512_maskz_inserti64x4(__mmask8(0xFF), low, sixteen(k, first + 16), 1) : low;
   };
   groups512(p, n, [&](__m512i d, int i) __attribute__((target("avx512f,avx512bw"), always_inline)) {
     const __m512i a = thirty_two(3, i), below = _mm512_sub_epi16(_mm512_set1_epi16(255), a),
