@@ -128,8 +128,12 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]) {
     e[2] = c[2];
     ColourLookup16[start + i] = pack_rgb(bright(c[2], add), bright(c[1], add), bright(c[0], add));
   }
-  // Every flashed entry has its own colour again.
-  if (start <= 1 && start + count >= 256) view_flash = ViewFlash{};
+  // Those entries show their own colours again; with none left under the
+  // flash, it is over.
+  u64 any = 0;
+  for (int i = start; i < start + count; ++i) view_flash.covered[i >> 6] &= ~(u64(1) << (i & 63));
+  for (const u64 w : view_flash.covered) any |= w;
+  if (!any) view_flash = ViewFlash{};
 }
 
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
@@ -139,6 +143,8 @@ void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
     ColourLookup16[i] = pack_rgb(bright(colours[i][2], add), bright(colours[i][1], add), bright(colours[i][0], add));
   view_flash.add = std::clamp(amount, 0, 255);
   view_flash.red = view_flash.add + std::clamp(extra_red, 0, 255);
+  for (u64& w : view_flash.covered) w = ~u64(0);
+  view_flash.covered[0] &= ~u64(1);  // entry 0 never flashes
 }
 
 void view_flash_apply() {
@@ -148,12 +154,20 @@ void view_flash_apply() {
   int pitch = 0;
   if (backsurface_lock(&base, &pitch) != DD_OK) return;
   const bool is555 = back_surface.green_mask == 0x03E0;
-  const u16 unflashed = ColourLookup16[0];
+  // The pixel values that stay: the colours of the entries outside the
+  // flash, less those of the entries under it.
+  static u64 stays[65536 / 64];
+  std::memset(stays, 0, sizeof stays);
+  auto covered = [&f](int i) { return (f.covered[i >> 6] >> (i & 63)) & 1; };
+  for (int i = 0; i < 256; ++i)
+    if (!covered(i)) stays[ColourLookup16[i] >> 6] |= u64(1) << (ColourLookup16[i] & 63);
+  for (int i = 0; i < 256; ++i)
+    if (covered(i)) stays[ColourLookup16[i] >> 6] &= ~(u64(1) << (ColourLookup16[i] & 63));
   for (int y = 0; y < VIEW16_H; ++y) {
     u16* row = reinterpret_cast<u16*>(base + i64(y) * pitch);
     for (int x = 0; x < VIEW16_W; ++x) {
       const u16 p = row[x];
-      if (p == unflashed) continue;
+      if ((stays[p >> 6] >> (p & 63)) & 1) continue;
       const int r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8;
       const int g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
       const int b = (p << 3) & 0xF8;

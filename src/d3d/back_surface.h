@@ -67,6 +67,7 @@ void view_origin_set(int x, int y);
 
 // Entries start..start + count - 1 of the lookup and of RgbxPalette from
 // colours {blue, green, red, spare} as set; the lookup gets the brightness.
+// A flash in force no longer covers those entries.
 void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
 // The palette flash (a hit's red, a blast's white): entries 1..255 of the
 // lookup again from the colours given, with the brightness setting only, and
@@ -76,12 +77,15 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
 // colour of it). RgbxPalette keeps the colours as set.
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]);
 
-// The flash in force: added to every channel (red: red) of every pixel of
-// the view but those of colour index 0; cleared by a flash of 0 or by
-// setting entries 1..255 of the palette anew.
+// The flash in force: added to every channel (red: red) of the view's
+// pixels. It covers entries 1..255 (never entry 0) until they are set anew,
+// and ends with a flash of 0 or once none is covered. The 16-bit view keeps
+// no colour indices: a pixel stays as it is when its colour is the colour
+// of an entry the flash does not cover and of none it covers.
 struct ViewFlash {
   int add;  // 0..255
   int red;  // add and the extra red, 0..510
+  u64 covered[4];  // the entries under the flash, a bit each
 };
 extern ViewFlash view_flash;
 // Adds the flash in force to the view's pixels in the back surface (under a
