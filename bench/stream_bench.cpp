@@ -1,8 +1,9 @@
 // The stream's tube: making segments as the hero advances, and drawing the
 // whole window of 31 segments through the colour tables. The same view
 // drawn by both programs' paths side by side: the backdrop and the tube,
-// by swgame into the 8-bit view and by d3dgame through its device into the
-// 16-bit back surface.
+// by swgame into the 8-bit view and by d3dgame (its backdrop blitted, its
+// walls flat or smooth shaded) through its device into the 16-bit back
+// surface.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -63,10 +64,13 @@ void BM_StreamDrawTube(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamDrawTube)->Unit(benchmark::kMicrosecond);
 
-// Argument 0: 0 swgame's path, 1 d3dgame's.
+// Argument 0: 0 swgame's path, 1 d3dgame's with flat walls, 2 d3dgame's
+// with smooth-shaded walls.
 void BM_StreamFramePaths(benchmark::State& state) {
   const bool d3d = state.range(0) != 0;
   if (d3d && !bench_d3d_started()) return state.SkipWithError("d3dgame's platform did not start");
+  const u32 options = direct3d.D3DOptions;
+  if (d3d) direct3d.D3DOptions = state.range(0) == 2 ? options | D3DOPT_SMOOTH_STREAM : options & ~D3DOPT_SMOOTH_STREAM;
   bench_view_setup();
   static bool tree = false;
   if (!tree) colour_tree_init(), tree = true;
@@ -95,10 +99,11 @@ void BM_StreamFramePaths(benchmark::State& state) {
   }
   stream_textures_free();
   running_program = Program::swgame;
+  direct3d.D3DOptions = options;
   BlendTables = nullptr;
   BlendTableCount = 0;
   stream.backdrop = stream.light_image = BankImage{};
 }
-BENCHMARK(BM_StreamFramePaths)->Arg(0)->Arg(1)->ArgName("d3d")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamFramePaths)->Arg(0)->Arg(1)->Arg(2)->ArgName("d3d")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -128,8 +128,12 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]) {
     e[2] = c[2];
     ColourLookup16[start + i] = pack_rgb(bright(c[2], add), bright(c[1], add), bright(c[0], add));
   }
-  // Every flashed entry has its own colour again.
-  if (start <= 1 && start + count >= 256) view_flash = ViewFlash{};
+  // Those entries show their own colours again; with none left under the
+  // flash, it is over.
+  u64 any = 0;
+  for (int i = start; i < start + count; ++i) view_flash.covered[i >> 6] &= ~(u64(1) << (i & 63));
+  for (const u64 w : view_flash.covered) any |= w;
+  if (!any) view_flash = ViewFlash{};
 }
 
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
@@ -139,6 +143,8 @@ void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
     ColourLookup16[i] = pack_rgb(bright(colours[i][2], add), bright(colours[i][1], add), bright(colours[i][0], add));
   view_flash.add = std::clamp(amount, 0, 255);
   view_flash.red = view_flash.add + std::clamp(extra_red, 0, 255);
+  for (u64& w : view_flash.covered) w = ~u64(0);
+  view_flash.covered[0] &= ~u64(1);  // entry 0 never flashes
 }
 
 void view_flash_apply() {
@@ -148,12 +154,20 @@ void view_flash_apply() {
   int pitch = 0;
   if (backsurface_lock(&base, &pitch) != DD_OK) return;
   const bool is555 = back_surface.green_mask == 0x03E0;
-  const u16 unflashed = ColourLookup16[0];
+  // The pixel values that stay: the colours of the entries outside the
+  // flash, less those of the entries under it.
+  static u64 stays[65536 / 64];
+  std::memset(stays, 0, sizeof stays);
+  auto covered = [&f](int i) { return (f.covered[i >> 6] >> (i & 63)) & 1; };
+  for (int i = 0; i < 256; ++i)
+    if (!covered(i)) stays[ColourLookup16[i] >> 6] |= u64(1) << (ColourLookup16[i] & 63);
+  for (int i = 0; i < 256; ++i)
+    if (covered(i)) stays[ColourLookup16[i] >> 6] &= ~(u64(1) << (ColourLookup16[i] & 63));
   for (int y = 0; y < VIEW16_H; ++y) {
     u16* row = reinterpret_cast<u16*>(base + i64(y) * pitch);
     for (int x = 0; x < VIEW16_W; ++x) {
       const u16 p = row[x];
-      if (p == unflashed) continue;
+      if ((stays[p >> 6] >> (p & 63)) & 1) continue;
       const int r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8;
       const int g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
       const int b = (p << 3) & 0xF8;
@@ -204,31 +218,72 @@ void convert_row16_plain(u16* out, const u8* in, int n) {
   for (; i < n; ++i) out[i] = ColourLookup16[in[i]];
 }
 
+void sample_row16_plain(u16* out, const u8* source, const u32* offset, int n, const u16* table) {
+  for (int i = 0; i < n; ++i) out[i] = table[source[offset[i]]];
+}
+
 #if ZUL_WIDE_LOOKUP
 namespace {
 
-// 32 pixels a step: the lookup's 256 pixels lie in eight registers of 32,
-// four two-register permutes look up the index's low six bits in each
-// quarter, and its two top bits choose the quarter.
-__attribute__((target("avx512f,avx512bw"))) void convert_row16_wide(u16* out, const u8* in, int n) {
-  const u16* lut = ColourLookup16;
+// The pixels of 32 indices: the table's 256 pixels lie in eight registers
+// of 32, four two-register permutes look up the index's low six bits in
+// each quarter, and its two top bits choose the quarter.
+struct Lookup512 {
   __m512i t[8];
-  for (int k = 0; k < 8; ++k) t[k] = _mm512_loadu_si512(lut + 32 * k);
-  const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+};
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline Lookup512 lookup512(const u16* table) {
+  Lookup512 l;
+  for (int k = 0; k < 8; ++k) l.t[k] = _mm512_loadu_si512(table + 32 * k);
+  return l;
+}
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i look_up(const Lookup512& l, __m512i index) {
+  const __m512i q0 = _mm512_permutex2var_epi16(l.t[0], index, l.t[1]);
+  const __m512i q1 = _mm512_permutex2var_epi16(l.t[2], index, l.t[3]);
+  const __m512i q2 = _mm512_permutex2var_epi16(l.t[4], index, l.t[5]);
+  const __m512i q3 = _mm512_permutex2var_epi16(l.t[6], index, l.t[7]);
+  const __mmask32 upper_half = _mm512_test_epi16_mask(index, _mm512_set1_epi16(64));
+  const __mmask32 upper_half_of_all = _mm512_test_epi16_mask(index, _mm512_set1_epi16(128));
+  const __m512i low = _mm512_mask_blend_epi16(upper_half, q0, q1);
+  const __m512i high = _mm512_mask_blend_epi16(upper_half, q2, q3);
+  return _mm512_mask_blend_epi16(upper_half_of_all, low, high);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void convert_row16_wide(u16* out, const u8* in, int n) {
+  const Lookup512 l = lookup512(ColourLookup16);
+  int i = 0;
+  for (; i + 32 <= n; i += 32)
+    _mm512_storeu_si512(out + i,
+                        look_up(l, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)))));
+  convert_row16_plain(out + i, in + i, n - i);
+}
+
+// 32 samples a step where they lie within 64 bytes of the source: those
+// bytes are read (no further) and the samples picked out of them by their
+// offsets from the first; elsewhere one by one.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void sample_row16_wide(u16* out, const u8* source,
+                                                                              const u32* offset, int n,
+                                                                              const u16* table) {
+  const Lookup512 l = lookup512(table);
+  const __mmask16 all = 0xFFFF;  // (GCC 12's unmasked narrowing leaves its unused source undefined, and warns)
   int i = 0;
   for (; i + 32 <= n; i += 32) {
-    const __m512i index = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
-    const __m512i q0 = _mm512_permutex2var_epi16(t[0], index, t[1]);
-    const __m512i q1 = _mm512_permutex2var_epi16(t[2], index, t[3]);
-    const __m512i q2 = _mm512_permutex2var_epi16(t[4], index, t[5]);
-    const __m512i q3 = _mm512_permutex2var_epi16(t[6], index, t[7]);
-    const __mmask32 upper_half = _mm512_test_epi16_mask(index, bit6);
-    const __mmask32 upper_half_of_all = _mm512_test_epi16_mask(index, bit7);
-    const __m512i low = _mm512_mask_blend_epi16(upper_half, q0, q1);
-    const __m512i high = _mm512_mask_blend_epi16(upper_half, q2, q3);
-    _mm512_storeu_si512(out + i, _mm512_mask_blend_epi16(upper_half_of_all, low, high));
+    const u32 base = offset[i], reach = offset[i + 31] - base;
+    if (reach > 63) {
+      sample_row16_plain(out + i, source, offset + i, 32, table);
+      continue;
+    }
+    const __m512i from = _mm512_set1_epi32(int(base));
+    const __m128i near0 = _mm512_maskz_cvtepi32_epi8(all, _mm512_sub_epi32(_mm512_loadu_si512(offset + i), from));
+    const __m128i near1 = _mm512_maskz_cvtepi32_epi8(all, _mm512_sub_epi32(_mm512_loadu_si512(offset + i + 16), from));
+    const __m512i picks = _mm512_castsi256_si512(_mm256_set_m128i(near1, near0));
+    const __m512i bytes = _mm512_maskz_loadu_epi8(reach == 63 ? ~__mmask64(0) : (__mmask64(1) << (reach + 1)) - 1,
+                                                  source + base);
+    const __m512i samples = _mm512_maskz_permutexvar_epi8(~__mmask64(0), picks, bytes);
+    _mm512_storeu_si512(out + i, look_up(l, _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xF, samples, 0))));
   }
-  convert_row16_plain(out + i, in + i, n - i);
+  sample_row16_plain(out + i, source, offset + i, n - i, table);
 }
 
 bool wide_lookup() {
@@ -236,8 +291,23 @@ bool wide_lookup() {
   return ok;
 }
 
+bool wide_sampling() {
+  static const bool ok = wide_lookup() && __builtin_cpu_supports("avx512vbmi");
+  return ok;
+}
+
 }  // namespace
 #endif
+
+void sample_row16(u16* out, const u8* source, const u32* offset, int n, const u16* table) {
+#if ZUL_WIDE_LOOKUP
+  if (n >= 32 && wide_sampling()) {
+    sample_row16_wide(out, source, offset, n, table);
+    return;
+  }
+#endif
+  sample_row16_plain(out, source, offset, n, table);
+}
 
 void convert_row16(u16* out, const u8* in, int n) {
 #if ZUL_WIDE_LOOKUP

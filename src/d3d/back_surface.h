@@ -21,9 +21,9 @@ u16 pack_rgb555(u8 red, u8 green, u8 blue);
 // The translucent tints {blue, green, red, level}, set at level start; the
 // level byte is the tint's alpha. Every level sets the first four (its four
 // blend colours); a level with more blend tables (the free fall's whites and
-// yellows) sets a tint for each, so that its translucent codes past the
-// fourth keep their own colours.
-constexpr int TINT_ENTRIES = 64;
+// yellows, the stream's 384 wall tables) sets a tint for each, so that its
+// translucent codes past the fourth keep their own colours.
+constexpr int TINT_ENTRIES = 384;
 extern u8 TintTable[TINT_ENTRIES][4];
 // The tints in use: 4, or more where the level set more.
 extern int TintCount;
@@ -67,6 +67,7 @@ void view_origin_set(int x, int y);
 
 // Entries start..start + count - 1 of the lookup and of RgbxPalette from
 // colours {blue, green, red, spare} as set; the lookup gets the brightness.
+// A flash in force no longer covers those entries.
 void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
 // The palette flash (a hit's red, a blast's white): entries 1..255 of the
 // lookup again from the colours given, with the brightness setting only, and
@@ -76,12 +77,15 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]);
 // colour of it). RgbxPalette keeps the colours as set.
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]);
 
-// The flash in force: added to every channel (red: red) of every pixel of
-// the view but those of colour index 0; cleared by a flash of 0 or by
-// setting entries 1..255 of the palette anew.
+// The flash in force: added to every channel (red: red) of the view's
+// pixels. It covers entries 1..255 (never entry 0) until they are set anew,
+// and ends with a flash of 0 or once none is covered. The 16-bit view keeps
+// no colour indices: a pixel stays as it is when its colour is the colour
+// of an entry the flash does not cover and of none it covers.
 struct ViewFlash {
   int add;  // 0..255
   int red;  // add and the extra red, 0..510
+  u64 covered[4];  // the entries under the flash, a bit each
 };
 extern ViewFlash view_flash;
 // Adds the flash in force to the view's pixels in the back surface (under a
@@ -104,3 +108,9 @@ u8 nearest_colour_index(u16 pixel);
 // lookups, 32 at a time); the plain loop gives the same pixels on any.
 void convert_row16(u16* out, const u8* in, int n);
 void convert_row16_plain(u16* out, const u8* in, int n);
+// n pixels sampled from a row: pixel i the table's pixel of
+// source[offset[i]], the offsets rising (on a processor with 512-bit byte
+// permutes, 32 at a time where they lie within 64 bytes); the plain loop
+// gives the same pixels on any.
+void sample_row16(u16* out, const u8* source, const u32* offset, int n, const u16* table);
+void sample_row16_plain(u16* out, const u8* source, const u32* offset, int n, const u16* table);

@@ -118,6 +118,13 @@ void rle_decode16(std::span<const u8> data, const u16* lookup, u8* out, int pitc
 
 void shade_run_list_scaled16(ShadeScaled16Params& p) {
   if (!p.source || !p.dest || !p.shade_table || !p.colour_table) return;
+  // Every row samples the same columns of its source row: column c lies c
+  // whole steps and as many texels more as its fractions have carried over
+  // from the start, worked out once here rather than carried along each row.
+  u32 offset[VIEW16_W];
+  u64 fraction = p.x_fraction_start;
+  for (int c = 0; c < VIEW16_W; ++c, fraction += p.x_step_fraction)
+    offset[c] = u32(u64(c) * p.x_step_whole + (fraction >> 32));
   ByteReader r(p.list);
   const u8* source_row = p.source;
   for (int k = 0; k < kShadeLineRecords; ++k) {
@@ -130,22 +137,16 @@ void shade_run_list_scaled16(ShadeScaled16Params& p) {
     for (int half = 0; half < 2; ++half) {
       u16* out = row16(p.dest, p.dest_pitch, 2 * k + half);
       const u8* s = source_row;
-      u32 frac = p.x_fraction_start;
       int col = 0;
-      auto sample = [&]() {
-        const u8 v = *s;
-        const u32 next = frac + p.x_step_fraction;
-        s += p.x_step_whole + (next < frac ? 1 : 0);
-        frac = next;
-        return v;
-      };
       auto shade = [&](std::span<const u8> shades) {
-        for (size_t i = 0; i < shades.size() && col < VIEW16_W; ++i, ++col)
-          out[col] = p.shade_table[shades[i] * 256 + sample()];
+        const int end = int(std::min<u64>(u64(col) + shades.size(), VIEW16_W));
+        for (const u8* shade = shades.data(); col < end; ++col, ++shade)
+          out[col] = p.shade_table[*shade * 256 + s[offset[col]]];
       };
       shade(first);
-      for (u64 n = std::min<u64>(u64(middle) * 4, u64(VIEW16_W - col)); n > 0; --n, ++col)
-        out[col] = p.colour_table[sample()];
+      const int end = int(std::min<u64>(u64(col) + u64(middle) * 4, VIEW16_W));
+      sample_row16(out + col, s, offset + col, end - col, p.colour_table);
+      col = end;
       shade(last);
       const u32 next = p.y_fraction + p.y_step_fraction;
       source_row += p.source_row_step + (next < p.y_fraction ? kShadeSourcePitch : 0);

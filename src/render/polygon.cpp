@@ -157,16 +157,14 @@ void draw_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCo
   if (DrawTime) *DrawTime += read_cycle_counter() - start;
 }
 
-namespace {
-
-void clip_polygon_to(bool device, const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva,
-                     const TexCoord& uvb, const TexCoord& uvc, i32 code) {
+void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
+                  const TexCoord& uvc, i32 code) {
   if (DrawFrameFlag == 0 || (a.clip & b.clip & c.clip) != 0) return;
   draw_material_table = {materials.current_table, materials.current_count};
   u32 flags = a.clip | b.clip | c.clip;
   if (flags == 0) {
     // d3dgame hands its triangles to the Direct3D renderer.
-    if (device) emit_triangle(a, b, c, uva, uvb, uvc, code);
+    if (is_d3dgame()) emit_triangle(a, b, c, uva, uvb, uvc, code);
     else draw_polygon(a, b, c, uva, uvb, uvc, code);
     return;
   }
@@ -212,22 +210,10 @@ void clip_polygon_to(bool device, const Vertex& a, const Vertex& b, const Vertex
   if (flags != 0) return;
 
   const int n = in->n < FAN_MAX_CORNERS ? in->n : FAN_MAX_CORNERS;
-  if (device) {
+  if (is_d3dgame()) {
     emit_polygon(in->v, in->t, code, n);
     return;
   }
   for (int i = 2; i < n; ++i)
     draw_polygon(in->v[0], in->v[i - 1], in->v[i], in->t[0], in->t[i - 1], in->t[i], code);
-}
-
-}  // namespace
-
-void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
-                  const TexCoord& uvc, i32 code) {
-  clip_polygon_to(is_d3dgame(), a, b, c, uva, uvb, uvc, code);
-}
-
-void clip_polygon_8bit(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
-                       const TexCoord& uvc, i32 code) {
-  clip_polygon_to(false, a, b, c, uva, uvb, uvc, code);
 }

@@ -35,10 +35,6 @@ extern u32* DrawTime;
 // Nothing is drawn while DrawFrameFlag is 0.
 void clip_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
                   const TexCoord& uvc, i32 code);
-// The same into the 8-bit view in either program (d3dgame's stream draws
-// its walls there, over the backdrop's colour indices).
-void clip_polygon_8bit(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
-                       const TexCoord& uvc, i32 code);
 // A screen triangle inside the view, drawn according to its material code.
 void draw_polygon(const Vertex& a, const Vertex& b, const Vertex& c, const TexCoord& uva, const TexCoord& uvb,
                   const TexCoord& uvc, i32 code);

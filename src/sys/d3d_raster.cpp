@@ -6,15 +6,12 @@
 #include <immintrin.h>
 #include <utility>
 
+#include "sys/raster_span.h"
+#include "sys/raster_wide.h"
+
 namespace {
 
-// Attributes carried across a primitive: rhw (1 without perspective), the
-// texture position in texels (times rhw with perspective) and the colour.
-enum Attr { kW, kU, kV, kR, kG, kB, kA, kAttrs };
-
-struct Colour {
-  int r, g, b, a;
-};
+using namespace raster;
 
 // Translucency of a span loop: alpha blending, stippling, or both.
 enum : int { kOpaque = 0, kBlend = 1, kStipple = 2 };
@@ -36,10 +33,10 @@ D3DCOLOR colour_word(const Colour& c) {
   return D3DCOLOR(c.a) << 24 | D3DCOLOR(c.r) << 16 | D3DCOLOR(c.g) << 8 | D3DCOLOR(c.b);
 }
 
-int to_byte(f64 v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 255.0) return 255;
-  return int(v + 0.5);
+int to_byte(f32 v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return int(v + 0.5f);
 }
 
 u16 pack(bool rgb555, int r, int g, int b) {
@@ -120,32 +117,6 @@ bool sample(const RasterTexture& t, f32 u, f32 v, Colour& out) {
   return true;
 }
 
-// What every row of one primitive shares.
-struct Span {
-  bool rgb555;
-  const RasterTexture* texture;
-  bool modulate_alpha;
-  Colour flat;      // the first vertex's colour
-  u16 flat_pixel;   // and packed
-  const u16* packed;  // texels in the target's format (the quick textured loop)
-  const u8* skip;     // texels that loop leaves out; null: none
-  f64 dx[kAttrs];     // the attributes' step from one pixel to the next
-  const struct OverTables* over;  // the translucent flat loops' tables
-  int row_pixels;                  // pixels in a row of the target
-};
-
-// A translucent flat colour over each value of a pixel's red, green and
-// blue field: that field of the blended pixel.
-struct OverTables {
-  bool made, rgb555;
-  D3DCOLOR colour;
-  u16 red[32], green[64], blue[32];
-};
-
-// Draws pixels x .. x + n - 1 of a row, with the attributes `at` at the
-// first of them.
-using SpanLoop = void (*)(const Span& s, u16* row, int x, int y, int n, const f64* at);
-
 // Writes a colour with the translucency of the loop; false when it leaves
 // the pixel as it is.
 template <int Trans>
@@ -167,9 +138,9 @@ inline void put(const Span& s, u16* p, int x, int y, Colour c) {
 
 // Attribute k at pixel i of a span: evaluated at each pixel, not summed
 // along the span, so that any pixel can be worked out on its own and every
-// loop gets the same values. Colours in double precision; the texture
-// position and rhw in single precision, as a device works them out.
-inline f64 at_pixel(const Span& s, const f64* start, int k, int i) { return start[k] + s.dx[k] * f64(i); }
+// loop gets the same values. In single precision from the row's start, as
+// a device works them out (the plane equations giving each row's start are
+// worked in double precision).
 inline f32 at_pixel32(const Span& s, const f64* start, int k, int i) { return f32(start[k]) + f32(s.dx[k]) * f32(i); }
 
 // The texel position at pixel i of a span; false where rhw is not positive.
@@ -193,8 +164,8 @@ void span_general(const Span& s, u16* row, int x, int y, int n, const f64* start
   for (int i = 0; i < n; ++i) {
     Colour c = s.flat;
     if constexpr (Gouraud)
-      c = Colour{to_byte(at_pixel(s, start, kR, i)), to_byte(at_pixel(s, start, kG, i)),
-                 to_byte(at_pixel(s, start, kB, i)), to_byte(at_pixel(s, start, kA, i))};
+      c = Colour{to_byte(at_pixel32(s, start, kR, i)), to_byte(at_pixel32(s, start, kG, i)),
+                 to_byte(at_pixel32(s, start, kB, i)), to_byte(at_pixel32(s, start, kA, i))};
     bool drawn = true;
     if constexpr (Textured) {
       f32 u, v;
@@ -258,10 +229,8 @@ int log2_of(int n) {
 using Oct = f32 __attribute__((vector_size(32)));
 using OctInt = i32 __attribute__((vector_size(32)));
 
-const bool kWideLanes = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+// The widest loops the processor has are used, unless held narrower.
+RasterLanes lanes = raster_lanes_available();
 
 // span_texture for a texture of whole powers of two with rhw positive all
 // along the span: eight pixels at a time, each lane worked out with the
@@ -325,7 +294,7 @@ void span_texture(const Span& s, u16* row, int x, int y, int n, const f64* at) {
   // texture of whole powers of two go in one write.
   const bool positive_all_along =
       !Perspective || (n > 0 && at_pixel32(s, at, kW, 0) > 0.0f && at_pixel32(s, at, kW, n - 1) > 0.0f);
-  if (Pow2 && positive_all_along && kWideLanes) {
+  if (Pow2 && positive_all_along && lanes >= RasterLanes::avx2) {
     texture_span_wide<Perspective, Skip>(texels, skip, tw, th, shift, out, n, f32(at[kW]), f32(at[kU]), f32(at[kV]),
                                          f32(s.dx[kW]), f32(s.dx[kU]), f32(s.dx[kV]));
     return;
@@ -433,65 +402,6 @@ const OverTables& over_tables(D3DCOLOR colour, bool rgb555) {
   return t;
 }
 
-// A 5-bit field widened to 8 bits, sixteen at a time.
-__attribute__((target("avx2"), always_inline)) inline __m256i widen5(__m256i f) {
-  return _mm256_or_si256(_mm256_slli_epi16(f, 3), _mm256_srli_epi16(f, 2));
-}
-
-// (source x alpha + 127 + below's channel x (255 - alpha)) / 255, sixteen at
-// a time; the sum is at most 65152, and the quotient of any number below
-// 65536 by 255 is its product with 0x8081 shifted right by 23.
-__attribute__((target("avx2"), always_inline)) inline __m256i blend_channel(__m256i source, __m256i wide,
-                                                                               __m256i below) {
-  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(wide, below), source);
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(i16(0x8081))), 7);
-}
-
-// A span of a translucent flat colour (source, alpha from 1 to 255)
-// blended over what is there, sixteen pixels at a time: each field widened,
-// blended and cut back as put() does it. A last group shorter than sixteen
-// is read and written whole while the row has room for it (`room` pixels
-// from the span's start), its pixels past the span written as they were.
-template <bool Rgb555>
-__attribute__((target("avx2"))) void blend_flat_wide(u16* p, int n, int room, Colour c) {
-  const __m256i source_r = _mm256_set1_epi16(i16(c.r * c.a + 127)), source_g = _mm256_set1_epi16(i16(c.g * c.a + 127)),
-                source_b = _mm256_set1_epi16(i16(c.b * c.a + 127)), below = _mm256_set1_epi16(i16(255 - c.a)),
-                five = _mm256_set1_epi16(31), six = _mm256_set1_epi16(63), top5 = _mm256_set1_epi16(0xF8),
-                top6 = _mm256_set1_epi16(0xFC);
-  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  u16 last[16] = {};  // the last pixels, worked on here where the row ends before sixteen more
-  for (int i = 0; i < n; i += 16) {
-    const int count = std::min(16, n - i);
-    const bool in_row = i + 16 <= room;
-    u16* const at = in_row ? p + i : last;
-    if (!in_row) std::memcpy(last, p + i, size_t(count) * sizeof(u16));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    __m256i r, g, b;
-    if constexpr (Rgb555) {
-      r = blend_channel(source_r, widen5(_mm256_and_si256(_mm256_srli_epi16(d, 10), five)), below);
-      g = blend_channel(source_g, widen5(_mm256_and_si256(_mm256_srli_epi16(d, 5), five)), below);
-    } else {
-      r = blend_channel(source_r, widen5(_mm256_srli_epi16(d, 11)), below);
-      const __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(d, 5), six);
-      g = blend_channel(source_g, _mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4)), below);
-    }
-    b = blend_channel(source_b, widen5(_mm256_and_si256(d, five)), below);
-    __m256i out;
-    if constexpr (Rgb555) {
-      out = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, top5), 7),
-                            _mm256_slli_epi16(_mm256_and_si256(g, top5), 2));
-    } else {
-      out = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, top5), 8),
-                            _mm256_slli_epi16(_mm256_and_si256(g, top6), 3));
-    }
-    out = _mm256_or_si256(out, _mm256_srli_epi16(b, 3));
-    // Pixels past the span's end keep what they hold.
-    if (count < 16) out = _mm256_blendv_epi8(d, out, _mm256_cmpgt_epi16(_mm256_set1_epi16(i16(count)), lane));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
-    if (!in_row) std::memcpy(p + i, last, size_t(count) * sizeof(u16));
-  }
-}
-
 // One colour over the whole span. Blended, each pixel's fields go through
 // the span's tables, which give what put() gives.
 template <int Trans>
@@ -503,12 +413,6 @@ void span_flat(const Span& s, u16* row, int x, int y, int n, const f64*) {
     u16* const p = row + x;
     const OverTables& over = *s.over;
     const int red_shift = s.rgb555 ? 10 : 11, green_mask = s.rgb555 ? 31 : 63;
-    if constexpr ((Trans & kStipple) == 0) {
-      if (kWideLanes) {
-        const int room = s.row_pixels - x;
-        return s.rgb555 ? blend_flat_wide<true>(p, n, room, s.flat) : blend_flat_wide<false>(p, n, room, s.flat);
-      }
-    }
     for (int i = 0; i < n; ++i) {
       if constexpr ((Trans & kStipple) != 0) {
         if (s.flat.a <= kStipplePattern[y & 3][(x + i) & 3]) continue;
@@ -562,7 +466,19 @@ int translucency(const RasterMode& m) { return (m.blend ? kBlend : 0) | (m.stipp
 SpanLoop choose_loop(const RasterMode& m, bool shaded, Span& s) {
   const int trans = translucency(m);
   if (!m.texture) {
-    if (shaded) return general_loop<false, false>(false, trans, true);
+    if (shaded) {
+      if (trans == kBlend && lanes == RasterLanes::avx512) return span_shaded_avx512;
+      if (trans == kBlend && lanes == RasterLanes::avx2) return span_shaded_avx2;
+      return general_loop<false, false>(false, trans, true);
+    }
+    if (trans == kBlend && lanes == RasterLanes::avx512) {
+      static OverTables tables;  // made anew for each primitive
+      over_tables_avx512(colour_word(s.flat), s.rgb555, tables);
+      s.over = &tables;
+      s.rows = rows_flat_avx512;
+      return span_flat_avx512;
+    }
+    if (trans == kBlend && lanes == RasterLanes::avx2) return span_flat_avx2;
     if ((trans & kBlend) != 0) s.over = &over_tables(colour_word(s.flat), s.rgb555);
     switch (trans) {
       case kOpaque: return span_flat<kOpaque>;
@@ -632,7 +548,12 @@ RasterMode checked_mode(RasterMode m, std::initializer_list<const D3DTLVERTEX*> 
 }
 
 Span span_of(const RasterTarget& t, const RasterMode& m, D3DCOLOR first) {
-  Span s{};
+  Span s;  // each field set here: a primitive is too small a job to clear the whole record for
+  std::fill_n(s.dx, kAttrs, 0.0);
+  s.packed = nullptr;
+  s.skip = nullptr;
+  s.over = nullptr;
+  s.rows = nullptr;
   s.rgb555 = t.rgb555;
   s.row_pixels = t.width;
   s.texture = m.texture;
@@ -646,8 +567,8 @@ Span span_of(const RasterTarget& t, const RasterMode& m, D3DCOLOR first) {
 // span from the column of its left end to that of its right end is empty
 // whenever either is held, as it is with the ceilings themselves.
 inline int column_at(f64 x, int lo, int hi) {
-  if (!(x > lo)) return lo;
-  if (!(x < hi)) return hi;
+  x = x > lo ? x : f64(lo);  // not a number: lo
+  x = x < hi ? x : f64(hi);
   const int i = int(x);  // toward zero
   return i + (f64(i) < x ? 1 : 0);
 }
@@ -655,6 +576,15 @@ inline int column_at(f64 x, int lo, int hi) {
 u16* row_of(const RasterTarget& t, int y) { return reinterpret_cast<u16*>(t.pixels + size_t(y) * size_t(t.pitch)); }
 
 }  // namespace
+
+RasterLanes raster_lanes_available() {
+  return avx512_available() ? RasterLanes::avx512 : avx2_available() ? RasterLanes::avx2 : RasterLanes::plain;
+}
+
+RasterLanes raster_lanes_set(RasterLanes wanted) {
+  lanes = std::min(wanted, raster_lanes_available());
+  return lanes;
+}
 
 RasterMode raster_mode_of(const D3DRenderStates& s, const RasterTexture* texture) {
   RasterMode m{};
@@ -703,23 +633,39 @@ void raster_triangle(const RasterTarget& t, const RasterMode& given, const D3DTL
   const f64 x0 = f64(p[0]->sx) - 0.5, x1 = f64(p[1]->sx) - 0.5, x2 = f64(p[2]->sx) - 0.5;
   const int row_first = std::max(t.clip_y0, int(std::ceil(y0)));
   const int row_end = std::min(t.clip_y1, int(std::ceil(y2)));
-  auto edge_x = [](f64 xs, f64 ys, f64 xe, f64 ye, f64 y) { return xs + (xe - xs) * (y - ys) / (ye - ys); };
+  // Rows above y1 lie between the long edge and the upper short edge, the
+  // others between it and the lower one.
+  const int row_mid = column_at(y1, row_first, std::max(row_first, row_end));
+  // The columns of rows [from, to) between the long edge and the short edge
+  // from (xs, ys) to (xe, ye), into first[] and end[] from their start.
+  auto columns = [&](int from, int to, f64 xs, f64 ys, f64 xe, f64 ye, int* first, int* end) {
+    const RowEdges e{x0, y0, x2, y2, xs, ys, xe, ye, t.clip_x0, t.clip_x1};
+    if (lanes == RasterLanes::avx512) return columns_avx512(e, from, to, first, end);
+    if (lanes == RasterLanes::avx2) return columns_avx2(e, from, to, first, end);
+    for (int y = from; y < to; ++y, ++first, ++end) {
+      const f64 fy = y;
+      const f64 xl_long = x0 + (x2 - x0) * (fy - y0) / (y2 - y0);
+      const f64 x_short = xs + (xe - xs) * (fy - ys) / (ye - ys);
+      *first = column_at(std::min(xl_long, x_short), t.clip_x0, t.clip_x1);
+      *end = column_at(std::max(xl_long, x_short), t.clip_x0, t.clip_x1);
+    }
+  };
   // Rows go in batches: first the columns of every row of the batch (their
   // divisions overlap), then the spans.
   constexpr int kBatch = 64;
-  int cols[kBatch][2];
+  int firsts[kBatch + kRowsAStep], ends[kBatch + kRowsAStep];  // room for a last step's rows past the batch
   f64 at[kAttrs]{};
   for (int batch = row_first; batch < row_end; batch += kBatch) {
     const int batch_end = std::min(row_end, batch + kBatch);
-    for (int y = batch; y < batch_end; ++y) {
-      const f64 fy = y;
-      const f64 xl_long = edge_x(x0, y0, x2, y2, fy);
-      const f64 x_short = fy < y1 ? edge_x(x0, y0, x1, y1, fy) : edge_x(x1, y1, x2, y2, fy);
-      cols[y - batch][0] = column_at(std::min(xl_long, x_short), t.clip_x0, t.clip_x1);
-      cols[y - batch][1] = column_at(std::max(xl_long, x_short), t.clip_x0, t.clip_x1);
+    const int upper_end = std::clamp(row_mid, batch, batch_end);
+    columns(batch, upper_end, x0, y0, x1, y1, firsts, ends);
+    columns(upper_end, batch_end, x1, y1, x2, y2, firsts + (upper_end - batch), ends + (upper_end - batch));
+    if (s.rows) {
+      s.rows(s, t, batch, batch_end, firsts, ends);
+      continue;
     }
     for (int y = batch; y < batch_end; ++y) {
-      const int col_first = cols[y - batch][0], col_end = cols[y - batch][1];
+      const int col_first = firsts[y - batch], col_end = ends[y - batch];
       if (col_first >= col_end) continue;
       const f64 fy = y;
       for (int k = first_attr; k < end_attr; ++k) at[k] = fa[k] + s.dx[k] * (col_first - xa) + ddy[k] * (fy - ya);

@@ -56,6 +56,15 @@ struct RasterMode {
   bool stipple;  // alpha decides, through a 4 x 4 pattern, which pixels are drawn
 };
 
+// Some loops have wide twins that work on many pixels at once with the
+// processor's 256-bit (AVX2) or 512-bit (AVX-512) instructions; the widest
+// the processor has are used. Every twin gives the plain loop's pixels.
+// The loops can be held narrower (tests run each); a width the processor
+// lacks is not taken. Gives the width in force.
+enum class RasterLanes : u8 { plain, avx2, avx512 };
+RasterLanes raster_lanes_available();
+RasterLanes raster_lanes_set(RasterLanes wanted);
+
 // The mode the device's states give, with the texture of its handle.
 RasterMode raster_mode_of(const D3DRenderStates& states, const RasterTexture* texture);
 void raster_triangle(const RasterTarget& target, const RasterMode& mode, const D3DTLVERTEX& a, const D3DTLVERTEX& b,

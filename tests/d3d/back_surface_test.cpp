@@ -58,6 +58,31 @@ TEST(ConvertRow16, EveryIndexGivesItsLookupPixelAtAnyStartAndLength) {
   std::copy(saved.begin(), saved.end(), ColourLookup16);
 }
 
+// A row sampled at steps from a third of a texel to three texels (the
+// wide loop's 64-byte reach exceeded, met exactly and kept within), up to
+// the source's very last byte: every pixel is the table's pixel of its
+// sample, as the plain loop gives it, and nothing is written past the row.
+TEST(SampleRow16, EverySampleGivesItsTablePixelAtAnyStepAndLength) {
+  std::vector<u16> table(256);
+  for (int i = 0; i < 256; ++i) table[size_t(i)] = u16(0x9E37 * i + 0x1234);
+  for (const u64 step : {u64(0x55555555), u64(0x100000000), u64(0x1FC000000), u64(0x300000000)}) {
+    for (int n : {0, 1, 31, 32, 33, 64, 600}) {
+      SCOPED_TRACE(testing::Message() << std::hex << step << std::dec << ", " << n);
+      std::vector<u32> offset(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) offset[size_t(i)] = u32((u64(i) * step + 0x40000000) >> 32);
+      // The source ends at the last sample.
+      std::vector<u8> source(n ? offset.back() + 1 : 0);
+      for (size_t i = 0; i < source.size(); ++i) source[i] = u8(i * 7 + i / 256);
+      std::vector<u16> out(size_t(n) + 2, 0xAAAA), plain(size_t(n) + 2, 0xAAAA);
+      sample_row16(out.data(), source.data(), offset.data(), n, table.data());
+      sample_row16_plain(plain.data(), source.data(), offset.data(), n, table.data());
+      for (int i = 0; i < n; ++i) ASSERT_EQ(out[size_t(i)], table[source[offset[size_t(i)]]]) << i;
+      EXPECT_EQ(out[size_t(n)], 0xAAAA);
+      EXPECT_EQ(out, plain);
+    }
+  }
+}
+
 TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
   for (bool rgb555 : {false, true}) {
     SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
@@ -82,19 +107,33 @@ TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
 
 // A hit's red flash over the whole picture, whatever drew it (the 3D scene's
 // textures keep their colours): each channel of every pixel of the view gets
-// the flash, red the extra red too, capped; colour index 0 and the pixels
-// outside the view stay; a flash of 0, or the whole palette set anew, ends it.
-TEST_F(D3DTest, APaletteFlashIsAddedToEveryPixelOfTheViewAtThePresent) {
+// the flash, red the extra red too, capped. It covers entries 1..255 as the
+// 8-bit palette's flash does: the pixels of colour 0 stay, and so do those
+// of entries set anew during the flash, while the rest stay flashed; a
+// colour both outside and under the flash (the view keeps no indices) is
+// flashed. A flash of 0, or the whole palette set anew, ends it. Nothing
+// outside the view changes.
+TEST_F(D3DTest, APaletteFlashIsAddedToThePixelsOfTheEntriesItCoversAtThePresent) {
   for (bool rgb555 : {false, true}) {
     SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
     restart();
     ddraw_config.rgb555 = rgb555;
     ASSERT_EQ(start(), 1);
-    u8 colours[768] = {};
-    colours[3 * 9] = 200;  // entry 9: a strong red
+    // Entry 0 black, entry 9 a strong red, entry 12 black too, entries 20
+    // and 21 two greys, the rest a colour that none of these has.
+    static u8 colours[768];
+    for (int i = 0; i < 256; ++i) colours[3 * i] = 40, colours[3 * i + 1] = 200, colours[3 * i + 2] = 40;
+    for (int i : {0, 12}) colours[3 * i] = colours[3 * i + 1] = colours[3 * i + 2] = 0;
+    colours[3 * 9] = 200, colours[3 * 9 + 1] = colours[3 * 9 + 2] = 0;
+    for (int i : {20, 21}) colours[3 * i] = colours[3 * i + 1] = colours[3 * i + 2] = u8(40 * (i - 18));
     palette_set(0, 256, colours);
-    const u16 grey = pack_rgb(96, 64, 32), red = ColourLookup16[9];
-    DDBLTFX fx{sizeof fx, grey};
+    // The palette without its black entry 12: colour 0 is its only black.
+    static u8 one_black[768];
+    std::memcpy(one_black, colours, sizeof one_black);
+    one_black[3 * 12] = one_black[3 * 12 + 1] = one_black[3 * 12 + 2] = 16;
+    const u16 black = pack_rgb(0, 0, 0), red = ColourLookup16[9], grey20 = ColourLookup16[20],
+              grey21 = ColourLookup16[21], scene = pack_rgb(96, 64, 32);
+    DDBLTFX fx{sizeof fx, scene};
     auto put_back_pixel = [](int x, int y, u16 p) {
       std::memcpy(display.target->pixels.data() + size_t(y) * size_t(display.target->pitch) + 2 * size_t(x), &p, 2);
     };
@@ -102,33 +141,41 @@ TEST_F(D3DTest, APaletteFlashIsAddedToEveryPixelOfTheViewAtThePresent) {
       return u16(headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x)] |
                  (headless.last_pixels[size_t(y) * 1280 + 2 * size_t(x) + 1] << 8));
     };
+    auto hit = [](u16 p) {  // p with 20 added to every channel and 100 more to red
+      const bool is555 = back_surface.green_mask == 0x03E0;
+      const int r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8, g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
+      return pack_rgb(u8(std::min(r + 120, 255)), u8(std::min(g + 20, 255)), u8(std::min(((p << 3) & 0xF8) + 20, 255)));
+    };
     struct Case {
       const char* name;
       void (*step)();
-      u16 scene, index0, entry9, outside;
+      bool scene, black, red, grey20, grey21;  // flashed
     } cases[] = {
-        {"a hit", [] { palette_brighten(20, 100); }, pack_rgb(216, 84, 52), ColourLookup16[0], pack_rgb(255, 20, 20), grey},
-        {"the flash over", [] { palette_brighten(0, 0); }, grey, ColourLookup16[0], red, grey},
-        {"a blast", [] { palette_brighten(200, 0); }, pack_rgb(255, 255, 232), ColourLookup16[0], pack_rgb(255, 200, 200), grey},
-        {"a new palette", [] {
-           u8 same[768] = {};
-           same[3 * 9] = 200;
-           palette_set(0, 256, same);
-         }, grey, ColourLookup16[0], red, grey},
+        {"a hit: black is entry 12's colour too", [] { palette_brighten(20, 100); }, true, true, true, true, true},
+        {"grey 20 set anew during it", [] { palette_set(20, 1, colours + 60); }, true, true, true, false, true},
+        {"the flash over", [] { palette_brighten(0, 0); }, false, false, false, false, false},
+        {"a hit: black is colour 0's alone",
+         [] {
+           palette_set(0, 256, one_black);
+           palette_brighten(20, 100);
+         },
+         true, false, true, true, true},
+        {"the whole palette set anew", [] { palette_set(0, 256, colours); }, false, false, false, false, false},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       display.target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);  // the scene, and beyond the view
-      put_back_pixel(VIEW16_X + 5, VIEW16_Y + 5, ColourLookup16[0]);
-      put_back_pixel(VIEW16_X + 6, VIEW16_Y + 5, red);
+      const u16 pixels[4] = {black, red, grey20, grey21};
+      for (int k = 0; k < 4; ++k) put_back_pixel(VIEW16_X + 5 + k, VIEW16_Y + 5, pixels[k]);
       c.step();
       d3dgame::present_frame();
-      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y), c.scene);
-      EXPECT_EQ(shown(VIEW16_X + 599, VIEW16_Y + 359), c.scene);
-      EXPECT_EQ(shown(VIEW16_X + 5, VIEW16_Y + 5), c.index0);
-      EXPECT_EQ(shown(VIEW16_X + 6, VIEW16_Y + 5), c.entry9);
-      EXPECT_EQ(shown(VIEW16_X - 1, VIEW16_Y), c.outside);
-      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y + 360), c.outside);
+      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y), c.scene ? hit(scene) : scene);
+      EXPECT_EQ(shown(VIEW16_X + 599, VIEW16_Y + 359), c.scene ? hit(scene) : scene);
+      const bool flashed[4] = {c.black, c.red, c.grey20, c.grey21};
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(shown(VIEW16_X + 5 + k, VIEW16_Y + 5), flashed[k] ? hit(pixels[k]) : pixels[k]) << k;
+      EXPECT_EQ(shown(VIEW16_X - 1, VIEW16_Y), scene);
+      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y + 360), scene);
     }
   }
 }

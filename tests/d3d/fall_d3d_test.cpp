@@ -78,7 +78,7 @@ TEST_F(FallD3D, SpritesLieOverTheModelsBeforeThemAndUnderThoseAfter) {
     sprite.blend_table = c.blend_table;
 
     std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
-    fall3d_scene_begin();
+    fall3d_scene_begin(true);
     square(80, 80, 120, 120, 3);
     fall3d_sprite_draw16(sprite);
     square(100, 80, 120, 120, 5);  // covers the sprite's right half

@@ -4,30 +4,28 @@
 
 #include <vector>
 
-#include "d3d/view16.h"
 #include "alien/alien_pool.h"
+#include "d3d/bg_surface.h"
+#include "d3d/emit.h"
+#include "d3d/view16.h"
 #include "d3d_fixture.h"
 #include "level/hero/hero.h"
 #include "level/stream/stream_level.h"
 #include "platform/palette.h"
-#include "render/blend_table.h"
-#include "render/colour_tree.h"
+#include "render/polygon.h"
 #include "render/projection.h"
-#include "render/screen_buffer.h"
-#include "render/span_fill.h"
 #include "shell/frame_clock.h"
 
 namespace {
 
-// The stream's d3dgame drawing on a started display with the 8-bit view,
-// with a 16 x 8 light picture and a 600 x 360 backdrop.
+// The stream's d3dgame drawing on a started display, with a 16 x 8 light
+// picture and a 600 x 360 backdrop.
 class StreamD3D : public D3DTest {
  protected:
   void SetUp() override {
     D3DTest::SetUp();
     ASSERT_EQ(start(), 1);
     memory_start(2048);
-    screen_buffer_init();
     DrawFrameFlag = 1;
     set_projector(0);
     stream = StreamState{};
@@ -42,7 +40,6 @@ class StreamD3D : public D3DTest {
   void TearDown() override {
     stream_textures_free();
     stream = StreamState{};
-    screen_buffer_release();
     memory_stop();
     D3DTest::TearDown();
   }
@@ -62,37 +59,43 @@ class StreamD3D : public D3DTest {
 
 }  // namespace
 
-TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndTheSceneShowsThe8BitPicture) {
+TEST_F(StreamD3D, LoadFillsTheViewWithColour16AndBlitsTheBackdropFromItsSurface) {
   u8 colours[256][4] = {};
   colours[16][1] = 200;  // colour 16 green
   colour_lookup_set(0, 256, colours);
+  backdrop_[599] = 30;  // the picture's top row ends in colour 30
   stream_textures_make();
+  ASSERT_NE(bg_surface.surface, nullptr);
   view_origin_set(VIEW16_X, VIEW16_Y);
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), ColourLookup16[16]);
   palette_set(0, 256, stream.palette);
-  std::memset(ScreenBuffer, 9, SCREEN_PIXELS);
-  ScreenBuffer[SCREEN_PITCH * 359 + 599] = 30;
-  stream_scene_begin();
+  // The picture's column 100 and row 359 at the view's top left corner.
+  stream_scene_begin(100, 359);
   stream_scene_end();
-  // Index 9 of the palette: (9, 9, 9); the last pixel's 30 (30, 30, 30).
+  // Index 9 of the palette: (9, 9, 9); the top row's last pixel, (30, 30, 30),
+  // wraps round to the view's second row, column 499.
   EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(9, 9, 9));
-  EXPECT_EQ(back_pixel(VIEW16_X + 599, VIEW16_Y + 359), pack_rgb565(30, 30, 30));
+  EXPECT_EQ(back_pixel(VIEW16_X + 499, VIEW16_Y + 1), pack_rgb565(30, 30, 30));
+  stream_textures_free();
+  EXPECT_EQ(bg_surface.surface, nullptr);
 }
 
-TEST_F(StreamD3D, TheFadesReachThePicture) {
+TEST_F(StreamD3D, TheFadesReachTheBackdropAndTheWalls) {
   stream_textures_make();
   view_origin_set(VIEW16_X, VIEW16_Y);
+  const i32 table = 0;  // ramp colour 0, (90, 206, 222), at the nearest group's weight 90
+  const u32 shown = tint_colour(CODE_TINT_MORE - table);
   struct Case {
     const char* name;
     bool last;
     f32 fade;
-    u8 grey;  // index 9, (9, 9, 9), as the palette fades
+    u8 grey;   // index 9, (9, 9, 9), as the palette fades
+    u32 wall;  // the wall's tint as it fades
   } cases[] = {
-      {"half from white", false, 0.5f, 132},
-      {"half to black", true, 0.5f, 4},
-      {"shown", false, 1.0f, 9},
+      {"half from white", false, 0.5f, 132, 0x5AACE6EEu},
+      {"half to black", true, 0.5f, 4, 0x5A2D676Fu},
+      {"shown", false, 1.0f, 9, shown},
   };
-  std::memset(ScreenBuffer, 9, SCREEN_PIXELS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stream.last_stream = c.last ? 1 : 0;
@@ -100,53 +103,69 @@ TEST_F(StreamD3D, TheFadesReachThePicture) {
     u8 rgb[768];
     for (int i = 0; i < 768; ++i) rgb[i] = c.fade < 1.0f ? stream_fade_channel(stream.palette[i], i % 3, c.fade) : stream.palette[i];
     palette_set(0, 256, rgb);
-    stream_scene_begin();
+    stream_scene_begin(0, 0);
     stream_scene_end();
     EXPECT_EQ(back_pixel(VIEW16_X + 300, VIEW16_Y + 180), pack_rgb565(c.grey, c.grey, c.grey));
+    EXPECT_EQ(tint_colour(CODE_TINT_MORE - table), c.wall);
+  }
+  // The dead hero's fade turns the walls red.
+  hero_play.health = 0;
+  stream.end_flag = 1;
+  for (const auto& [fade, rgb] : {std::pair{1.5f, 0xD9CEDEu}, std::pair{0.5f, 0x80676Fu}}) {
+    stream.fade = fade;
+    u8 red[768];
+    for (int i = 0; i < 768; ++i) red[i] = stream_fade_channel(stream.palette[i], i % 3, fade);
+    palette_set(0, 256, red);
+    stream_scene_begin(0, 0);
+    stream_scene_end();
+    EXPECT_EQ(tint_colour(CODE_TINT_MORE - table) & 0xFFFFFF, rgb) << fade;
   }
 }
 
-// The tube's walls blend through the stream's colour tables in both
-// programs: each pixel of d3dgame's view is the colour of swgame's index
-// there (the banded walls with their seams, not a colour of their own).
-TEST_F(StreamD3D, TheTubeShowsSwgamesPictureColourByColour) {
-  colour_tree_init();
-  SelectSpanFillers(0);
+// The walls are translucent triangles over the backdrop, each corner in the
+// tint of its ring point; shaded smoothly between them only while the
+// option is on, otherwise each wall in its own tint.
+TEST_F(StreamD3D, TheWallsBlendOverTheBackdropAndTheOptionSmoothsThem) {
   alien_pool_build();
   stream_tube_start();
-  // A palette of strong, unlike colours, and a backdrop of bands of it.
-  for (int i = 0; i < 768; ++i) stream.palette[i] = u8((i * 37) & 255);
-  std::vector<u8> tables(STREAM_COLOUR_BYTES);
-  stream_colour_tables_build(stream.palette, tables.data());
-  BlendTables = tables.data();
-  BlendTableCount = STREAM_COLOUR_GROUPS * STREAM_COLOUR_RAMP;
   for (size_t i = 0; i < backdrop_.size(); ++i) backdrop_[i] = u8(64 + (i / 600) % 48 + (i % 600) / 100);
+  for (int i = 0; i < 768; ++i) stream.palette[i] = u8((i * 37) & 255);
   stream.light_image = BankImage{};  // the walls alone: the lights met are not drawn
   palette_set(0, 256, stream.palette);
   f32 eye[3];
   stream_axis_point(0.5f, eye);
   stream.up[2] = 1.0f;
   stream_camera_set(eye, 2.75f);
-
-  running_program = Program::swgame;
-  stream_draw_scene();
-  const std::vector<u8> sw(ScreenBuffer, ScreenBuffer + SCREEN_PIXELS);
-  running_program = Program::d3dgame;
   stream_textures_make();
   view_origin_set(VIEW16_X, VIEW16_Y);
-  stream_draw_scene();
-  BlendTables = nullptr;
-  BlendTableCount = 0;
-
-  int walls = 0, differ = 0;
-  for (int y = 0; y < 360; ++y)
-    for (int x = 0; x < 600; ++x) {
-      const u8 index = sw[size_t(y) * SCREEN_PITCH + size_t(x)];
-      walls += index != backdrop_[size_t(y) * 600 + size_t(x)];
-      differ += back_pixel(VIEW16_X + x, VIEW16_Y + y) != ColourLookup16[index];
-    }
-  EXPECT_GT(walls, 600 * 360 / 2);
-  EXPECT_EQ(differ, 0);
+  auto view = [] {
+    std::vector<u16> out;
+    for (int y = 0; y < 360; ++y)
+      for (int x = 0; x < 600; ++x) out.push_back(back_pixel(VIEW16_X + x, VIEW16_Y + y));
+    return out;
+  };
+  auto differ = [](const std::vector<u16>& a, const std::vector<u16>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  stream_draw_backdrop();
+  stream_scene_end();
+  const std::vector<u16> backdrop = view();
+  ASSERT_TRUE(direct3d.D3DAvailable & D3DOPT_SMOOTH_STREAM);
+  std::vector<u16> flat, smooth;
+  for (bool on : {false, true}) {
+    direct3d.D3DOptions = on ? direct3d.D3DOptions | D3DOPT_SMOOTH_STREAM : direct3d.D3DOptions & ~D3DOPT_SMOOTH_STREAM;
+    stream_draw_scene();
+    (on ? smooth : flat) = view();
+  }
+  EXPECT_GT(differ(backdrop, flat), 600 * 360 * 9 / 10);
+  EXPECT_GT(differ(flat, smooth), 600 * 360 / 4);
+  // Translucent: the backdrop's bands show through the walls.
+  int bands = 0;
+  for (int y = 0; y + 1 < 360; ++y) bands += (backdrop[size_t(y) * 600] != backdrop[size_t(y + 1) * 600]) &&
+                                             (flat[size_t(y) * 600] != flat[size_t(y + 1) * 600]);
+  EXPECT_GT(bands, 2);
 }
 
 TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {
@@ -176,20 +195,19 @@ TEST_F(StreamD3D, SpritesAreQuadsCutToTheView) {
   end_scene();
 }
 
-TEST_F(StreamD3D, TranslucentFacesTakeTheFirstFourColourTables) {
+// Tint n is the walls' colour table n: ramp colour n % 64 at the weight of
+// distance group n / 64.
+TEST_F(StreamD3D, TheTintsAreTheWallsColourTables) {
   std::memset(TintTable, 0x11, sizeof TintTable);  // what a level before left
   stream_textures_make();
-  // Tables 0 to 3: ramp colours 0 to 3 at the nearest group's weight 90;
-  // colour 0 is (90, 206, 222), the ramp's first leg runs to (33, 123, 140).
-  const u8 first[4] = {222, 206, 90, 90};
-  EXPECT_EQ(std::memcmp(TintTable[0], first, 4), 0);
-  u8 ramp[STREAM_COLOUR_RAMP][3];
-  stream_colour_ramp(ramp);
-  for (int k = 1; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(TintTable[k][0], ramp[k][2]);
-    EXPECT_EQ(TintTable[k][1], ramp[k][1]);
-    EXPECT_EQ(TintTable[k][2], ramp[k][0]);
-    EXPECT_EQ(TintTable[k][3], 90);
+  struct Case {
+    int table;
+    u32 colour;  // 0xAARRGGBB
+  };
+  // Ramp colour 0 is (90, 206, 222), colour 8 (33, 123, 140), colour 63 one
+  // step short of the ramp's start; groups 0, 2 and 5 weigh 90, 80 and 15.
+  for (const Case c : {Case{0, 0x5A5ACEDEu}, Case{5 * 64 + 8, 0x0F217B8Cu}, Case{2 * 64 + 63, 0x504FBAD1u}}) {
+    SCOPED_TRACE(c.table);
+    EXPECT_EQ(tint_colour(CODE_TINT_MORE - c.table), c.colour);
   }
 }

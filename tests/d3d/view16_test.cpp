@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "d3d_fixture.h"
+#include "render/shade_run_list.h"
 
 namespace {
 
@@ -166,4 +167,47 @@ TEST_F(View16, ShadedRunListsWriteTheWholeView) {
   EXPECT_EQ(view(4, 200), 7005);       // unshaded
   EXPECT_EQ(view(599, 359), 7005);
   EXPECT_EQ(back_pixel(620, 100), 0);
+}
+
+TEST_F(View16, ScaledRunListsShowTheColoursOfTheEightBitList) {
+  // A varied picture sampled at a step and two fifths across and down, shaded by
+  // line records of every kind (some cut short, one past the row's end):
+  // each pixel must be the colour of the index the 8-bit list writes there
+  // (or, where a record leaves a pixel, of what was there).
+  std::vector<u8> list;
+  auto word = [&list](u32 v) {
+    for (int i = 0; i < 4; ++i) list.push_back(u8(v >> (8 * i)));
+  };
+  for (u32 k = 0; k < 180; ++k) {
+    const u32 first = (k * 7) % 40, middle = k == 90 ? 200 : (k * 13) % 60, last = (k * 5) % 30;
+    word(first);
+    for (u32 i = 0; i < 4 * first; ++i) list.push_back(u8((i + k) % 4));
+    word(middle);
+    word(last);
+    for (u32 i = 0; i < 4 * last; ++i) list.push_back(u8((i * 3 + k) % 4));
+  }
+  std::vector<u8> source(1024 * 600);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = u8((i * 37) ^ (i >> 10));
+  std::vector<u8> table(4 * 256);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = u8(i * 7 + (i >> 8) * 13);
+  std::vector<u16> shades(table.size()), colours(256);
+  for (size_t i = 0; i < table.size(); ++i) shades[i] = u16(table[i] * 257);
+  for (int i = 0; i < 256; ++i) colours[size_t(i)] = u16(i * 257);
+  const u32 x_start = 0x9C000000u, y_start = 0xE0000000u, step = 0x6A000000u;
+
+  std::vector<u8> eight(600 * 360);
+  ShadeScaledParams p8{x_start, y_start, step, step, 1, 1024, source.data(), eight.data(), list, table.data()};
+  shade_run_list_scaled(p8);
+  u8* out;
+  int pitch;
+  ASSERT_EQ(backsurface_lock(&out, &pitch), DD_OK);
+  for (int y = 0; y < 360; ++y) std::memset(out + size_t(y) * size_t(pitch), 0, 1200);  // what a short record leaves: colour 0
+  ShadeScaled16Params p16{x_start, y_start, step, step, 1, 1024, source.data(), out, pitch, list, shades.data(),
+                          colours.data()};
+  shade_run_list_scaled16(p16);
+  backsurface_unlock();
+  int differ = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 600; ++x) differ += view(x, y) != colours[eight[size_t(y) * 600 + size_t(x)]];
+  EXPECT_EQ(differ, 0);
 }

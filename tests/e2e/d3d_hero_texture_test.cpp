@@ -60,10 +60,9 @@ TEST_F(D3dHeroTexture, TheHeroDrawnAsATextureStandsWhereTheBlittedHeroStands) {
   const PlayRun textured = run({2, 4, 5});
   ASSERT_EQ(textured.result.exit_code, 0) << textured.result.err;
   EXPECT_EQ(textured.trace.back().mode(), "traverse");
-  const std::string cfg = read_text(data_ / "ZUL.CFG");
-  const size_t at = cfg.find("D3DOptions = ");
-  ASSERT_NE(at, std::string::npos) << cfg;
-  const u32 word = u32(std::stol(cfg.substr(at + 13)));
+  const std::optional<u32> written = written_d3d_options(data_);
+  ASSERT_TRUE(written) << read_text(data_ / "ZUL.CFG");
+  const u32 word = *written;
   EXPECT_NE(word & (1u << 2), 0u) << "masked by texture alpha";
   EXPECT_NE(word & (1u << 16), 0u) << "the hero as a texture";
   EXPECT_EQ(word >> 30, 3u) << "the largest texture side XL";

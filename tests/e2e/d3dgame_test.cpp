@@ -225,10 +225,9 @@ TEST(D3dgame, TheDirect3DScreenChangesItsOptionsRunsTheFeaturesTestAndKeepsTheWo
   // Every row changed its option: the filter, the smooth stream, error
   // detection, the hero's drawing, the fades and the texture size (masked
   // textures and the transparency bits depend on the device).
-  const std::string written = read_text(data / "ZUL.CFG");
-  const size_t at = written.find("D3DOptions = ");
-  ASSERT_NE(at, std::string::npos) << written;
-  const u32 word = u32(std::stoul(written.substr(at + 13)));
+  const std::optional<u32> written = written_d3d_options(data);
+  ASSERT_TRUE(written) << read_text(data / "ZUL.CFG");
+  const u32 word = *written;
   constexpr u32 kDeviceBits = 0x34;
   EXPECT_EQ(word & ~kDeviceBits, (1u | 2u | 8u | (1u << 16) | (1u << 17) | (1u << 30))) << word;
   fs::remove_all(dir);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +34,15 @@ inline std::string read_text(const std::filesystem::path& p) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// The option word d3dgame wrote into the configuration file in `data`
+// ("D3DOptions = N"); none when it wrote none.
+inline std::optional<u32> written_d3d_options(const std::filesystem::path& data) {
+  const std::string cfg = read_text(data / "ZUL.CFG");
+  const size_t at = cfg.find("D3DOptions = ");
+  if (at == std::string::npos) return std::nullopt;
+  return u32(std::stoll(cfg.substr(at + 13)));
 }
 
 // A fresh scratch directory for one test.

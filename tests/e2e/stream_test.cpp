@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "golden_frames.h"
+#include "play_script.h"
 #include "sample_run.h"
 #include "trace_read.h"
 
@@ -148,3 +149,53 @@ TEST_P(StreamPlay, SteeringTurnsTheHeroWallsCostHealthAndTheDogRescuesHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, StreamPlay, ::testing::Values("swgame", "d3dgame"));
+
+namespace {
+
+// d3dgame's options menu, its Direct3D screen, the second row "Smooth
+// shaded stream" chosen (or only passed over), "Done", back to the title,
+// and S starts the stream.
+std::string smooth_option_then_stream(bool choose) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(20, "DOWN").tap(25, "DOWN").tap(30, "RETURN").tap(40, "RETURN").tap(54, "DOWN");
+  if (choose) s.tap(58, "RETURN");
+  for (int f = 64; f <= 88; f += 4) s.tap(f, "DOWN");
+  s.tap(92, "RETURN").tap(102, "ESCAPE").tap(130, "S");
+  return s.text();
+}
+
+}  // namespace
+
+// The option shades each wall of the tube smoothly from corner to corner
+// in place of one tint a wall: the same ride, another look.
+TEST_F(Stream, TheSmoothShadedStreamOptionChangesHowTheTubeLooks) {
+  std::vector<u8> view[2];
+  Trace ride[2];
+  for (int on = 0; on < 2; ++on) {
+    // Each run on a fresh copy of the data, as a new player has it.
+    const fs::path data = dir_ / ("data" + std::to_string(on));
+    fs::copy(data_, data, fs::copy_options::recursive);
+    write_script(data, smooth_option_then_stream(on));
+    RunResult r = run_program(d3dgame_path(), data, {"-keysT"},
+                              {"ZUL_INPUT=input.txt", "ZUL_FRAMES=260", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=20",
+                               "ZUL_TRACE=trace.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::optional<u32> word = written_d3d_options(data);
+    EXPECT_EQ(word && (*word & 2) != 0, on == 1) << "the option kept in the configuration";
+    ride[on] = trace_of_mode(read_trace(data / "trace.txt"), "stream");
+    const PngImage img = png_read_file(shot(data, 240).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    view[on] = img.pixels;
+  }
+  ASSERT_GT(ride[0].size(), 80u);
+  ASSERT_EQ(ride[0].size(), ride[1].size());
+  for (size_t i = 0; i < ride[0].size(); ++i)
+    for (const char* key : {"segment", "health", "ox", "oz"}) ASSERT_EQ(ride[0][i].text(key), ride[1][i].text(key));
+  int differ = 0;
+  for (int y = 60; y < 420; ++y)
+    for (int x = 20; x < 620; ++x) {
+      const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+      differ += !std::equal(&view[0][i], &view[0][i] + 3, &view[1][i]);
+    }
+  EXPECT_GT(differ, 600 * 360 / 4);
+}

@@ -33,6 +33,20 @@ RasterMode flat() { return RasterMode{}; }
 
 u16 rgb565(int r, int g, int b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
 
+// Every width of the span loops this processor can run, the plain first.
+std::vector<RasterLanes> lanes_to_run() {
+  std::vector<RasterLanes> out;
+  for (RasterLanes l : {RasterLanes::plain, RasterLanes::avx2, RasterLanes::avx512})
+    if (l <= raster_lanes_available()) out.push_back(l);
+  return out;
+}
+
+// The loops held to a width while it lives, then the widest again.
+struct LanesHeld {
+  explicit LanesHeld(RasterLanes l) { EXPECT_EQ(raster_lanes_set(l), l); }
+  ~LanesHeld() { raster_lanes_set(raster_lanes_available()); }
+};
+
 }  // namespace
 
 TEST(D3DRaster, ATriangleCoversThePixelCentresInsideAndOnItsTopAndLeftEdges) {
@@ -293,8 +307,9 @@ TEST(D3DRaster, BrokenVerticesDrawNothingAndHugeOnesStayInside) {
 
 TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
   // Textures whose texels vary, some of the key and some of alpha 0, drawn
-  // once with their packed forms (the quick loop) and once without (the
-  // general loop) by many triangles: the two must give the same pixels.
+  // once with their packed forms (the quick loop, in each width the
+  // processor has) and once without (the general loop) by many triangles:
+  // the two must give the same pixels.
   struct Texture {
     int w, h;
     std::vector<u32> argb;
@@ -339,8 +354,10 @@ TEST(D3DRaster, TheQuickTextureLoopDrawsWhatTheGeneralLoopDraws) {
       {"filtered, blended, alpha 255 throughout", &solid, true, true, false, true, false, true},
       {"filtered without perspective", &solid, false, false, false, false, false, true},
   };
+  for (const RasterLanes lanes : lanes_to_run())
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.name << ", lanes " << int(lanes));
+    LanesHeld held(lanes);
     const Texture& t = *c.tex;
     const RasterTexture general{t.argb.data(), c.keyed ? t.keyed.data() : nullptr, t.w, t.h};
     const bool any_clear = std::find(t.clear.begin(), t.clear.end(), 1) != t.clear.end();
@@ -410,5 +427,62 @@ TEST(D3DRaster, ATranslucentColourBlendsOverEveryPixelValueByItsAlpha) {
       wrong += pixels[size_t(p)] != want;
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(D3DRaster, EveryWidthOfTheLoopsDrawsWhatThePlainLoopsDraw) {
+  // Many triangles of colours, flat or shaded from corner to corner,
+  // translucent, stippled or opaque, with every alpha from 0 to 255, over a
+  // surface of many pixel values (the 5-5-5 ones with their spare top bit
+  // set too), drawn by the plain loops and by each wider twin the
+  // processor has: every pixel must come out the same.
+  struct Case {
+    const char* name;
+    bool gouraud, blend, stipple, rgb555;
+  } cases[] = {
+      {"flat, blended", false, true, false, false},
+      {"flat, blended, 5-5-5", false, true, false, true},
+      {"shaded, blended", true, true, false, false},
+      {"shaded, blended, 5-5-5", true, true, false, true},
+      {"flat, blended and stippled", false, true, true, false},
+      {"shaded, opaque", true, false, false, false},
+  };
+  auto draw = [](const Case& c, RasterLanes lanes) {
+    LanesHeld held(lanes);
+    std::vector<u16> pixels(96 * 64);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u16(i * 40503u);
+    const RasterTarget t{reinterpret_cast<u8*>(pixels.data()), 192, 96, 64, c.rgb555, 0, 0, 96, 64};
+    RasterMode m{};
+    m.gouraud = c.gouraud;
+    m.blend = c.blend;
+    m.stipple = c.stipple;
+    u32 seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    auto at = [&next](int lo, int hi) { return f32(lo) + f32(hi - lo) * f32(next() & 0xFFFF) / 65535.0f; };
+    for (int n = 0; n < 300; ++n) {
+      D3DTLVERTEX v[3];
+      for (D3DTLVERTEX& p : v) {
+        // Alphas of 0 and 255 come often, to reach the loops' own ways with them.
+        const u32 alpha = n % 5 == 0 ? 0u : n % 5 == 1 ? 255u : next() & 0xFF;
+        p = vertex(at(-10, 106), at(-10, 74), (alpha << 24) | (next() & 0xFFFFFF));
+      }
+      raster_triangle(t, m, v[0], v[1], v[2]);
+    }
+    // Long spans along whole rows, one reaching the row's end.
+    for (int y = 0; y < 64; y += 7) {
+      const D3DCOLOR a = 0x80336699u, b = 0x40FFCC00u;
+      raster_triangle(t, m, vertex(0, f32(y), a), vertex(96, f32(y), b), vertex(96, f32(y + 3), a));
+    }
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<u16> plain = draw(c, RasterLanes::plain);
+    for (const RasterLanes lanes : lanes_to_run()) {
+      const std::vector<u16> wide = draw(c, lanes);
+      int differ = 0;
+      for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != wide[i];
+      EXPECT_EQ(differ, 0) << "lanes " << int(lanes);
+    }
   }
 }

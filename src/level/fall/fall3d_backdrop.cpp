@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "level/fall/fall3d_d3d.h"
 #include "level/fall/fall3d_state.h"
 #include "level/traverse/stereo_passes.h"
 #include "render/material.h"
@@ -16,6 +17,7 @@
 #include "shell/bytes.h"
 #include "shell/error_log.h"
 #include "shell/float_int.h"
+#include "shell/program.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -63,6 +65,12 @@ void stamp_track(i32 image_height) {
   }
 }
 
+// No ground to show: the view in colour 0.
+void ground_clear() {
+  if (is_d3dgame()) fall3d_ground_clear16();
+  else std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+}
+
 u32 fraction(f64 v) { return u32(to_int_floor((v - std::floor(v)) * 65536.0)) << 16; }
 
 void zoom_ground(f32 h, i32 eye_shift) {
@@ -71,14 +79,14 @@ void zoom_ground(f32 h, i32 eye_shift) {
   const f32 v = GROUND_START - GROUND_SPAN * fall.fall_time / FALL_END_TIME - CAMERA_SHIFT * fall.camera[1] - 180.0f * h;
   if (!(h > 0.0f) || !std::isfinite(u) || !std::isfinite(v) || !holds(ground, GROUND_PITCH, 1) ||
       row_pitch(*ground) != GROUND_PITCH) {
-    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    ground_clear();
     return;
   }
   // The view samples 600 x 360 texels from (u, v) on: it stays inside the texture.
   const f32 u0 = std::clamp(u, 0.0f, std::max(0.0f, f32(GROUND_PITCH - 1) - 600.0f * h - 1.0f));
   const f32 v0 = std::clamp(v, 0.0f, std::max(0.0f, f32(ground->height - 1) - 360.0f * h - 1.0f));
   if (600.0f * h + 2.0f > f32(GROUND_PITCH) || 360.0f * h + 2.0f > f32(ground->height)) {
-    std::memset(ScreenBuffer, 0, SCREEN_PIXELS);
+    ground_clear();
     return;
   }
   const u32 whole = u32(std::floor(h));
@@ -93,7 +101,9 @@ void zoom_ground(f32 h, i32 eye_shift) {
   p.dest = ScreenBuffer;
   p.list = fall3d_zoom_list(fall.zoom_frame);
   p.table = fall.blend + size_t(ZOOM_TABLE_BASE + fall.wind_level / 256) * 256;
-  shade_run_list_scaled(p);
+  // d3dgame shades the ground straight into its 16-bit view.
+  if (is_d3dgame()) fall3d_ground_draw16(p);
+  else shade_run_list_scaled(p);
 }
 
 void draw_target(f32 h, i32 eye_shift, const BankImage& target) {
@@ -104,7 +114,8 @@ void draw_target(f32 h, i32 eye_shift, const BankImage& target) {
   s.centre_x = x, s.centre_y = y, s.scale_x = scale, s.scale_y = scale;
   s.width = target.width, s.height = target.height, s.pixels = target.pixels;
   s.span = blit_span_masked;
-  draw_sprite_scaled(s);
+  if (is_d3dgame()) fall3d_sprite_put16(s);
+  else draw_sprite_scaled(s);
 }
 
 }  // namespace

@@ -36,12 +36,33 @@ ViewBox sprite_box(const SpriteDraw& s) {
                  int(std::clamp<i64>(s.centre_y + half_h + 1, 0, SCREEN_H))};
 }
 
+// The colour-table block as 16-bit pixels through the colour lookup, made
+// again when the lookup changes (the palette's flicker and fades).
+struct FallTables16 {
+  u16 blend[FALL_BLEND_BYTES];
+  u16 lookup[256];  // ColourLookup16 when they were made
+  bool made;
+};
+FallTables16 tables16;
+
+const u16* blend16() {
+  FallTables16& t = tables16;
+  if (!fall.blend) return nullptr;
+  if (!t.made || std::memcmp(t.lookup, ColourLookup16, sizeof t.lookup) != 0) {
+    for (size_t i = 0; i < FALL_BLEND_BYTES; ++i) t.blend[i] = ColourLookup16[fall.blend[i]];
+    std::memcpy(t.lookup, ColourLookup16, sizeof t.lookup);
+    t.made = true;
+  }
+  return t.blend;
+}
+
 }  // namespace
 
 // The explosion model's first material plays its frames from textures of
 // their own, made with the rest.
 void fall3d_textures_make() {
   if (!is_d3dgame()) return;
+  tables16.made = false;
   texture_palette_set(fall.fall_palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
   const AlienType& bang = enemy_table.entries[FALL_TYPE_EXPLODE];
@@ -66,10 +87,10 @@ void fall3d_textures_free() {
 // textures take its colours as the 8-bit picture does. The picture drawn so
 // far goes into the view before the models, so that whatever the scene
 // draws in software between them (the flares) lies among the models.
-void fall3d_scene_begin() {
+void fall3d_scene_begin(bool picture) {
   if (!is_d3dgame()) return;
   textures_follow_palette();
-  view16_present(ScreenBuffer);
+  if (picture) view16_present(ScreenBuffer);
   begin_scene();
   exec_lock(main_batch);
 }
@@ -82,11 +103,26 @@ void fall3d_scene_end() {
 
 Material* fall3d_frame_material(Material* first, i32 frame) { return explosion_frame(first, frame); }
 
-// The models drawn so far reach the view; the sprite's pixels are drawn
-// into the free 8-bit picture (its contents are in the view already), and
-// each either blends the view's colour through the sprite's table as the
-// 8-bit view does or is written as it is.
-void fall3d_sprite_draw16(const SpriteDraw& sprite) {
+void fall3d_ground_draw16(const ShadeScaledParams& params) {
+  const u16* tables = blend16();
+  if (!tables || !params.table) return;
+  u8* view = nullptr;
+  int pitch = 0;
+  if (backsurface_lock(&view, &pitch) != DD_OK) return;
+  ShadeScaled16Params p{params.x_fraction_start, params.y_fraction, params.x_step_fraction, params.y_step_fraction,
+                        params.x_step_whole,      params.source_row_step, params.source, view,
+                        pitch,                    params.list,            tables + (params.table - fall.blend),
+                        ColourLookup16};
+  shade_run_list_scaled16(p);
+  backsurface_unlock();
+}
+
+void fall3d_ground_clear16() { view16_clear(); }
+
+// The sprite's pixels are drawn into the free 8-bit picture (the view's
+// picture is not kept there), and each either blends the view's colour
+// through the sprite's table as the 8-bit view does or is written as it is.
+void fall3d_sprite_put16(const SpriteDraw& sprite) {
   if (!ScreenBuffer) return;
   const ViewBox box = sprite_box(sprite);
   if (box.left >= box.right || box.top >= box.bottom) return;
@@ -95,25 +131,28 @@ void fall3d_sprite_draw16(const SpriteDraw& sprite) {
   SpriteDraw mask = sprite;
   mask.span = blit_span_masked;
   draw_sprite_scaled(mask);
-  scene_suspend();
-  {
-    const ViewTarget view;
-    if (view.base && view.wide)
-      for (int y = box.top; y < box.bottom; ++y) {
-        u16* out = reinterpret_cast<u16*>(view.base + i64(y) * view.pitch);
-        const u8* s = ScreenBuffer + y * SCREEN_PITCH;
-        for (int x = box.left; x < box.right; ++x) {
-          if (!s[x]) continue;
-          out[x] = sprite.blend_table ? ColourLookup16[sprite.blend_table[s[x] * 256 + nearest_colour_index(out[x])]]
-                                      : ColourLookup16[s[x]];
-        }
-      }
+  const ViewTarget view;
+  if (!view.base || !view.wide) return;
+  for (int y = box.top; y < box.bottom; ++y) {
+    u16* out = reinterpret_cast<u16*>(view.base + i64(y) * view.pitch);
+    const u8* s = ScreenBuffer + y * SCREEN_PITCH;
+    for (int x = box.left; x < box.right; ++x) {
+      if (!s[x]) continue;
+      out[x] = sprite.blend_table ? ColourLookup16[sprite.blend_table[s[x] * 256 + nearest_colour_index(out[x])]]
+                                  : ColourLookup16[s[x]];
+    }
   }
+}
+
+// The models drawn so far reach the view first.
+void fall3d_sprite_draw16(const SpriteDraw& sprite) {
+  scene_suspend();
+  fall3d_sprite_put16(sprite);
   scene_resume();
 }
 
-// The skull is drawn into the cleared ScreenBuffer (the picture there has
-// been presented already) and its pixels copied into the view.
+// The skull is drawn into the cleared ScreenBuffer (the view's picture is
+// not kept there) and its pixels copied into the view.
 void fall3d_skull_draw16(i32 size) {
   const BankImage skull = bank_get_image("SKULL");
   if (!ScreenBuffer || size <= 0 || skull.width <= 0 || skull.height <= 0) return;

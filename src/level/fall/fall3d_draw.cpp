@@ -201,7 +201,7 @@ void fall3d_intro_draw(f32 p, int first_pass) {
     if (!is_d3dgame()) shade_run_list(ScreenBuffer, fall3d_zoom_list(fall.zoom_frame), fall.blend);
     if (first_pass) fall.zoom_frame = (fall.zoom_frame + 1) & 15;
   }
-  fall3d_scene_begin();
+  fall3d_scene_begin(true);
   if (fall.intro_countdown < 90) fall3d_draw_actors();
   fall3d_scene_end();
 }
@@ -225,7 +225,7 @@ void fall3d_draw_sky(i32 shift) {
 
 void fall3d_render(i32 skull_size) {
   fall3d_draw_backdrop();
-  fall3d_scene_begin();
+  fall3d_scene_begin(false);
   fall3d_draw_actors();
   fall3d_scene_end();
   message_draw(DrawFrameFlag);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "d3d/back_surface.h"
+#include "d3d/bg_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/emit.h"
 #include "d3d/exec_batch.h"
@@ -12,7 +13,6 @@
 #include "level/traverse/stereo_passes.h"
 #include "render/material.h"
 #include "render/polygon.h"
-#include "render/screen_buffer.h"
 #include "shell/float_int.h"
 #include "shell/program.h"
 
@@ -56,40 +56,52 @@ Material* sprite_material(const BankImage& image) {
   return nullptr;
 }
 
+// Tint n is the colour table n of the walls: ramp colour n % 64 at the
+// weight of distance group n / 64, the ramp colour faded as the palette is
+// while a fade is under way.
+void stream_tints_set() {
+  const bool fading = stream.end_flag || stream.fade < 1.0f;
+  for (int n = 0; n < STREAM_COLOUR_GROUPS * STREAM_COLOUR_RAMP; ++n) {
+    std::array<u8, 3> c = colour_ramp()[size_t(n % STREAM_COLOUR_RAMP)];
+    if (fading)
+      for (int k = 0; k < 3; ++k) c[size_t(k)] = stream_fade_channel(c[size_t(k)], k, stream.fade);
+    tint_set(n, c[0], c[1], c[2], u8(STREAM_GROUP_WEIGHTS[size_t(n / STREAM_COLOUR_RAMP)]));
+  }
+}
+
 }  // namespace
 
-// The level's translucent faces fill through the first four colour tables:
-// the ramp's first four colours at the nearest group's weight.
 void stream_textures_make() {
   if (!is_d3dgame()) return;
   tints_reset();
-  for (int k = 0; k < 4; ++k) {
-    const auto& c = colour_ramp()[size_t(k)];
-    tint_set(k, c[0], c[1], c[2], u8(STREAM_GROUP_WEIGHTS[0]));
-  }
+  stream_tints_set();
   texture_palette_set(stream.palette, 3);
   textures_enable(TEXTURES_ON_AND_MADE);
   sprite_material_make(sprites.light, "LIGHT", stream.light_image);
   sprite_material_make(sprites.planet, "PLANET", stream.planet_image);
+  make_bg_surface(stream.backdrop.pixels);
   view16_fill_entry16();
 }
 
 void stream_textures_free() {
   if (!is_d3dgame()) return;
+  free_bg_surface();
   texture_release(sprites.light);
   texture_release(sprites.planet);
   sprites = StreamSprites{};
   for (Material& m : material_list_get()) texture_release(m);
 }
 
-// The fades change the palette: the textures take its colours as the 8-bit
-// picture does. The backdrop and the walls drawn so far in the 8-bit view
-// go into the 16-bit view before the actors.
-void stream_scene_begin() {
+// The fades change the palette: the textures, the background surface and
+// the walls' tints take its colours as the 8-bit picture does.
+void stream_scene_begin(i32 x, i32 y) {
   if (!is_d3dgame()) return;
-  // The second eye's pass shows the picture the first pass made.
-  if (!stereo_second_eye()) textures_follow_palette();
-  view16_present(ScreenBuffer);
+  // The second eye's pass draws with what the first pass made.
+  if (!stereo_second_eye() && textures_follow_palette()) {
+    make_bg_surface(stream.backdrop.pixels);
+    stream_tints_set();
+  }
+  bg_surface_blit(x, y);
   begin_scene();
   exec_lock(main_batch);
 }

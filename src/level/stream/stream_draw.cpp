@@ -2,12 +2,14 @@
 // the wrapped backdrop that turns with it, and the tube drawn from the far
 // end towards the hero, its walls shaded through the distance groups of the
 // colour tables, each segment's sprite actors after its walls.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "alien/alien.h"
 #include "alien/alien_maths.h"
 #include "alien/alien_type.h"
+#include "d3d/tri_clip.h"
 #include "level/traverse/camera.h"
 #include "level/stream/stream_d3d.h"
 #include "level/stream/stream_level.h"
@@ -121,10 +123,14 @@ void stream_camera_set(const f32 eye[3], f32 position) {
 }
 
 void stream_draw_backdrop() {
-  const BankImage& bg = stream.backdrop;
-  if (!ScreenBuffer || !bg.pixels || bg.width < VIEW_W || bg.height < VIEW_H) return;
   const i32 bx = (to_int_trunc(stream.backdrop_x) + stereo_shift() % VIEW_W + VIEW_W) % VIEW_W;
   const i32 by = to_int_trunc(stream.backdrop_y) % VIEW_H;
+  if (is_d3dgame()) {
+    stream_scene_begin(bx, by);
+    return;
+  }
+  const BankImage& bg = stream.backdrop;
+  if (!ScreenBuffer || !bg.pixels || bg.width < VIEW_W || bg.height < VIEW_H) return;
   for (i32 y = 0; y < VIEW_H; ++y) {
     const u8* row = bg.pixels + size_t((y + by) % VIEW_H) * size_t(bg.width);
     u8* dst = ScreenBuffer + y * SCREEN_PITCH;
@@ -133,43 +139,52 @@ void stream_draw_backdrop() {
   }
 }
 
-void stream_draw_tube(TubeParts parts) {
+void stream_draw_tube() {
   if (stream.end - stream.first < 2) return;
-  const bool walls = parts != TubeParts::actors, actors = parts != TubeParts::walls;
   const Matrix34& cam = camera_matrix();
+  const bool device = is_d3dgame();
   Vertex near_ring[STREAM_RING_POINTS], far_ring[STREAM_RING_POINTS];
+  // The colour table of each ring point (d3dgame's corner colours): the
+  // shade of the first wall that starts there, in the ring's own segment
+  // (the last ring, whose walls are not made yet, takes the segment's before
+  // it), in the ring's distance group.
+  i32 near_table[STREAM_RING_POINTS], far_table[STREAM_RING_POINTS];
   const TexCoord uv{};
-  auto project_ring = [&](i32 n, Vertex* out) {
+  auto project_ring = [&](i32 n, Vertex* out, i32* table) {
     const StreamSegment& s = stream.segments[size_t(n & (STREAM_SEGMENTS - 1))];
     for (int i = 0; i < STREAM_RING_POINTS; ++i) project_point(cam, s.ring[i], out[i]);
+    const StreamSegment& walls = stream.segments[size_t(std::min(n, stream.end - 2) & (STREAM_SEGMENTS - 1))];
+    const i32 base = 64 * distance_group(n - stream.first);
+    for (int i = 0; i < STREAM_RING_POINTS; ++i) table[i] = base + walls.shade[2 * i];
   };
-  if (walls) project_ring(stream.end - 1, far_ring);
+  project_ring(stream.end - 1, far_ring, far_table);
   for (i32 k = stream.end - 2; k >= stream.first; --k) {
     const StreamSegment& s = stream.segments[size_t(k & (STREAM_SEGMENTS - 1))];
-    if (walls) {
-      project_ring(k, near_ring);
-      const i32 base = 64 * distance_group(k - stream.first);
-      for (int i = 0; i < STREAM_RING_POINTS; ++i) {
-        const int j = (i + 1) % STREAM_RING_POINTS;
-        const Vertex* tri[2][3] = {{&near_ring[i], &near_ring[j], &far_ring[j]},
-                                   {&near_ring[i], &far_ring[j], &far_ring[i]}};
-        for (int t = 0; t < 2; ++t) {
-          const StreamPlane& p = s.walls[2 * i + t];
-          const f32* eye = camera_block.position;  // this pass's eye
-          if (p.a * eye[0] + p.b * eye[1] + p.c * eye[2] + p.d <= 0.0f) continue;
-          // Each wall pixel becomes its colour table's entry for the colour
-          // below it, in both programs the 8-bit view's.
-          const i32 table = base + s.shade[2 * i + t];
-          clip_polygon_8bit(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);
-        }
+    project_ring(k, near_ring, near_table);
+    const i32 base = 64 * distance_group(k - stream.first);
+    for (int i = 0; i < STREAM_RING_POINTS; ++i) {
+      const int j = (i + 1) % STREAM_RING_POINTS;
+      const Vertex* tri[2][3] = {{&near_ring[i], &near_ring[j], &far_ring[j]},
+                                 {&near_ring[i], &far_ring[j], &far_ring[i]}};
+      const i32 corner[2][2] = {{near_table[j], far_table[j]}, {far_table[j], far_table[i]}};
+      for (int t = 0; t < 2; ++t) {
+        const StreamPlane& p = s.walls[2 * i + t];
+        const f32* eye = camera_block.position;  // this pass's eye
+        if (p.a * eye[0] + p.b * eye[1] + p.c * eye[2] + p.d <= 0.0f) continue;
+        const i32 table = base + s.shade[2 * i + t];
+        if (device)
+          clip_triangle(*tri[t][0], *tri[t][1], *tri[t][2], CODE_TINT_MORE - table, CODE_TINT_MORE - corner[t][0],
+                        CODE_TINT_MORE - corner[t][1]);
+        else
+          clip_polygon(*tri[t][0], *tri[t][1], *tri[t][2], uv, uv, uv, CODE_TINT_MORE - table);
       }
-      std::memcpy(far_ring, near_ring, sizeof far_ring);
     }
-    if (actors)
-      for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {
-        const StreamActor& sa = stream_actor(a);
-        if (sa.image) draw_sprite_actor(a, sa);
-        else if (a->type && a->type->parts) draw_model_actor(a);
-      }
+    for (const Alien* a = stream.lists[size_t(k & (STREAM_SEGMENTS - 1))]; a; a = a->next) {
+      const StreamActor& sa = stream_actor(a);
+      if (sa.image) draw_sprite_actor(a, sa);
+      else if (a->type && a->type->parts) draw_model_actor(a);
+    }
+    std::memcpy(far_ring, near_ring, sizeof far_ring);
+    std::memcpy(far_table, near_table, sizeof far_table);
   }
 }

@@ -194,16 +194,10 @@ int stream_run() {
   return 0;
 }
 
+// In d3dgame the backdrop's blit opens the device's scene, which the tube's
+// walls and actors go into and which closes here.
 void stream_draw_scene() {
   stream_draw_backdrop();
-  if (is_d3dgame()) {
-    // The backdrop and the walls in colour indices as swgame draws them,
-    // shown in 16 bits; the actors over them through the device.
-    stream_draw_tube(TubeParts::walls);
-    stream_scene_begin();
-    stream_draw_tube(TubeParts::actors);
-    stream_scene_end();
-  } else {
-    stream_draw_tube();
-  }
+  stream_draw_tube();
+  stream_scene_end();
 }

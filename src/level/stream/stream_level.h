@@ -172,11 +172,12 @@ void stream_actors_clear();
 
 // The camera and the drawing.
 void stream_camera_set(const f32 eye[3], f32 position);
+// The backdrop turned with the view: swgame's copied into the 8-bit view,
+// d3dgame's blitted from its background surface, which opens the scene.
 void stream_draw_backdrop();
 // The tube from its far end to the hero's segment, each segment's walls and
-// then its actors, or only the walls, or only the actors.
-enum class TubeParts : u8 { all, walls, actors };
-void stream_draw_tube(TubeParts parts = TubeParts::all);
+// then its actors.
+void stream_draw_tube();
 // The backdrop and the tube with its actors, the way the running program
 // draws them (d3dgame's inside one scene of the device).
 void stream_draw_scene();
