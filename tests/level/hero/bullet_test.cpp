@@ -154,7 +154,7 @@ TEST_F(BulletTest, AStraightShotFliesAlongHeadingAndPitchAndStopsAtAWall) {
 
 TEST_F(BulletTest, AGrenadeExplodesOneUnitBeforeTheWall) {
   const f32 at[3] = {0, 0, 0};
-  Alien& near = alien_at(A, 16, 0, 0);
+  Alien& near = alien_at(A, 16, 3, 0);  // beside the grenade's line
   Bullet& b = fire(WEAPON_GRENADE, at);
   step(b);
   EXPECT_EQ(b.state, BULLET_EXPLODED);
