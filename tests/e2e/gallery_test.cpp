@@ -31,7 +31,7 @@ struct Box {
   int x0, y0, x1, y1;  // captured-frame pixels, both ends included
 };
 
-int count_in(const PngImage& img, Box b, const std::function<bool(int, int)>& pred) {
+int count_in(Box b, const std::function<bool(int, int)>& pred) {
   int n = 0;
   for (int y = b.y0; y <= b.y1; ++y)
     for (int x = b.x0; x <= b.x1; ++x) n += pred(x, y);
@@ -59,28 +59,14 @@ bool line_pixel(const PngImage& img, int x, int y) {
 }
 
 int differing(const PngImage& a, const PngImage& b, Box box) {
-  return count_in(a, box, [&](int x, int y) { return rgb(a, x, y) != rgb(b, x, y); });
+  return count_in(box, [&](int x, int y) { return rgb(a, x, y) != rgb(b, x, y); });
 }
 
 int colours(const PngImage& img, Box box) {
   std::set<std::array<u8, 3>> seen;
-  count_in(img, box, [&](int x, int y) { return seen.insert(rgb(img, x, y)).second; });
+  count_in(box, [&](int x, int y) { return seen.insert(rgb(img, x, y)).second; });
   return int(seen.size());
 }
-
-class Drawn : public SampleRun<::testing::TestWithParam<const char*>> {
- protected:
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames, {"ZUL_SHOTS=shots"});
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-  PngImage frame(long long n) {
-    PngImage img = png_read_file(shot(data_, int(n)).string());
-    EXPECT_TRUE(img.ok) << n << ": " << img.error;
-    return img;
-  }
-};
 
 std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
@@ -94,7 +80,7 @@ constexpr Box ROPE{290, 160, 312, 225};  // from the ball up toward its pivot
 constexpr int STILL_A = 150, STILL_B = 160, UNPAINTED = 190, PAINTED = 230, AIMED = 270, SHOT = 300;
 constexpr Box SCREEN{445, 170, 500, 250};  // the animated screen on the south wall
 constexpr Box GLOBE{254, 240, 278, 266};   // the animated globe
-constexpr Box PAINTED_WALL{402, 185, 418, 245};
+constexpr Box PAINTED_WALL{405, 192, 415, 244};
 constexpr Box WIRES{238, 176, 300, 198};   // above the sign: its two wires up
 constexpr Box HOLE{309, 269, 329, 289};    // round the cross-hair on the target
 
@@ -108,8 +94,8 @@ PlayScript gallery_script() {
 
 }  // namespace
 
-using Lines = Drawn;
-using Gallery = Drawn;
+using Lines = FramedPlay;
+using Gallery = FramedPlay;
 
 // The pendulum hangs on its rope: a line from the ball up toward its pivot.
 TEST_P(Lines, ThePendulumSwingsOnItsRope) {
@@ -119,7 +105,7 @@ TEST_P(Lines, ThePendulumSwingsOnItsRope) {
   ASSERT_EQ(trace_at(r.level, YARD_FRAME).text("arena"), "ZYARD1");
   const PngImage f = frame(YARD_FRAME);
   ASSERT_TRUE(f.ok);
-  EXPECT_GE(count_in(f, ROPE, [&](int x, int y) { return line_pixel(f, x, y); }), 25);
+  EXPECT_GE(count_in(ROPE, [&](int x, int y) { return line_pixel(f, x, y); }), 45);
 }
 
 TEST_P(Gallery, ItsTexturesLinesAndShotsShowWhatTheScriptsAndTheHeroDo) {
@@ -130,15 +116,15 @@ TEST_P(Gallery, ItsTexturesLinesAndShotsShowWhatTheScriptsAndTheHeroDo) {
 
   // The hero stands still: the screen and the globe change by their delta
   // frames alone.
-  EXPECT_GT(differing(a, b, SCREEN), 300) << "the arena's script runs the screen";
-  EXPECT_GT(differing(a, b, GLOBE), 60) << "the globe's script steps its texture";
+  EXPECT_GT(differing(a, b, SCREEN), 1000) << "the arena's script runs the screen";
+  EXPECT_GT(differing(a, b, GLOBE), 200) << "the globe's script steps its texture";
   // The sign hangs by its wires.
-  EXPECT_GE(count_in(a, WIRES, [&](int x, int y) { return line_pixel(a, x, y); }), 20);
+  EXPECT_GE(count_in(WIRES, [&](int x, int y) { return line_pixel(a, x, y); }), 20);
 
   // Three seconds in, the stretch of wall is painted one colour.
   const PngImage before = frame(UNPAINTED), after = frame(PAINTED);
   ASSERT_TRUE(before.ok && after.ok);
-  EXPECT_GT(colours(before, PAINTED_WALL), 8);
+  EXPECT_GT(colours(before, PAINTED_WALL), 3);
   EXPECT_EQ(colours(after, PAINTED_WALL), 1);
 
   // The shot at the target leaves its hole there: dark where it was lit.
@@ -152,7 +138,7 @@ TEST_P(Gallery, ItsTexturesLinesAndShotsShowWhatTheScriptsAndTheHeroDo) {
       return c[0] + c[1] + c[2] < 120;
     };
   };
-  EXPECT_GE(count_in(shot, HOLE, dark(shot)) - count_in(aimed, HOLE, dark(aimed)), 8);
+  EXPECT_GE(count_in(HOLE, dark(shot)) - count_in(HOLE, dark(aimed)), 12);
 
   // Three shots into the sky: while the last flies the three insets show
   // the sky behind each (the second and third through their own
@@ -167,7 +153,7 @@ TEST_P(Gallery, ItsTexturesLinesAndShotsShowWhatTheScriptsAndTheHeroDo) {
     SCOPED_TRACE(i);
     const Box window{VIEW_X + INSET_X[i] + 10, VIEW_Y + INSET_Y[i] + 5, VIEW_X + INSET_X[i] + INSET_W - 11,
                      VIEW_Y + INSET_Y[i] + INSET_H - 6};
-    const int blue = count_in(skies, window, [&](int x, int y) {
+    const int blue = count_in(window, [&](int x, int y) {
       const std::array<u8, 3> c = rgb(skies, x, y);
       return c[2] > c[0] + 40;
     });

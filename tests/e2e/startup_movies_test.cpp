@@ -16,18 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StartUp : public SampleRun<::testing::TestWithParam<const char*>> {
+class StartUp : public FramedPlay {
  protected:
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames, {"ZUL_SHOTS=shots"});
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-  PngImage frame(long long n) {
-    PngImage img = png_read_file(shot(data_, int(n)).string());
-    EXPECT_TRUE(img.ok) << n << ": " << img.error;
-    return img;
-  }
   // The options bank of the sample data without the entries named.
   void options_bank_without(std::initializer_list<std::string> dropped) {
     std::vector<mkdata::NamedItem> items;
