@@ -149,10 +149,10 @@ void add_sample_gallery_arenas(int level_dir, std::vector<SampleArena>& arenas) 
   if (level_dir != GALLERY_LEVEL_DIR) return;
   SampleArena a{GALLERY, {}, {}, true};
   a.own_materials = {
-      texture_material("GALPIC", NO_WRAP, 128, 64, texture_panels(128, 64, RAMP_SLIME, 5), PICTURE_DEPTH, PICTURE_RATIO),
+      texture_material("GALPIC", NO_WRAP, 64, 64, texture_panels(64, 64, RAMP_SLIME, 5), PICTURE_DEPTH, PICTURE_RATIO),
       texture_material("GALPLN", NO_WRAP, 64, 64, texture_bricks(64, 64, RAMP_RUST, 6), NEVER_AFFINE),
       texture_material("GALKEY", NO_WRAP_KEYED, 32, 32, texture_grate(32, 32, RAMP_WATER, 8), NEVER_AFFINE),
-      wave_material("GALWAVE", 64, RAMP_WARNING, 8),
+      wave_material("GALWAVE", 32, RAMP_WARNING, 8),
   };
   RoomBuilder& r = a.room;
   const i16 ground = r.material("PANEL1"), wall = r.material("BRICK1"), grate = r.material("GRATE1");
@@ -162,7 +162,7 @@ void add_sample_gallery_arenas(int level_dir, std::vector<SampleArena>& arenas) 
   // The west wall, and the east wall with the picture in its middle.
   r.wall(X0, Y0, X0, Y1, 0, HIGH, wall);
   r.wall(X1, Y1, X1, 124, 0, HIGH, wall);
-  r.polygons.push_back(picture(X1, 124, X1, 106, 0, HIGH, far, 128, 64, 0));
+  r.polygons.push_back(picture(X1, 124, X1, 106, 0, HIGH, far, 64, 64, 0));
   r.wall(X1, 106, X1, Y0, 0, HIGH, wall);
   // The north wall, and the panel of the two-point group in it, with the
   // two grilles standing before it.
@@ -175,7 +175,7 @@ void add_sample_gallery_arenas(int level_dir, std::vector<SampleArena>& arenas) 
   r.wall(X1, Y0, 442, Y0, 0, HIGH, wall);
   r.wall(442, Y0, 434, Y0, 0, HIGH, wall, RECOLOURED_GROUP << FACE_GROUP_SHIFT);
   r.wall(434, Y0, 432, Y0, 0, HIGH, wall);
-  r.polygons.push_back(picture(432, Y0, 416, Y0, 1, 11, screen, 128, 64, 0));
+  r.polygons.push_back(picture(432, Y0, 416, Y0, 1, 11, screen, 64, 32, 0));
   r.wall(432, Y0, 416, Y0, 0, 1, wall);
   r.wall(432, Y0, 416, Y0, 11, HIGH, wall);
   r.wall(416, Y0, X0, Y0, 0, HIGH, wall);
