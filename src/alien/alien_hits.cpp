@@ -8,6 +8,7 @@
 #include "alien/alien_maths.h"
 #include "alien/alien_motion.h"
 #include "alien/alien_type.h"
+#include "d3d/texture.h"
 #include "level/traverse/arena.h"
 #include "level/hero/hero.h"
 #include "level/traverse/traverse.h"
@@ -131,4 +132,6 @@ void alien_paint_mark(Alien& a) {
   sprite.pixels = hole_image.pixels;
   sprite.span = blit_span_masked;
   draw_sprite_scaled_to(sprite, m->width, m->height, 1 << m->log2_width, m->pixels);
+  // d3dgame draws the texture made from the pixels: it is made again.
+  texture_refresh(*m);
 }

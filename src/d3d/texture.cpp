@@ -261,6 +261,12 @@ void texture_release(Material& m) {
   m.texture = nullptr;
 }
 
+void texture_refresh(Material& m) {
+  if (!m.texture) return;
+  texture_release(m);
+  texture_acquire(m);
+}
+
 Texture* texture_new(const u8* pixels, i32 width, i32 height, u32 flags, const u8* palette) {
   if (!pixels || width <= 0 || height <= 0) return nullptr;
   Texture* t = texture_alloc();

@@ -74,6 +74,8 @@ void textures_enable(u32 flags);
 bool textures_follow_palette();
 void texture_acquire(Material& material);
 void texture_release(Material& material);
+// The material's pixels changed: a texture made from them is made again.
+void texture_refresh(Material& material);
 Texture* texture_new(const u8* pixels, i32 width, i32 height, u32 flags, const u8* palette);
 Texture* texture_alloc();
 void texture_free(Texture* texture);

@@ -63,8 +63,5 @@ void delta_anim_advance(Material& material, int relative, f32 position) {
   }
   put_f32le(anim, wanted);
   // d3dgame: a texture made from the old pixels is made again from the new.
-  if (changed && material.texture) {
-    texture_release(material);
-    texture_acquire(material);
-  }
+  if (changed) texture_refresh(material);
 }

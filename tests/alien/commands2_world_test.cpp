@@ -499,13 +499,12 @@ struct TwoFrameTexture {
   }
   u8 bytes[8 + 4 + 34] = {};
   Material material{};
-  Material* list[1] = {&material};
 };
 
 TEST_F(SecondRangeWorld, DeltaAnimationsOfTheArena) {
   TwoFrameTexture water;
   const auto with_water = [&](Alien&) {
-    arena(0).delta_anims = water.list;
+    arena(0).delta_anims[0] = &water.material;
     arena(0).delta_anim_count = 1;
   };
   check({
@@ -522,7 +521,6 @@ TEST_F(SecondRangeWorld, DeltaAnimationsOfTheArena) {
          EXPECT_TRUE(went_on(a));
        }},
   });
-  arena(0).delta_anims = nullptr;
   arena(0).delta_anim_count = 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "golden_frames.h"
 #include "sample_run.h"
+#include "support/png_read.h"
 #include "trace_read.h"
 
 class PlayScript {
@@ -89,6 +90,21 @@ class ProgramPlay : public SampleRun<::testing::TestWithParam<const char*>> {
     PlayRun r = play(GetParam(), data_, script, frames);
     EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
     return r;
+  }
+};
+
+// The same, every frame captured: `frame` reads one back.
+class FramedPlay : public SampleRun<::testing::TestWithParam<const char*>> {
+ protected:
+  PlayRun run(const PlayScript& script, int frames) {
+    PlayRun r = play(GetParam(), data_, script, frames, {"ZUL_SHOTS=shots"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
+    return r;
+  }
+  PngImage frame(long long n) {
+    PngImage img = png_read_file(shot(data_, int(n)).string());
+    EXPECT_TRUE(img.ok) << n << ": " << img.error;
+    return img;
   }
 };
 

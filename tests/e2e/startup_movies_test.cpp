@@ -16,18 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StartUp : public SampleRun<::testing::TestWithParam<const char*>> {
+class StartUp : public FramedPlay {
  protected:
-  PlayRun run(const PlayScript& script, int frames) {
-    PlayRun r = play(GetParam(), data_, script, frames, {"ZUL_SHOTS=shots"});
-    EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    return r;
-  }
-  PngImage frame(long long n) {
-    PngImage img = png_read_file(shot(data_, int(n)).string());
-    EXPECT_TRUE(img.ok) << n << ": " << img.error;
-    return img;
-  }
   // The options bank of the sample data without the entries named.
   void options_bank_without(std::initializer_list<std::string> dropped) {
     std::vector<mkdata::NamedItem> items;
@@ -117,6 +107,20 @@ TEST_P(StartUp, BothLogoMoviesPlayThenTheTitleMenuOverItsBackdropMovie) {
     EXPECT_GT(lit_pixels(pb), 10000) << step;
     EXPECT_GT(differing_pixels(pa, pb), 2000) << step;
   }
+  // The second logo's last frames, stored whole, underline the name with a
+  // dotted rule: every other pixel of its row lit, none before.
+  const Trace oxu = intro_frames(r.trace, "4");
+  const PngImage unruled = frame(frame_of_flic(oxu, 40)), ruled = frame(frame_of_flic(oxu, 47));
+  ASSERT_TRUE(unruled.ok && ruled.ok);
+  constexpr int VIEW_X = 20, VIEW_Y = 60;
+  auto lit_in_row = [](const PngImage& img, int parity) {
+    int n = 0;
+    for (int x = parity; x < 600; x += 2) n += rgb(img, VIEW_X + x, VIEW_Y + mkdata::OXU_RULE_Y) != std::array<u8, 3>{0, 0, 0};
+    return n;
+  };
+  EXPECT_EQ(lit_in_row(ruled, 0), 300);
+  EXPECT_EQ(lit_in_row(ruled, 1), 0);
+  EXPECT_EQ(lit_in_row(unruled, 0), 0);
   const PngImage t1 = frame(frame_of_flic(menu, 4)), t2 = frame(frame_of_flic(menu, 20));
   ASSERT_TRUE(t1.ok && t2.ok);
   EXPECT_GT(lit_pixels(t2), t2.width * t2.height / 2);

@@ -7,6 +7,7 @@
 
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_gallery.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
@@ -91,6 +92,7 @@ int sample_arena_colours(int level_dir) { return level_dir == ALIENS_LEVEL_DIR ?
 std::vector<SampleArena> sample_arenas(int level_dir) {
   std::vector<SampleArena> arenas = {room1(level_dir), hall1(level_dir), corridor1()};
   add_sample_yard_arenas(level_dir, arenas);
+  add_sample_gallery_arenas(level_dir, arenas);
   add_sample_levelplay_arenas(level_dir, arenas);
   const int n = sample_arena_colours(level_dir);
   if (n > 0) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mkdata/sample_events.h"
+#include "mkdata/sample_gallery.h"
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_hall_robots.h"
 #include "mkdata/sample_aliens_court.h"
@@ -173,6 +174,7 @@ CommandFileSource sample_command_source(int level_dir) {
   add_sample_aliens(level_dir, s);
   add_sample_hall_robots(level_dir, s);
   add_sample_yard_aliens(level_dir, s);
+  add_sample_gallery_aliens(level_dir, s);
   add_sample_levelplay_commands(level_dir, s);
   add_sample_court_aliens(level_dir, s);
   return s;

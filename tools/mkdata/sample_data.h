@@ -80,6 +80,9 @@ Bytes sample_options_movie();
 // MISC\FLIC\TOLVA.FLC and OXU.FLC: the logo movies of the start-up sequence.
 Bytes sample_logo_tolva();
 Bytes sample_logo_oxu();
+// The row of OXU.FLC's picture (600 x 360) whose every other pixel its last
+// two frames light: a dotted rule under the name.
+constexpr int OXU_RULE_Y = 250;
 // The ARROW pointer entry of the language file.
 Bytes sample_arrow();
 // MISC\LOAD_<n>.LBB for a level directory number.

@@ -6,6 +6,7 @@
 #include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_events.h"
+#include "mkdata/sample_gallery.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_play.h"
@@ -77,6 +78,7 @@ LevelFile sample_level(int level_dir) {
   f.warps = {{1, room, {8, 20, 0}, 0}, {2, corridor, {74, 20, 0}, 0}, {3, hall, {136, 60, 0}, 270}};
   for (const LevelWarp& w : sample_play_warps(level_dir, room, hall)) f.warps.push_back(w);
   add_sample_yard_spots(level_dir, f);
+  add_sample_gallery_spots(level_dir, f);
   add_sample_levelplay_spots(level_dir, f);
 
   f.sky_fill1 = RAMP_WATER.base + 1;

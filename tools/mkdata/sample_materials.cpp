@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mkdata/sample_data.h"
+#include "mkdata/sample_gallery.h"
 
 namespace mkdata {
 
@@ -24,15 +25,15 @@ MaterialEntry sprite_strip(const char* name, int width, int height, int frames, 
   return e;
 }
 
-MaterialEntry wave(const char* name, int size, Ramp ramp, int frames) {
+}  // namespace
+
+MaterialEntry wave_material(const char* name, int size, Ramp ramp, int frames) {
   std::vector<std::vector<u8>> pictures = texture_wave_frames(size, size, ramp, frames);
   MaterialEntry e = texture_material(name, FRAMED | 2, u16(size), u16(size), pictures[0]);
   e.texture.frames = u16(frames);
   e.texture.after = delta_animation(pictures);
   return e;
 }
-
-}  // namespace
 
 Palette sample_level_palette() {
   Palette p = sample_system_palette();
@@ -65,7 +66,7 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   m.push_back(texture_material("BRICK1", 2, 64, 64, texture_bricks(64, 64, RAMP_BRICK, seed + 2)));
   m.push_back(texture_material("GRATE1", 3, 32, 32, texture_grate(32, 32, RAMP_METAL, 8)));
   m.push_back(texture_material("STRIPE1", 2, 64, 32, texture_stripes(64, 32, RAMP_WARNING, RAMP_DARK, 16)));
-  m.push_back(wave("WAVE1", 32, RAMP_WATER, 8));
+  m.push_back(wave_material("WAVE1", 32, RAMP_WATER, 8));
   m.push_back(plain_material("FLATGREY", u8(RAMP_METAL.base + 12)));
   // Debris sprites and the ribbon texture, looked up by name at level load.
   m.push_back(texture_material("WMIBTEX", 2, 16, 48, texture_stripes(16, 48, RAMP_SLIME, RAMP_WATER, 8)));
@@ -77,6 +78,7 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   m.push_back(sprite_strip("SB_SMA", 8, 8, 8, RAMP_RUST));
   m.push_back(sprite_strip("BUBB", 16, 16, 4, RAMP_WATER));
   m.push_back(sprite_strip("BUBB_POP", 16, 16, 6, RAMP_WATER));
+  add_sample_gallery_materials(level_dir, m);
   return m;
 }
 
@@ -100,7 +102,7 @@ std::vector<MaterialEntry> sample_stream_materials() {
   std::vector<MaterialEntry> m;
   m.push_back(texture_material("TUBE1", 2, 64, 64, texture_panels(64, 64, RAMP_WATER, 11)));
   m.push_back(texture_material("TUBE2", 2, 64, 64, texture_stripes(64, 64, RAMP_WATER, RAMP_DARK, 32)));
-  m.push_back(wave("TUBEWAVE", 64, RAMP_WATER, 8));
+  m.push_back(wave_material("TUBEWAVE", 64, RAMP_WATER, 8));
   m.push_back(texture_material("HULL1", 2, 64, 64, texture_panels(64, 64, RAMP_METAL, 12)));
   return m;
 }

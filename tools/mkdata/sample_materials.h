@@ -30,6 +30,9 @@ Palette sample_level_palette();
 // stripes, an animated wave (delta frames), and the nine sprite and ribbon
 // materials the debris of every level looks up by name.
 std::vector<MaterialEntry> sample_level_materials(int level_dir);
+// A wrapping texture `size` texels square animated by `frames` delta frames
+// of a rolling wave in the ramp.
+MaterialEntry wave_material(const char* name, int size, Ramp ramp, int frames);
 // FALL3D\FALL3D_<n>.MTI: LEVEL<n>, POD<n>, L<n>_C0001..8 and the skins of the
 // fall's models (FALLSKIN, FALLBANG).
 std::vector<MaterialEntry> sample_fall_materials(int n);

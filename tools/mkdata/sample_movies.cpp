@@ -201,6 +201,11 @@ Bytes sample_logo_oxu() {
         if (d < 5.0) p.put(x, y, ramp(128, 64, 0.45 * (d / 5.0) * (1.0 - lit), x, y));
         else if (d < 13.0) p.put(x, y, ramp(64, 64, 0.9 - 0.7 * (d - 5.0) / 8.0 + 0.1 * lit, x, y));
       }
+    // The last two frames underline the name with a dotted rule across the
+    // whole width: a line of more changes than a byte delta holds, so those
+    // frames (and the ring back to the first) are stored whole.
+    if (i >= kFrames - 2)
+      for (int x = 0; x < kW; x += 2) p.put(x, OXU_RULE_Y, ramp(128, 64, 0.1, x, OXU_RULE_Y));
     pictures.push_back(std::move(p.px));
   }
   // Written with the older chunks (64-level colours, byte deltas), as a logo

@@ -1,8 +1,12 @@
 // The sniper scope's pictures of the level sprite bank, drawn in the system
 // colours (the level palette changes only colours 64 and up): the
 // full-screen frame round the view, the scope overlay with its round window
-// over the 384 x 280 sniper view, and the cross-hair.
+// over the 384 x 280 sniper view and the shots' three inset windows open
+// above it, and the cross-hair.
+#include <algorithm>
 #include <cmath>
+
+#include "level/hero/bullet_inset.h"
 
 #include "mkdata/picture_art.h"
 #include "mkdata/sample_data.h"
@@ -20,6 +24,17 @@ constexpr int CROSS_SIZE = 41, CROSS_GAP = 4;
 
 // Brushed grey metal: the grey ramp, lighter towards the top.
 int metal(int x, int y, int height) { return ramp(SYS_GREY, 10, 0.15 + 0.5 * (1.0 - double(y) / height), x, y); }
+
+// How far (x, y) lies outside the nearest inset window (0 inside one).
+int inset_distance(int x, int y) {
+  int best = 1 << 20;
+  for (int i = 0; i < INSET_COUNT; ++i) {
+    const int dx = std::max({INSET_X[i] - x, 0, x - (INSET_X[i] + INSET_W - 1)});
+    const int dy = std::max({INSET_Y[i] - y, 0, y - (INSET_Y[i] + INSET_H - 1)});
+    best = std::min(best, std::max(dx, dy));
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -46,6 +61,13 @@ std::vector<u8> sample_scope_picture() {
     for (int x = 0; x < VIEW_W; ++x) {
       const double r = std::hypot(x + 0.5 - SCOPE_X, y + 0.5 - SCOPE_Y);
       if (r < SCOPE_R) continue;  // the window: left as drawn
+      // The insets' windows, open too, in a thin grey frame.
+      const int inset = inset_distance(x, y);
+      if (inset == 0) continue;
+      if (inset <= 2) {
+        p.put(x, y, SYS_GREY + 8);
+        continue;
+      }
       // A lit rim round the window, the scope's dark body beyond.
       p.put(x, y, r < SCOPE_R + RIM ? ramp(SYS_GREY, 15, 1.0 - (r - SCOPE_R) / RIM, x, y) : SYS_INK);
     }

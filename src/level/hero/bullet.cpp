@@ -143,16 +143,18 @@ struct Struck {
   i32 part = -1, face = -1;
 };
 
-void scan_aliens(Arena* arena, const f32 from[3], const f32 to[3], Struck& s) {
+// A model the move meets ends it where it was met: the shot stands on the
+// alien's face (where its mark is painted and its sparks fly), and only a
+// nearer alien, or a wall before it, can take the hit from it.
+void scan_aliens(Arena* arena, const f32 from[3], f32 to[3], Struck& s) {
   if (!arena) return;
   for (Alien* a = arena->alien_chain; a; a = a->next) {
     if (!a->alive || a->health == 0 || (a->flags[0] & (AF0_NOT_TARGET | AF0_INERT))) continue;
     f32 box[6];
     box_of(a->bounds_min, a->bounds_max, box);
     if (!segment_bounds_overlap(from, to, box)) continue;
-    f32 end[3] = {to[0], to[1], to[2]};
     i32 part, face;
-    segment_model_hit(from, end, *a, part, face);
+    segment_model_hit(from, to, *a, part, face);
     if (part >= 0) s.alien = a, s.part = part, s.face = face;
   }
 }

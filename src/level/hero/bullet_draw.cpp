@@ -40,9 +40,7 @@ namespace {
 constexpr f32 FAR = 1.0e29f;
 constexpr i32 COLOUR_FREE = 0, COLOUR_STRUCK = 60, COLOUR_OTHER = 244;
 
-// The three windows: origin and centre.
-constexpr i32 INSET_X[BULLET_COUNT] = {72, 228, 384};
-constexpr i32 INSET_Y[BULLET_COUNT] = {10, 0, 10};
+static_assert(INSET_COUNT == BULLET_COUNT, "a window for each shot");
 
 enum InsetMode { MODE_FILL, MODE_VIEW, MODE_NOISE };
 

@@ -8,6 +8,11 @@
 struct Arena;
 
 constexpr i32 INSET_W = 140, INSET_H = 70;
+// The three windows' top-left corners in the view, at its top: the scope's
+// picture leaves them open.
+constexpr i32 INSET_COUNT = 3;
+constexpr i32 INSET_X[INSET_COUNT] = {72, 228, 384};
+constexpr i32 INSET_Y[INSET_COUNT] = {10, 0, 10};
 
 struct BulletInsets {
   // "SNIPERGA": the noise shown in a window after a miss (a shape

@@ -31,6 +31,7 @@ namespace {
 constexpr u32 RIDE_HIDES_HERO = 0x20;  // a ridden control alien with this first-byte flag hides the hero
 constexpr f32 MARK_HALF_SIZE = 0.5f;    // hot spots that are points get a box this big
 constexpr u32 HOT_SPOT_MOVE = 5;        // a move point of the aliens (patrol points are the other point kind)
+constexpr u8 LINES_TO_ANCHORS = 0xFF;   // line flag: lines from reference points 1 to 4 to the four stored points
 
 // The objects of the arena being drawn, and a slot beyond them that takes
 // what does not fit.
@@ -76,8 +77,39 @@ void add_hero() {
   o.depth = camera_depth(o.A, o.B);
 }
 
+// One line drawn with an alien, as a segment object that hangs on the tree
+// by its ends. The far end's height is kept in the depth, which the drawing
+// reads back; for hanging, that end is pulled halfway down (or up) toward
+// the near end, so that a rope tied to a point high above the arena hangs
+// where its lower part is.
+void add_line(const f32 from[3], const f32 to[3]) {
+  SceneObject& o = next_object();
+  o = SceneObject{};
+  o.draw = draw_segment_object;
+  o.flags = OBJECT_SEGMENT;
+  for (int k = 0; k < 3; ++k) o.A[k] = from[k], o.B[k] = to[k];
+  o.B[2] = (from[2] + to[2]) * 0.5f;
+  o.depth = to[2];
+}
+
+// The alien's lines: its two lines by the bits of its line flag, or with
+// the flag 0xFF a line from each of its reference points 1 to 4 to the
+// stored point of the same order (a point with y and z both 0 is unused).
+void add_alien_lines(const Alien& a) {
+  if (!a.line_flag || !a.line_on) return;
+  if (a.line_flag == LINES_TO_ANCHORS) {
+    const f32* anchors[4] = {a.lines[0].line_from, a.lines[0].line_to, a.lines[1].line_from, a.lines[1].line_to};
+    for (int i = 0; i < 4; ++i)
+      if (anchors[i][1] != 0.0f || anchors[i][2] != 0.0f) add_line(a.ref_world[i + 1], anchors[i]);
+    return;
+  }
+  for (int k = 0; k < 2; ++k)
+    if (a.line_flag & (1u << k)) add_line(a.lines[k].line_from, a.lines[k].line_to);
+}
+
 void add_alien(Alien& a) {
   alien_pose(a);
+  add_alien_lines(a);
   SceneObject& o = next_object();
   alien_scene_object(a, 0, o);
   // A sprite is one picture: it takes its place among the sorted faces as a

@@ -115,6 +115,14 @@ void arena_resolve_materials(Arena& a) {
   if (!a.block.vertices) return;
   const i32 n = a.block.material_count;
   lookup_materials_quiet(n, {a.block.material_names, size_t(n) * ARENA_NAME_BYTES}, &a.materials);
+  // The textures among them that carry frames are the arena's delta
+  // animations, which its scripts advance by name.
+  a.delta_anim_count = 0;
+  for (i32 i = 0; a.materials && i < n && a.delta_anim_count < ARENA_DELTA_ANIMS; ++i) {
+    Material* m = a.materials[i];
+    if (m && m->pixels && m->flags != MATERIAL_PLAIN && (m->flags >> 16) != 0)
+      a.delta_anims[a.delta_anim_count++] = m;
+  }
 }
 
 void arena_install_colours(const Arena& a) {

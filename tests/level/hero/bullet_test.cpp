@@ -154,7 +154,7 @@ TEST_F(BulletTest, AStraightShotFliesAlongHeadingAndPitchAndStopsAtAWall) {
 
 TEST_F(BulletTest, AGrenadeExplodesOneUnitBeforeTheWall) {
   const f32 at[3] = {0, 0, 0};
-  Alien& near = alien_at(A, 16, 0, 0);
+  Alien& near = alien_at(A, 16, 3, 0);  // beside the grenade's line
   Bullet& b = fire(WEAPON_GRENADE, at);
   step(b);
   EXPECT_EQ(b.state, BULLET_EXPLODED);
@@ -205,9 +205,22 @@ TEST_F(BulletTest, DirectHitsHurtMarkAndKill) {
     EXPECT_EQ(a.hit_part, 2) << "the nearer square is part 1";
     EXPECT_EQ(a.mark_part, 2);
     EXPECT_EQ(a.state_byte, WEAPON_PLAIN);
-    EXPECT_FLOAT_EQ(a.mark_point[0], 1100.0f / 30);
+    EXPECT_FLOAT_EQ(a.mark_point[0], 9.0f) << "on the face the shot met";
     alien_free(&a);
   }
+}
+
+// The shot stops on the alien it meets: a wall that its step would have
+// crossed behind the alien does not take the hit from it.
+TEST_F(BulletTest, AnAlienBeforeAWallTakesTheShotThatWouldHaveReachedTheWall) {
+  hero_damp.current_arena = &A;
+  Alien& a = alien_at(A, 15, 0, 0);
+  Bullet& b = fire(WEAPON_PLAIN, ORIGIN);
+  step(b);
+  EXPECT_EQ(b.state, BULLET_STRUCK);
+  EXPECT_EQ(a.health, 1000 - 8);
+  EXPECT_FLOAT_EQ(b.pos[0], 14.0f);
+  EXPECT_FLOAT_EQ(a.mark_point[0], 14.0f);
 }
 
 TEST_F(BulletTest, AGrenadeThatStrikesAnAlienExplodesOnIt) {

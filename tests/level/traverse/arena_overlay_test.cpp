@@ -15,6 +15,7 @@
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
 #include "mkdata/arena_writer.h"
+#include "mkdata/sample_materials.h"
 #include "mkdata/sound_writer.h"
 #include "platform/sound.h"
 #include "platform/voice.h"
@@ -203,6 +204,26 @@ TEST_F(ArenaOverlayParse, ReadsTheArenaOnceItsEntryIsIn) {
   const Vec3* vertices = room_.block.vertices;
   arena_overlay_parse();
   EXPECT_EQ(room_.block.vertices, vertices);
+}
+
+// The arena's textures that carry delta frames are the delta animations
+// its scripts advance by name; plain colours and still textures are not,
+// and looking the materials up again lists them once.
+TEST_F(ArenaOverlayParse, TheArenasTexturesWithFramesAreItsDeltaAnimations) {
+  mkdata::ArenaGeometry g = floor_geometry();
+  g.material_names = {"OWNTEX", "WAVY", "LEVELTEX"};
+  const std::vector<mkdata::MaterialEntry> own = {OWN[0], mkdata::wave_material("WAVY", 8, {64, 8}, 2)};
+  overlay_close();
+  const mkdata::Bytes payload = mkdata::arena_overlay_payload("ROOM1", own, {1, 2, 3, 4, 5, 6}, mkdata::arena_block_bytes(g));
+  ASSERT_TRUE(data_.write("LEVEL7W.MTO", mkdata::overlay_file("LEVEL7W.MTO", {{"ROOM1", payload}})));
+  overlay_open("LEVEL7W.MTO", "TLEVEL.mto");
+  overlay_size_buffer();
+  stream("ROOM1");
+  arena_overlay_parse();
+  ASSERT_EQ(room_.delta_anim_count, 1);
+  EXPECT_STREQ(room_.delta_anims[0]->name, "WAVY");
+  arena_resolve_materials(room_);
+  EXPECT_EQ(room_.delta_anim_count, 1);
 }
 
 TEST_F(ArenaOverlayParse, AnArenaWithoutItsEntryStaysWithoutGeometry) {

@@ -431,6 +431,34 @@ TEST_F(ArenaDraw, AShotInFlightIsDrawnInTheArenaItWasFiredIn) {
   bullets_clear();
 }
 
+// The lines drawn with an alien, one object each: the bits of its line flag
+// choose its two lines; the flag 0xFF ties its reference points 1 to 4 to
+// the four stored points, passing over a point whose y and z are both 0.
+TEST_F(ArenaDraw, AnAliensLinesFollowItsLineFlag) {
+  Arena& room = *arena_find("ROOM1");
+  crates(1);
+  Alien* crate = room.alien_chain;
+  while (crate->next) crate = crate->next;
+  draw_arena(room);
+  const i32 alone = draw_arena_object_count();
+  struct Case {
+    u8 flag, on;
+    f32 unused_point_y;  // y of the third stored point (z is 0 for it)
+    i32 lines;
+  };
+  for (const Case& c : {Case{1, 1, 5, 1}, Case{2, 1, 5, 1}, Case{3, 1, 5, 2}, Case{0, 1, 5, 0}, Case{0xFF, 1, 5, 4},
+                        Case{0xFF, 1, 0, 3}, Case{1, 0, 5, 0}}) {
+    crate->line_flag = c.flag;
+    crate->line_on = c.on;
+    for (AlienLine& l : crate->lines)
+      for (int k = 0; k < 3; ++k) l.line_from[k] = 20.0f + f32(k), l.line_to[k] = 22.0f + f32(k);
+    crate->lines[1].line_from[1] = c.unused_point_y;
+    crate->lines[1].line_from[2] = 0.0f;
+    draw_arena(room);
+    EXPECT_EQ(draw_arena_object_count(), alone + c.lines) << int(c.flag) << " " << c.unused_point_y;
+  }
+}
+
 TEST_F(ArenaDraw, TooManyObjectsAreDroppedInPlay) {
   shell.development_mode = 0;
   crates(200);
