@@ -9,6 +9,8 @@
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_play.h"
+#include "mkdata/sample_scenes.h"
+#include "mkdata/sample_wilds.h"
 #include "mkdata/sample_yard.h"
 
 namespace mkdata {
@@ -78,6 +80,8 @@ LevelFile sample_level(int level_dir) {
   for (const LevelWarp& w : sample_play_warps(level_dir, room, hall)) f.warps.push_back(w);
   add_sample_yard_spots(level_dir, f);
   add_sample_levelplay_spots(level_dir, f);
+  add_sample_scene_spots(level_dir, f);
+  add_sample_wilds_spots(level_dir, f);
 
   f.sky_fill1 = RAMP_WATER.base + 1;
   f.sky_fill2 = RAMP_SLIME.base + 2;
