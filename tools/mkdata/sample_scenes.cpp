@@ -21,7 +21,8 @@ constexpr f32 PIT_FLOOR = -2265, VIEW_A_FLOOR = -360, VIEW_B_FLOOR = 305;
 constexpr const char* SCENE_SCRIPT = R"(
 ; The ship: a second after the hero comes the orbiting camera looks up at
 ; it from below; it flies off (the camera follows behind it once it is 12
-; away) round the pit, firing a bolt every second; then the camera rises
+; away) round the pit, firing a bolt every second in a flash; then the camera
+; rises
 ; behind it, and the scene ends.
 xbn_ship:
     SetTopSpeed 8
@@ -47,6 +48,7 @@ xbn_c2:
     RandomGoto 1 xbn_fly
 xbn_fire:
     FireBullet 0 0 "BOLT" xbn_bolt
+    Flash 60
     Return
 xbn_rise:
     LevelEvent 55

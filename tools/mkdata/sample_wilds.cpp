@@ -12,6 +12,7 @@
 #include "mkdata/anim_writer.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_yard.h"
 #include "mkdata/textures.h"
 #include "render/scene_walk.h"
 
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* WILD = "ZWILD";
 constexpr const char* THROW = "ZTHROW";
 constexpr const char* SPORES = "ZSPORE";
+constexpr const char* CLOSET = "cz2";
+constexpr i32 PASSAGE = CONNECT_ID_BASE + 9;  // ZTHROW's north doorway into the closet
+constexpr std::array<f32, 6> DOORWAY{580, 40, 0, 588, 40, 10};
 constexpr f32 CHASM_Y = -16;         // south of y 0 the wild's floor ends: the world falls away
 constexpr f32 PIT_X0 = 418, PIT_X1 = 430, PIT_Y0 = 44, PIT_Y1 = 56, PIT_DEPTH = 3;
 constexpr f32 PIT_LIP = 0.05f;  // the pit's sides stop short of the floor, so that feet pass over their tops
@@ -101,8 +105,12 @@ zdice:
     IfOnFloor gosub zdice_floor
     EndRun
 zdice_turn:
-    RandomGosub 3 zdice_h0 zdice_h1 zdice_h2
+    WeightedGoto 2 1 zdice_left 1 zdice_right
+zdice_left:
+    RandomGosub 2 zdice_h0 zdice_h1
     Return
+zdice_right:
+    RandomGoto 2 zdice_h1 zdice_h2
 zdice_h0:
     SetHeading 0
     Return
@@ -111,6 +119,16 @@ zdice_h1:
     Return
 zdice_h2:
     SetHeading 240
+    Return
+
+; The aimer turns to the hero, its aim scattered (it is a poor shot).
+zaim:
+    SetResume
+    TurnToAimPoint 180 40 0 0 0
+    IfTimer 1 gosub zaim_snap
+    EndRun
+zaim_snap:
+    AimAtTargetScatter 40
     Return
 zdice_hurt:
     Damage -1
@@ -178,6 +196,19 @@ zseek_go:
     ApproachSecondSpecial 4
     Return
 
+; The keeper makes the closet's door, locked: only a nuke's blast breaks the
+; lock; unlocked it opens for a hero within 45 of it.
+zthrow_keeper:
+    CreateDoor 584 39.5 0 90 0 "ZDOOR" "cz2" zthrow_door
+    End
+zthrow_door:
+    SetHealth 65000            ; no blast breaks the door itself
+    SetDoorAnims @ZDOPEN @ZDSHUT
+    SetDoorSounds "" "" "" ""
+    SetDoorRadius 45
+    SetDoorOptions 0x50
+    End
+
 ; The targets in the middle of the throwing ground stand.
 znuked:
     SetHealth 60
@@ -211,11 +242,12 @@ zspore:
     End
 )";
 
-SampleArena walled(const char* name, f32 x0, f32 y0, f32 x1, f32 y1, u32 seed, Ramp ramp) {
+SampleArena walled(const char* name, f32 x0, f32 y0, f32 x1, f32 y1, u32 seed, Ramp ramp,
+                   const std::vector<RoomBuilder::Door>& doors = {}) {
   SampleArena a{name, {}, {}, true};
   a.own_materials = {texture_material(std::string(name) + "F", 2, 64, 64, texture_panels(64, 64, ramp, seed))};
   RoomBuilder& r = a.room;
-  r.walls({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, 0, 16, r.material("BRICK1"));
+  r.walls({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, 0, 16, r.material("BRICK1"), doors);
   return a;
 }
 
@@ -241,8 +273,21 @@ SampleArena wild() {
 }
 
 SampleArena throwing_ground() {
-  SampleArena a = walled(THROW, 500, 0, 700, 40, 302, RAMP_METAL);
+  // The doorway into the closet in the north wall (the outline's second).
+  SampleArena a = walled(THROW, 500, 0, 700, 40, 302, RAMP_METAL, {{1, DOORWAY[0] - 500, DOORWAY[3] - 500, 10}});
   a.room.floor(500, 0, 700, 40, 0, a.room.material(std::string(THROW) + "F"));
+  return a;
+}
+
+SampleArena closet() {
+  SampleArena a{CLOSET, {}, {}, false};
+  RoomBuilder& c = a.room;
+  const i16 plate = c.material("PANEL1"), stripes = c.material("STRIPE1");
+  c.floor(580, 40, 588, 48, 0, plate);
+  c.ceiling(580, 40, 588, 48, 10, plate);
+  c.wall(580, 40, 580, 48, 0, 10, stripes);
+  c.wall(580, 48, 588, 48, 0, 10, stripes);
+  c.wall(588, 48, 588, 40, 0, 10, stripes);
   return a;
 }
 
@@ -299,23 +344,29 @@ void add_sample_wilds_arenas(int level_dir, std::vector<SampleArena>& arenas) {
   if (level_dir != WILDS_LEVEL_DIR) return;
   arenas.push_back(wild());
   arenas.push_back(throwing_ground());
+  arenas.push_back(closet());
   arenas.push_back(spore_field());
 }
 
 void add_sample_wilds_spots(int level_dir, LevelFile& level) {
   if (level_dir != WILDS_LEVEL_DIR) return;
   const i32 wild_i = arena_index(level, WILD), throw_i = arena_index(level, THROW), spores_i = arena_index(level, SPORES);
-  if (wild_i < 0 || throw_i < 0 || spores_i < 0) return;
+  const i32 closet_i = arena_index(level, CLOSET);
+  if (wild_i < 0 || throw_i < 0 || spores_i < 0 || closet_i < 0) return;
   level.arenas[size_t(wild_i)].hot_spots = {
       placed(0, {450, 50, 0}, "ZBLOW"),  placed(0, {404, 8, 0}, "ZALARM"), placed(0, {440, 10, 0}, "ZLISTEN"),
       placed(0, {450, 30, 0}, "ZDICE"),  placed(0, {458, 14, 0}, "ZFALL"), placed(1, {468, 24, 0}, "ZFALL"),
-      placed(0, {410, 24, 0}, "ZANIM"),
+      placed(0, {410, 24, 0}, "ZANIM"),  placed(0, {470, 40, 0}, "ZAIM"),
   };
   level.arenas[size_t(throw_i)].hot_spots = {
       item(634, 20, "SW_INTER"),        item(630, 20, "SW_SEAL"),         item(626, 20, "SW_SBONE"),
       item(622, 20, "SW_KEY"),          placed(0, {510, 34, 0}, "ZSEEK"), placed(0, {592, 6, 0}, "ZNUKED"),
-      placed(1, {592, 34, 0}, "ZNUKED"),
+      placed(1, {592, 34, 0}, "ZNUKED"), placed(0, {590, 36, 0}, "ZK"),
+      {HOT_SPOT_CONNECT, PASSAGE, 3, DOORWAY, {}},
   };
+  // Northward (+y) passages are of kind 3, southward of kind 2.
+  level.arenas[size_t(closet_i)].hot_spots = {{HOT_SPOT_CONNECT, PASSAGE, 2, DOORWAY, {}},
+                                              {HOT_SPOT_SHOW, throw_i, 0, {580, 40, 0, 588, 44, 10}, {}}};
   level.arenas[size_t(spores_i)].hot_spots = {placed(0, {760, 20, 0}, "ZSPAWN")};
   level.warps.push_back({8, wild_i, {406, 50, 0}, 0});
   level.warps.push_back({9, throw_i, {640, 20, 0}, 180});
@@ -326,7 +377,7 @@ void add_sample_wilds_commands(int level_dir, CommandFileSource& source) {
   if (level_dir != WILDS_LEVEL_DIR) return;
   source.script += WILDS_SCRIPT;
   const ModelSource soldier = sample_soldier();
-  for (const char* name : {"ZBLOW", "ZLISTEN", "ZFALL", "ZANIM", "ZNUKED"}) source.enemy_types.push_back({name, model_data(soldier)});
+  for (const char* name : {"ZBLOW", "ZLISTEN", "ZFALL", "ZANIM", "ZNUKED", "ZAIM"}) source.enemy_types.push_back({name, model_data(soldier)});
   source.enemy_types.push_back({"ZALARM", model_data(sentry())});
   source.enemy_types.push_back({"ZDICE", model_data(box_model({"PANEL2"}, {box_part("CUBE", {-1, -1, 0}, {1, 1, 2}, 0)}))});
   source.enemy_types.push_back({"ZSEEK", model_data(crawler())});
@@ -343,22 +394,29 @@ void add_sample_wilds_commands(int level_dir, CommandFileSource& source) {
   source.main_scripts.push_back({w + "ZFALL_0", "zfall_gone"});
   source.main_scripts.push_back({w + "ZFALL_1", "zfall_back"});
   source.main_scripts.push_back({w + "ZANIM_0", "zanim"});
+  source.main_scripts.push_back({w + "ZAIM_0", "zaim"});
   source.init_scripts.push_back({w + "BOLT", "zwild_bolt_init"});
   source.init_scripts.push_back({w + "ZALARM", "zalarm_init"});
   source.init_scripts.push_back({w + "ZFALL", "zfall_init"});
   for (const char* name : {"SW_INTER", "SW_SEAL", "SW_SBONE", "SW_KEY"}) source.main_scripts.push_back({t + name, "pickup"});
   source.main_scripts.push_back({t + "ZSEEK_0", "zseek"});
+  source.main_scripts.push_back({t + "ZK_0", "zthrow_keeper"});
   for (const char* n : {"ZNUKED_0", "ZNUKED_1"}) source.main_scripts.push_back({t + n, "znuked"});
   source.main_scripts.push_back({s + "ZSPAWN_0", "zspawn"});
   source.records.push_back({WILD, "", "", "zwild_arena"});
   source.records.push_back({THROW, "", "", ""});
   source.records.push_back({SPORES, "", "", ""});
+  source.records.push_back({CLOSET, "", "", ""});
 }
 
 OverlayNamed sample_wilds_named(const std::string& arena) {
   OverlayNamed named;
   if (arena == WILD) named.anims.push_back({"ZWAVE", anim_data(gun_raise())});
-  if (arena == THROW) named.anims.push_back({"XMT_LAND", anim_data(landing())});
+  if (arena == THROW) {
+    // The yard's door animations serve the closet's door too.
+    named = sample_yard_named();
+    named.anims.push_back({"XMT_LAND", anim_data(landing())});
+  }
   return named;
 }
 

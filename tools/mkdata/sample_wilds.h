@@ -1,9 +1,10 @@
 // The wilds of the sample data: level 3 (TRAVERSE\LEVEL3, the key 4 of the
 // level-select keys) has, besides its courtyard, hall, corridor and yard,
-// three arenas no passage leads to, reached by the warps to points 8, 9
-// and 0 (typed "t8" ... with the debug keys T). Their aliens draw random
-// numbers, raise alarms, lose their heads, fall off the world's edge, wait
-// on their animations, crawl to a spinning tooth and fill the alien pool:
+// three arenas (and a closet) no passage leads to, reached by the warps to
+// points 8, 9 and 0 (typed "t8" ... with the debug keys T). Their aliens
+// draw random numbers, raise alarms, lose their heads, fall off the world's
+// edge, wait on their animations, crawl to a spinning tooth, stand where a
+// nuke comes down and fill the alien pool:
 //   ZWILD   a main arena x 400..480, y -16..64, walls 16 high; its floor
 //           ends at y 0 (south of it the world falls away), and a pit 3 deep
 //           (x 418..430, y 44..56) lies under three floor tiles, face groups
@@ -19,6 +20,8 @@
 //     ZDICE_0   a robot at (450, 30) that every second turns to a heading
 //               drawn from 0, 120 and 240, now and then hops in a random
 //               direction and loses a point of health about once a second;
+//     ZAIM_0    a soldier at (470, 40) that turns to the hero, its aim
+//               scattered by chance;
 //     ZFALL_0/1 walkers at (458, 14) and (468, 24) that walk south off the
 //               floor's edge two seconds after the hero comes: ZFALL_0 falls
 //               out of the world and is gone, ZFALL_1's death script sets
@@ -32,7 +35,11 @@
 //           west of him (a tooth SW_INTER at x 634, a seal SW_SEAL at 630,
 //           a bone SW_SBONE at 626 and a key SW_KEY at 622, which thrown is
 //           a nuke); ZNUKED_0 and ZNUKED_1 stand at (592, 6) and (592, 34)
-//           and ZSEEK_0 at (510, 34) crawls to a spinning tooth it sees.
+//           and ZSEEK_0 at (510, 34) crawls to a spinning tooth it sees. A
+//           doorway in the north wall (x 580..588) leads into the closet
+//           cz2 (a link arena, y 40..48), shut by a locked door ZDOOR_0
+//           (the yard's door, made by the keeper ZK_0) that only a nuke's
+//           blast unlocks; unlocked, it opens for a hero within 45 of it.
 //   ZSPORE  a main arena x 720..780, y 0..40, walls 16 high; warp 0 sets
 //           the hero down at (724, 20) facing east. ZSPAWN_0 at (760, 20)
 //           sows spores (SPORE shots that lie unseen for a minute), ten a
