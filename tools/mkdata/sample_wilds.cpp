@@ -283,11 +283,7 @@ SampleArena closet() {
   SampleArena a{CLOSET, {}, {}, false};
   RoomBuilder& c = a.room;
   const i16 plate = c.material("PANEL1"), stripes = c.material("STRIPE1");
-  c.floor(580, 40, 588, 48, 0, plate);
-  c.ceiling(580, 40, 588, 48, 10, plate);
-  c.wall(580, 40, 580, 48, 0, 10, stripes);
-  c.wall(580, 48, 588, 48, 0, 10, stripes);
-  c.wall(588, 48, 588, 40, 0, 10, stripes);
+  c.closet(580, 40, 588, 48, 10, plate, stripes, 3);  // open to the south
   return a;
 }
 
