@@ -1,4 +1,4 @@
-// What level 3's gallery and yard show a player, in both programs: the
+// What level 4's gallery and level 3's yard show a player, in both programs: the
 // lines drawn with the aliens (the yard's pendulum on its rope, the
 // gallery's sign on its wires), the textures the scripts animate by delta
 // frames (the gallery's screen and its globe), the wall a script paints,
@@ -85,8 +85,8 @@ constexpr Box WIRES{238, 176, 300, 198};   // above the sign: its two wires up
 constexpr Box HOLE{309, 269, 329, 289};    // round the cross-hair on the target
 
 PlayScript gallery_script() {
-  PlayScript s = start_level('4');
-  s.type(PLAY_FROM, "t8");
+  PlayScript s = start_level('5');
+  s.type(PLAY_FROM, "t7");
   s.tap(240, "SPACE").tap(275, "LCONTROL").hold(300, "UP", 20);
   for (int k = 0; k < 3; ++k) s.tap(330 + 35 * k, "LCONTROL");
   return s;

@@ -75,6 +75,19 @@ void RoomBuilder::walls(const std::vector<std::array<f64, 2>>& outline, f64 z0, 
   }
 }
 
+void RoomBuilder::closet(f64 x0, f64 y0, f64 x1, f64 y1, f64 height, i16 floor_code, i16 wall_code,
+                         size_t open_side) {
+  floor(x0, y0, x1, y1, 0, floor_code);
+  ceiling(x0, y0, x1, y1, height, floor_code);
+  const std::array<std::array<f64, 2>, 4> outline{{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}};
+  for (size_t i = 0; i < outline.size(); ++i) {
+    if (i == open_side) continue;
+    const auto& a = outline[i];
+    const auto& b = outline[(i + 1) % outline.size()];
+    wall(a[0], a[1], b[0], b[1], 0, height, wall_code);
+  }
+}
+
 void RoomBuilder::block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code,
                         u32 flags) {
   wall(x0, y0, x1, y0, z0, z1, side_code, flags);

@@ -39,6 +39,10 @@ struct RoomBuilder {
   };
   void walls(const std::vector<std::array<f64, 2>>& outline, f64 z0, f64 z1, i16 code,
              const std::vector<Door>& doors = {});
+  // A closet over x0..x1, y0..y1 on the floor at 0: its floor, a ceiling
+  // `height` above it and, facing in, the walls of the outline's sides (as
+  // `walls` numbers them: 0 west, 1 north, 2 east, 3 south) but the open one.
+  void closet(f64 x0, f64 y0, f64 x1, f64 y1, f64 height, i16 floor_code, i16 wall_code, size_t open_side);
   // A block standing on the floor: four walls facing out and a top. `flags`
   // go to every face (e.g. a face group in the top byte).
   void block(f64 x0, f64 y0, f64 x1, f64 y1, f64 z0, f64 z1, i16 side_code, i16 top_code, u32 flags = 0);

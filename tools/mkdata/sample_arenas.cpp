@@ -11,6 +11,8 @@
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_scenes.h"
+#include "mkdata/sample_wilds.h"
 #include "mkdata/sample_yard.h"
 #include "mkdata/sound_writer.h"
 #include "render/polygon.h"
@@ -94,6 +96,8 @@ std::vector<SampleArena> sample_arenas(int level_dir) {
   add_sample_yard_arenas(level_dir, arenas);
   add_sample_gallery_arenas(level_dir, arenas);
   add_sample_levelplay_arenas(level_dir, arenas);
+  add_sample_scene_arenas(level_dir, arenas);
+  add_sample_wilds_arenas(level_dir, arenas);
   const int n = sample_arena_colours(level_dir);
   if (n > 0) {
     // The courtyard keeps the level palette's colours; the hall casts them

@@ -11,6 +11,8 @@
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_play.h"
+#include "mkdata/sample_scenes.h"
+#include "mkdata/sample_wilds.h"
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 #include "mkdata/sample_yard.h"
@@ -176,6 +178,8 @@ CommandFileSource sample_command_source(int level_dir) {
   add_sample_yard_aliens(level_dir, s);
   add_sample_gallery_aliens(level_dir, s);
   add_sample_levelplay_commands(level_dir, s);
+  add_sample_scene_commands(level_dir, s);
+  add_sample_wilds_commands(level_dir, s);
   add_sample_court_aliens(level_dir, s);
   return s;
 }
@@ -224,6 +228,7 @@ AnimSource sample_soldier_walk() {
 
 OverlayNamed sample_overlay_named(const std::string& arena) {
   if (arena == "ZYARD1") return sample_yard_named();
+  if (arena == "ZWILD" || arena == "ZTHROW") return sample_wilds_named(arena);
   OverlayNamed named;
   if (arena == "ROOM1") {
     named.anims.push_back({"XGWALK", anim_data(sample_soldier_walk())});

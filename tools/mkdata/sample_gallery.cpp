@@ -1,4 +1,4 @@
-// The gallery of the sample data's level 3 (see sample_gallery.h).
+// The gallery of the sample data's level 4 (see sample_gallery.h).
 #include "mkdata/sample_gallery.h"
 
 #include <algorithm>

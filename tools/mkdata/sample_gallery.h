@@ -1,5 +1,5 @@
-// The gallery of the sample data's level 3: an arena no passage leads to,
-// reached by the warp to point 8 (typed "t8" with the debug keys T), whose
+// The gallery of the sample data's level 4: an arena no passage leads to,
+// reached by the warp to point 7 (typed "t7" with the debug keys T), whose
 // walls and aliens show how textures are drawn and changed in play. Facing
 // east from where the warp sets the hero down, (404, 115), it holds:
 //   ZGALL1   a main arena x 388..470, y 100..130 under the open sky, walls
@@ -36,8 +36,8 @@
 namespace mkdata {
 
 // The level whose data hold the gallery, and the warp point into it.
-constexpr int GALLERY_LEVEL_DIR = 3;
-constexpr i32 GALLERY_WARP = 8;
+constexpr int GALLERY_LEVEL_DIR = 4;
+constexpr i32 GALLERY_WARP = 7;
 
 // Adds the gallery to the level's arenas.
 void add_sample_gallery_arenas(int level_dir, std::vector<SampleArena>& arenas);

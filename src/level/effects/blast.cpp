@@ -29,6 +29,8 @@ constexpr i32 BLAST_ACTION_HERO = 3;  // scenery hit kinds: the hero's blast, an
 constexpr i32 BLAST_ACTION_OTHER = 4;
 constexpr f32 AIM_LENGTH = 5000.0f;  // along the camera's forward vector, which points into the view
 constexpr u32 AIM_EXCLUDE = 0x30;
+// How far short of a blast's own point its shelter test stops.
+constexpr f32 BLAST_SURFACE_SLACK = 0.01f;
 
 f32 dist_sq(const f32 a[3], const f32 b[3]) {
   const f32 dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -115,8 +117,7 @@ void blast_aliens_of(Arena* arena, const f32 point[3], i32 damage, f32 radius, i
 void blast_hero(const f32 point[3], i32 damage, f32 radius) {
   const f32 target[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + HERO_BLAST_RAISE};
   f32 q = std::max(dist_sq(target, point), 0.0f);
-  f32 hit[3];
-  if (ray_blocked(point, target, hit)) q = radius * radius + 1.0f;
+  if (blast_sheltered(point, target)) q = radius * radius + 1.0f;
   // The hero counts as twice as far away as he is.
   const f32 distance = std::sqrt(q) * 2.0f;
   if (!(distance < radius)) return;
@@ -179,6 +180,16 @@ const Face* ray_blocked(const f32 a[3], const f32 b[3], f32 hit[3]) {
   return ray_face_in(neighbour_for_queries(), a, b, hit);
 }
 
+bool blast_sheltered(const f32 point[3], const f32 at[3]) {
+  const f32 d = std::sqrt(dist_sq(point, at));
+  if (!(d > BLAST_SURFACE_SLACK)) return false;
+  const f32 k = BLAST_SURFACE_SLACK / d;
+  const f32 short_of_point[3] = {point[0] + (at[0] - point[0]) * k, point[1] + (at[1] - point[1]) * k,
+                                 point[2] + (at[2] - point[2]) * k};
+  f32 hit[3];
+  return ray_blocked(at, short_of_point, hit) != nullptr;
+}
+
 bool part_is_weak_point(const Alien& alien, const ModelPart& part) {
   const i32 len = alien.behaviour.weak.weak_prefix_len;
   const char* prefix = alien.behaviour.weak.weak_prefix;
@@ -199,8 +210,7 @@ i32 blast_reach(const f32 box[6], f32 centre[3], const f32 point[3], i32 damage,
   f32 q = dist_sq(centre, point) - diagonal_sq * 0.25f;
   if (q > radius * radius) return 0;
   q = std::max(q, 0.0f);
-  f32 hit[3];
-  if (ray_blocked(centre, point, hit)) return 0;
+  if (blast_sheltered(point, centre)) return 0;
   distance = std::sqrt(q);
   return falloff(damage, radius, distance);
 }

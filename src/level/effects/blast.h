@@ -29,6 +29,11 @@ Arena* neighbour_for_queries();
 // The first face that the segment crosses in the current arena, else in a
 // ready neighbour; none when neither has one. `hit` gets the crossing.
 const Face* ray_blocked(const f32 a[3], const f32 b[3], f32 hit[3]);
+// True when a face lies between a blast's `point` and `at`. The test stops
+// a hundredth short of the point: a blast whose point rests on a face (an
+// object lying on the floor sits a float's hair above or below it) is not
+// sheltered by that face from what stands on either side of it.
+bool blast_sheltered(const f32 point[3], const f32 at[3]);
 
 // True when the part is one of the alien's weak points: its name starts
 // with the alien's weak-point prefix and has a decimal digit right after it.

@@ -2,6 +2,8 @@
 // hero and breakable scenery, walls that shelter them; traced rays.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "level/effects/blast.h"
 #include "level/hero/hero.h"
 #include "level/hero/weapon_fixture.h"
@@ -69,6 +71,27 @@ TEST_F(BlastTest, AWallSheltersAliensAndAStruckAlienTakesTheFullDamage) {
   struck_far.blast_reach_max = -1.0f;
   blast_damage(near_wall, 150, 25.0f, 0, &struck_far, BLAST_ALIENS, 3);
   EXPECT_EQ(struck_far.health, 1000);
+}
+
+// An object lying on a face may sit a float's hair behind it; its blast
+// still reaches what stands before the face, aliens and hero alike. The
+// wall still shelters from a blast that stands clear of it.
+TEST_F(BlastTest, TheFaceABlastRestsOnShieldsNothingFromIt) {
+  hero_damp.pos = {14, 3, -1};
+  hero_play_reset();
+  hero_play.health = 100;
+  Alien& before = alien_at(A, 14, 0, 0);
+  const f32 on_the_wall[3] = {std::nextafter(20.0f, 30.0f), 0, 0};
+  blast_damage(on_the_wall, 150, 25.0f, 0, nullptr, BLAST_ALIENS | BLAST_HERO, 3);
+  EXPECT_EQ(before.health, 1000 - 115);
+  EXPECT_LT(hero_play.health, 100);
+
+  before.health = 1000;
+  hero_play.health = 100;
+  const f32 behind[3] = {21, 0, 0};
+  blast_damage(behind, 150, 25.0f, 0, nullptr, BLAST_ALIENS | BLAST_HERO, 3);
+  EXPECT_EQ(before.health, 1000);
+  EXPECT_EQ(hero_play.health, 100);
 }
 
 TEST_F(BlastTest, WeakPointsLoseHitPointsAndADestroyedOneIsTheHitPart) {
