@@ -210,12 +210,14 @@ ztower_lob:
     AddVar own.1 1             ; shells lobbed
     Return
 ; A shell flies in an arc that comes down where the hero stands, hurts him
-; if it meets him and is gone where it lands.
+; if it meets him and is gone where it lands. Nothing slows it in the air:
+; with the default drag it would stop a few steps from the tower and drop.
 ztower_shell:
     Gravity 1
     SetCollide 1
     SetGravity 30
-    LobAtHero 1 40
+    SetDrag 0
+    LobAtHero 1 120
     SetResume
     IfTouchingHero goto ztower_shell_hit
     IfOnFloor goto ztower_shell_down
