@@ -178,6 +178,8 @@ void fall_trace_keys(TraceLine& line) {
     trace_put_float(line, "pux", newest->pos[0]);
     trace_put_float(line, "puy", newest->pos[1]);
   }
+  // The dog of the later levels' falls: how high it is.
+  if (fall.dog) trace_put_float(line, "dogz", fall.dog->pos[2]);
 }
 
 void stream_trace_keys(TraceLine& line) {

@@ -141,34 +141,9 @@ std::vector<CmiEnemyType> world_types() {
   };
 }
 
-// The snowboard's course: from where it waits back west along ROOM1's
-// middle to the west end.
-constexpr f32 BOARD_FROM_X = 36.0f, BOARD_TO_X = 4.0f, BOARD_Y = 20.0f;
-
-struct PathKey {
-  i32 time;
-  std::array<f32, 3> pos;
-};
-
-// A path record in the assembler's data directives: the key count, then
-// each key's time, position and the tangents that make a smooth curve
-// through the positions (the ends take the direction to their neighbour).
-std::string path_text(const char* label, const std::vector<PathKey>& keys) {
-  std::string text = std::string(label) + ":\n    .u32 " + std::to_string(keys.size()) + "\n";
-  const size_t n = keys.size();
-  for (size_t k = 0; k < n; ++k) {
-    const auto& before = keys[k == 0 ? 0 : k - 1].pos;
-    const auto& after = keys[k + 1 == n ? k : k + 1].pos;
-    const f32 scale = (k == 0 || k + 1 == n) ? 1.0f : 0.5f;
-    char line[256];
-    const f32 tx = (after[0] - before[0]) * scale, ty = (after[1] - before[1]) * scale,
-              tz = (after[2] - before[2]) * scale;
-    std::snprintf(line, sizeof line, "    .u32 %d\n    .f32 %g %g %g  %g %g %g  %g %g %g\n", keys[k].time,
-                  keys[k].pos[0], keys[k].pos[1], keys[k].pos[2], tx, ty, tz, tx, ty, tz);
-    text += line;
-  }
-  return text;
-}
+// The snowboard's course: from where it waits, south of the hero's start,
+// east along ROOM1's south side, the way the level goes.
+constexpr f32 BOARD_FROM_X = 8.0f, BOARD_TO_X = 56.0f, BOARD_Y = 2.5f;
 
 constexpr const char* PLAY_SCRIPT = R"(
 ; A pickup turns where it lies until the hero takes it.
@@ -197,7 +172,7 @@ xd_init:
     EndRun
 board_init:
     SetFlags 0x2000000
-    SetHeading 180
+    SetHeading 0
     EndRun
 ; The strike craft stands on its wheels, its wings at the hero's height. It
 ; takes the hits meant for its pilot: whatever its health falls below
@@ -255,8 +230,8 @@ strike_ready:
     RandomGoto 1 strike
 
 ; The snowboard waits at the start of its course and carries the hero along
-; it; at the course's end (or after four seconds) it drops him, and three
-; seconds later it is back at the start.
+; it, saying what it is as he mounts; at the course's end (or after four
+; seconds) it drops him, and three seconds later it is back at the start.
 board:
     FollowPath board_path 0 0 0 0 0 0 0
     SetPathStop 0
@@ -265,8 +240,9 @@ board_waiting:
     IfControlAlien goto board_ridden
     EndRun
 board_ridden:
+    Message 1 "RIDE_SB" 3
     SetResume
-    IfInBox 0 0 -10 10 40 20 goto board_done
+    IfInBox 52 0 -10 64 12 20 goto board_done
     IfStateTimer 4 goto board_done
     EndRun
 board_done:
@@ -361,6 +337,23 @@ void row(std::vector<LevelHotSpot>& spots, f32 x, std::initializer_list<const ch
 
 }  // namespace
 
+std::string path_text(const char* label, const std::vector<PathKey>& keys) {
+  std::string text = std::string(label) + ":\n    .u32 " + std::to_string(keys.size()) + "\n";
+  const size_t n = keys.size();
+  for (size_t k = 0; k < n; ++k) {
+    const auto& before = keys[k == 0 ? 0 : k - 1].pos;
+    const auto& after = keys[k + 1 == n ? k : k + 1].pos;
+    const f32 scale = (k == 0 || k + 1 == n) ? 1.0f : 0.5f;
+    char line[256];
+    const f32 tx = (after[0] - before[0]) * scale, ty = (after[1] - before[1]) * scale,
+              tz = (after[2] - before[2]) * scale;
+    std::snprintf(line, sizeof line, "    .u32 %d\n    .f32 %g %g %g  %g %g %g  %g %g %g\n", keys[k].time,
+                  keys[k].pos[0], keys[k].pos[1], keys[k].pos[2], tx, ty, tz, tx, ty, tz);
+    text += line;
+  }
+  return text;
+}
+
 std::vector<CmiEnemyType> sample_play_types() {
   std::vector<CmiEnemyType> types;
   for (auto* group : {weapon_types, item_types, bonus_types, world_types})
@@ -370,7 +363,7 @@ std::vector<CmiEnemyType> sample_play_types() {
 
 std::string sample_play_script() {
   return std::string(PLAY_SCRIPT) + "\n; The snowboard's course and the strike craft's flight.\n" +
-         path_text("board_path", {{0, {BOARD_FROM_X, BOARD_Y, 0}}, {32, {BOARD_TO_X, BOARD_Y, 0}}}) +
+         path_text("board_path", {{0, {BOARD_FROM_X, BOARD_Y, 0}}, {48, {BOARD_TO_X, BOARD_Y, 0}}}) +
          path_text("strike_path", {{0, {40, 20, 1.5f}},
                                    {30, {46, 20, 8}},
                                    {60, {52, 28, 12}},

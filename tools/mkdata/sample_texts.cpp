@@ -233,6 +233,8 @@ constexpr Text kTexts[] = {
     {"SW_KEY", "A key"},
     {"SW_SEAL", "A seal"},
     {"SW_SBONE", "A bone"},
+    // What a ride says as the hero mounts it.
+    {"RIDE_SB", "A snowboard!\\nSteer it, and jump to hop"},
     // Demo captions.
     {"DEM_PLY1", "Demo"},
     {"DEM_PLY2", "Press any key to play"},
