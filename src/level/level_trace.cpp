@@ -16,6 +16,7 @@
 #include "level/hero/inventory.h"
 #include "level/hero/sniper.h"
 #include "level/stream/stream_level.h"
+#include "shell/message_queue.h"
 #include "shell/shell_state.h"
 #include "shell/state_trace.h"
 
@@ -146,6 +147,9 @@ void traverse_trace_keys(TraceLine& line) {
   trace_put_int(line, "hits", i64(d.hits) + d.sniper_hits);
   trace_put_int(line, "aliens", aliens_alive(d.current_arena));
   trace_put_int(line, "flash", d.flash_red);
+  // The first line of the message on the screen, if one is.
+  const MessageQueue& m = message_queue;
+  trace_put_text(line, "message", m.time_left > 0.0f || m.zoom > 0.0f ? m.line1 : "");
   const Arena* shown = d.neighbour_visible ? d.neighbour_arena : nullptr;
   trace_put_text(line, "neighbour", shown ? shown->name : "");
   put_play(line);
