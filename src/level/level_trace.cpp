@@ -17,6 +17,7 @@
 #include "level/hero/sniper.h"
 #include "level/stream/stream_level.h"
 #include "render/scene_walk.h"
+#include "shell/message_queue.h"
 #include "shell/shell_state.h"
 #include "shell/state_trace.h"
 #include "shell/typed_codes.h"
@@ -172,6 +173,9 @@ void traverse_trace_keys(TraceLine& line) {
   trace_put_int(line, "hits", i64(d.hits) + d.sniper_hits);
   trace_put_int(line, "aliens", aliens_alive(d.current_arena));
   trace_put_int(line, "flash", d.flash_red);
+  // The first line of the message on the screen, if one is.
+  const MessageQueue& m = message_queue;
+  trace_put_text(line, "message", m.time_left > 0.0f || m.zoom > 0.0f ? m.line1 : "");
   const Arena* shown = d.neighbour_visible ? d.neighbour_arena : nullptr;
   trace_put_text(line, "neighbour", shown ? shown->name : "");
   put_play(line);
@@ -205,6 +209,8 @@ void fall_trace_keys(TraceLine& line) {
     trace_put_float(line, "pux", newest->pos[0]);
     trace_put_float(line, "puy", newest->pos[1]);
   }
+  // The dog of the later levels' falls: how high it is.
+  if (fall.dog) trace_put_float(line, "dogz", fall.dog->pos[2]);
 }
 
 void stream_trace_keys(TraceLine& line) {

@@ -71,12 +71,15 @@ void stats_trace_keys(TraceLine& line) {
   trace_put_text(line, "debrief", key);
 }
 
-// The title menu: the start-up sequence's step while it runs, and the frame
-// the front end's animation (a logo or the menu's backdrop) has reached.
+// The title menu: the start-up sequence's step while it runs, the frame
+// the front end's animation (a logo or the menu's backdrop) has reached,
+// whether it offers to continue the last game, and the item chosen.
 void front_end_trace_keys(TraceLine& line) {
   if (shell.MenuState != 0) return;
   if (front_end.intro_step != 0) trace_put_int(line, "intro", front_end.intro_step);
   if (front_end.movie) trace_put_int(line, "flic", front_end.player.frame);
+  trace_put_int(line, "continue", front_end.lastgame_valid);
+  trace_put_int(line, "selected", front_end.selected);
 }
 
 }  // namespace

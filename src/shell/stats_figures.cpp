@@ -36,6 +36,9 @@ constexpr f32 kRowDelay = 0.5f;
 constexpr f32 kHeadDelay = 1.0f;
 constexpr f32 kHeadScale = 0.8f;
 constexpr f32 kHeadTurn = 157.0f;  // degrees a second
+// The heads' camera stands this far above their plane, so that their two
+// lines turn below the figures' rows instead of across the kills row.
+constexpr f32 kHeadEyeHeight = 2.5f;
 constexpr int kBarColour = 63;
 constexpr int kBarWidth = 120;
 
@@ -158,15 +161,20 @@ void draw_row(int row, const StatsFigures& f) {
   if (width > 0) fill_rect(kBarColour, int(x) - kBarWidth / 2, line, int(x) - kBarWidth / 2 + width, line + 4);
 }
 
+// The head row's label and count stand beside the kills row, as a row's
+// label and value do; the heads themselves turn in their lines below.
 void draw_head_row() {
+  constexpr int x = 480, y = 255;
+  constexpr f32 scale = 0.5f;
+  const char* label = S.labels[7];
+  draw_text_big_scaled(0, int(f32(x) - f32(text_width_big(label)) * scale * 0.5f), y, label, scale);
   char value[16];
   std::snprintf(value, sizeof value, "%d", S.shown[STATS_HEAD_ROW]);
-  draw_text_small_centred(0, 300, S.labels[7]);
-  draw_text_small_centred(0, 318, value);
+  draw_text_small(0, x - text_width_small(value) / 2, y + 20, value);
 }
 
 // The head models on the list, each turned by the page's turn, seen by a
-// camera at the origin looking along y with z up.
+// camera looking along y with z up.
 void stats_draw_head() {
   S.head_turn = std::fmod(S.head_turn + kHeadTurn * main_clock.frame_time, 360.0f);
   camera_block.viewport_width = SCREEN_W;
@@ -187,7 +195,7 @@ void stats_draw_head() {
     Matrix34 object;
     matrix_from_two_angles_scaled(S.head_turn, 0.0f, a->scale, a->pos[0], a->pos[1], a->pos[2], object);
     // World (x right, y ahead, z up) into the view (x right, y down, z ahead).
-    const Matrix34 view = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0};
+    const Matrix34 view = {1, 0, 0, 0, 0, 0, -1, kHeadEyeHeight, 0, 1, 0, 0};
     Matrix34 m;
     matrix_mul34(view, object, m);
     Material** const table = materials.current_table;

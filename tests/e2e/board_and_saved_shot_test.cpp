@@ -3,6 +3,8 @@
 // saved in flight that strikes its target after the load.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "play_script.h"
 
 namespace {
@@ -22,20 +24,20 @@ int target_health(const TraceFrame& f) {
 
 }  // namespace
 
-// On the board (it carries him west, his heading 180) the left key leans it
-// and the hero drifts south, the right key leans it the other way and he
-// drifts north; forward and back change its pace on the way.
+// On the board (it carries him east, his heading 0) the left key leans it
+// and the hero drifts north, the right key leans it the other way and he
+// drifts south; forward and back change its pace on the way.
 TEST_P(BoardAndSavedShot, TheBoardIsSteeredBothWays) {
   PlayScript s = start_level('8');
-  s.hold(110, "UP", 50).hold(170, "LEFT", 7).hold(178, "RIGHT", 8).hold(180, "UP", 3).hold(184, "DOWN", 3);
-  const PlayRun r = run(s, 195);
-  const TraceFrame left = trace_at(r.level, 170), leaned = trace_at(r.level, 179), back = trace_at(r.level, 188);
-  ASSERT_EQ(left.text("ride"), "XSNOWB") << trace_near(r.level, 170);
-  ASSERT_EQ(back.text("ride"), "XSNOWB") << trace_near(r.level, 188);
-  EXPECT_NEAR(leaned.num("heading"), 180.0, 1.0);
-  EXPECT_LT(leaned.num("y"), left.num("y") - 0.2) << "drifted south\n" << trace_near(r.level, 179);
-  EXPECT_GT(back.num("y"), leaned.num("y") + 1.0) << "drifted north\n" << trace_near(r.level, 188);
-  EXPECT_LT(back.num("x"), left.num("x") - 5.0) << "carried west all the while";
+  walk_onto_the_snowboard(s, 110).hold(185, "LEFT", 7).hold(193, "RIGHT", 8).hold(195, "UP", 3).hold(199, "DOWN", 3);
+  const PlayRun r = run(s, 210);
+  const TraceFrame left = trace_at(r.level, 185), leaned = trace_at(r.level, 194), back = trace_at(r.level, 203);
+  ASSERT_EQ(left.text("ride"), "XSNOWB") << trace_near(r.level, 185);
+  ASSERT_EQ(back.text("ride"), "XSNOWB") << trace_near(r.level, 203);
+  EXPECT_NEAR(std::remainder(leaned.num("heading"), 360.0), 0.0, 1.0);
+  EXPECT_GT(leaned.num("y"), left.num("y") + 0.2) << "drifted north\n" << trace_near(r.level, 194);
+  EXPECT_LT(back.num("y"), leaned.num("y") - 1.0) << "drifted south\n" << trace_near(r.level, 203);
+  EXPECT_GT(back.num("x"), left.num("x") + 5.0) << "carried east all the while";
 }
 
 // The special weapons taken, the hero backs off west, raises the scope,

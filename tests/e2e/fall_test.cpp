@@ -9,6 +9,7 @@
 
 #include "frame_colour.h"
 #include "golden_frames.h"
+#include "play_script.h"
 #include "sample_run.h"
 #include "trace_read.h"
 
@@ -148,6 +149,7 @@ TEST_P(FallPlay, TheHeroSteersEveryWayTakesHitsBySkillAndCatchesAPowerUp) {
   }
   const Trace still = fall_play(run(script, int(late + 40)));
   ASSERT_GT(still.size(), 26u * 30u);
+  EXPECT_FALSE(still.back().has("dogz")) << "the dog keeps out of the first fall";
   for (int k = 0; k < 4; ++k) {
     const TraceFrame f = trace_at(still, late + 8 * k + 3);
     ASSERT_TRUE(f.has("vx")) << keys[k];
@@ -208,6 +210,27 @@ TEST_P(FallPlay, TheHeroSteersEveryWayTakesHitsBySkillAndCatchesAPowerUp) {
   EXPECT_NEAR(caught->num("x"), first->num("pux"), 4.0);
   EXPECT_NEAR(caught->num("y"), first->num("puy"), 4.0);
 }
+
+// The later levels' falls (the title menu's debug key F starts level 4's)
+// have the dog: it starts above the hero and, falling faster, is well
+// below him eight seconds on.
+class FallDog : public ProgramPlay {};
+
+TEST_P(FallDog, OnLevelFourTheDogFallsPastTheHero) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "F");
+  const PlayRun r = run(s, 500);
+  const Trace fall = trace_of_mode(r.trace, "fall");
+  const auto first = std::find_if(fall.begin(), fall.end(), [](const TraceFrame& f) { return f.has("dogz"); });
+  ASSERT_NE(first, fall.end()) << "no dog in the fall";
+  EXPECT_GT(first->num("dogz"), first->num("z") + 10.0) << "above the hero";
+  const TraceFrame later = trace_at(fall, first->frame() + 240);
+  ASSERT_TRUE(later.has("dogz")) << trace_near(fall, first->frame() + 240, 0);
+  EXPECT_LT(later.num("dogz"), later.num("z") - 30.0) << "past him";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, FallDog, ::testing::Values("swgame", "d3dgame"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, FallPlay,
                          ::testing::Values(FallCase{"swgame", 0, 4, 4}, FallCase{"d3dgame", 2, 8, 22}),

@@ -1,14 +1,15 @@
 // Level 8's far arenas (tools/mkdata/sample_levelplay.h), reached by the
 // warps 7, 8, 9 and 0: the MEAT lane whose link arenas stream in by the
-// hero's y, teleports into link arenas, the falls from the lone tower and
-// the heavy bombs and the ledge of DANT_2.
+// hero's y, its hump's slide and its snowboard, teleports into link arenas,
+// the falls from the lone tower and the heavy bombs, the ledge and the belt
+// of DANT_2.
 #include <gtest/gtest.h>
 
 #include "play_script.h"
 
 namespace {
 
-constexpr int CHUTE = 701, HANG = 800, CRASH = 806;
+constexpr int CHUTE = 701, HANG = 800, CRASH = 806, SURF_JUMP = 801, SLIP = 807, SLIDE = 808;
 
 template <class Pred>
 long long first_frame(const Trace& level, long long from, Pred pred) {
@@ -120,6 +121,92 @@ TEST_P(FarArenas, DantTwosHeavyBombsComeOneAtATimeAndTheBlocksLedgeIsClimbed) {
   ASSERT_GE(up, 0);
   EXPECT_NEAR(trace_at(r.level, up).num("z"), 14.0, 0.01) << "on the block's top\n" << trace_near(r.level, up);
   EXPECT_GE(trace_at(r.level, up).num("x"), 480.0);
+}
+
+// Over the hump on MEAT_3's east side: its south slope throws the hero into
+// a slide, down it and over the passage into CMEAT_1. The crossing ends
+// the slide half a second later (15 ticks), and he stands on the floor.
+TEST_P(FarArenas, ASlideOverAPassageEndsHalfASecondAfterTheCrossing) {
+  PlayScript s = start_level('9');
+  // North past the hump's end, a quarter turn right, east over to its line,
+  // another quarter turn right and south over its top.
+  s.type(110, "t7").hold(120, "UP", 40).hold(165, "RIGHT", 20).hold(190, "UP", 14).hold(208, "RIGHT", 20);
+  s.hold(235, "UP", 40);
+  const PlayRun r = run(s, 340);
+  const long long slide =
+      first_frame(r.level, 235, [](const TraceFrame& f) { return f.integer("state") == SLIDE; });
+  ASSERT_GE(slide, 0) << trace_near(r.level, 272);
+  EXPECT_EQ(trace_at(r.level, slide).text("arena"), "MEAT_3");
+  const long long crossed =
+      first_frame(r.level, slide, [](const TraceFrame& f) { return f.text("arena") == "CMEAT_1"; });
+  ASSERT_GE(crossed, 0) << "slid over the passage\n" << trace_near(r.level, 295);
+  EXPECT_EQ(trace_at(r.level, crossed).integer("state"), SLIDE);
+  const long long ended =
+      first_frame(r.level, crossed, [](const TraceFrame& f) { return f.integer("state") != SLIDE; });
+  ASSERT_GE(ended, 0) << trace_near(r.level, crossed + 15);
+  EXPECT_NEAR(double(ended - crossed), 15.0, 2.0) << trace_near(r.level, ended);
+  const TraceFrame after = trace_at(r.level, ended + 20);
+  EXPECT_EQ(after.text("arena"), "CMEAT_1");
+  EXPECT_LT(after.integer("state"), SLIP) << "out of the slide";
+  EXPECT_NEAR(after.num("z"), 0.0, 0.01);
+}
+
+// The snowboard waiting in CMEAT_1, ridden with the jump key held all the
+// way: it does not hop in CMEAT_1 (where the hero's y is far beyond 2131),
+// and it hops at once when it has carried him over into MEAT_3.
+TEST_P(FarArenas, TheSnowboardCannotHopInCmeatOne) {
+  PlayScript s = start_level('9');
+  s.type(110, "t8").hold(120, "LEFT", 20).hold(145, "UP", 20).hold(172, "LMENU", 60);
+  const PlayRun r = run(s, 240);
+  const long long mounted = first_frame(r.level, 120, [](const TraceFrame& f) { return f.text("ride") == "XSNOWB"; });
+  ASSERT_GE(mounted, 0) << trace_near(r.level, 160);
+  ASSERT_LT(mounted, 172) << "on the board before the jump key";
+  const long long over = first_frame(r.level, 172, [](const TraceFrame& f) { return f.text("arena") == "MEAT_3"; });
+  ASSERT_GE(over, 176) << "a few frames of the key in CMEAT_1\n" << trace_near(r.level, 175);
+  for (const TraceFrame& f : frames_between(r.level, 172, over - 1)) {
+    EXPECT_NE(f.integer("state"), SURF_JUMP) << trace_near(r.level, f.frame());
+    EXPECT_NEAR(f.num("z"), 0.0, 0.01) << f.frame();
+  }
+  const long long hop = first_frame(r.level, over, [](const TraceFrame& f) { return f.integer("state") == SURF_JUMP; });
+  ASSERT_GE(hop, 0) << trace_near(r.level, over + 3);
+  EXPECT_LE(hop - over, 3);
+  EXPECT_EQ(trace_at(r.level, hop).text("ride"), "XSNOWB");
+}
+
+// The sniper view has the hero stand, but it does not hold him up: in the
+// scope on the lone tower's top he side-steps over its edge, and once he
+// falls faster than 30 the view ends in the air.
+TEST_P(FarArenas, TheScopeEndsWhenTheHeroFallsOffTheTower) {
+  PlayScript s = start_level('9');
+  s.type(110, "t9").tap(130, "SPACE").hold(160, "COMMA", 70);
+  const PlayRun r = run(s, 240);
+  const long long off = first_frame(r.level, 160, [](const TraceFrame& f) { return f.integer("air") == 1; });
+  ASSERT_GE(off, 0) << trace_near(r.level, 195);
+  for (const TraceFrame& f : frames_between(r.level, 135, off)) EXPECT_EQ(f.integer("sniper"), 1) << f.frame();
+  EXPECT_GT(trace_at(r.level, off).num("y"), 25.0) << "over the tower's north edge";
+  const long long ended = first_frame(r.level, off, [](const TraceFrame& f) { return f.integer("sniper") == 0; });
+  ASSERT_GE(ended, 0) << trace_near(r.level, off + 15);
+  const TraceFrame end = trace_at(r.level, ended);
+  EXPECT_EQ(end.integer("air"), 1) << "in the air";
+  EXPECT_LT(end.num("z"), 99.0);
+  EXPECT_GT(end.num("z"), 80.0) << "soon after the edge";
+}
+
+// DANT_2's belt runs and stands by turns. On it while it stands, the hero
+// raises the scope; when it starts to run the scope ends, and the belt
+// carries him east.
+TEST_P(FarArenas, TheScopeEndsWhenTheBeltUnderTheHeroStarts) {
+  PlayScript s = start_level('9');
+  s.type(110, "t0").hold(125, "LEFT", 20).hold(150, "UP", 28).tap(182, "SPACE");
+  const PlayRun r = run(s, 260);
+  const TraceFrame scoped = trace_at(r.level, 190);
+  ASSERT_EQ(scoped.integer("sniper"), 1) << trace_near(r.level, 185);
+  EXPECT_GT(scoped.num("y"), 24.0) << "on the belt";
+  const long long ended = first_frame(r.level, 190, [](const TraceFrame& f) { return f.integer("sniper") == 0; });
+  ASSERT_GE(ended, 0) << trace_near(r.level, 210);
+  EXPECT_NEAR(trace_at(r.level, ended).num("x"), scoped.num("x"), 0.3) << "he stood till then";
+  EXPECT_GT(trace_at(r.level, ended + 30).num("x"), scoped.num("x") + 2.0) << "the belt carries him east";
+  EXPECT_EQ(trace_at(r.level, ended + 30).integer("sniper"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, FarArenas, ::testing::Values("swgame", "d3dgame"), program_name);

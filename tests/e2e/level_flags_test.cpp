@@ -4,6 +4,7 @@
 // script raises flag 0 once the courtyard has been shown for ten seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "play_script.h"
@@ -78,6 +79,31 @@ TEST_P(LevelTimer, TheDebriefingTellsThatTheLevelsTimeRanOut) {
   const Trace stats = trace_of_mode(r.trace, "stats");
   ASSERT_FALSE(stats.empty()) << r.trace.back().mode();
   EXPECT_EQ(stats.back().text("debrief"), "DEB3F") << "the mission failed";
+}
+
+// The last level (LEVEL5, the title menu's key 6) has no time limit: saved,
+// given three seconds left in the save and loaded, it runs ten seconds
+// with the timer's bits clear, and a save made then still holds the three
+// seconds.
+TEST_P(LevelTimer, TheLastLevelsTimeNeverRunsOut) {
+  PlayScript save = start_level('6');
+  save.tap(130, "F2").tap(140, "A").tap(150, "RETURN");
+  const PlayRun saved = play(GetParam(), data_, save, 200);
+  ASSERT_EQ(saved.result.exit_code, 0) << saved.result.err;
+  ASSERT_EQ(saved.level.back().integer("level"), 5);
+  ASSERT_TRUE(save_patch_f32(data_ / "SAVES" / "A.SAV", "MORE", 4, 3.0f));  // the first level timer
+
+  PlayScript s = start_level('6');
+  s.tap(130, "F3").tap(145, "RETURN").tap(460, "F2").tap(470, "BACK").tap(475, "B").tap(485, "RETURN");
+  const PlayRun r = play(GetParam(), data_, s, 520);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const Trace played = frames_between(r.level, 160, 455);
+  ASSERT_GT(played.size(), 250u);
+  for (const TraceFrame& f : played) ASSERT_EQ(script_flags(f) & 0x60000000u, 0u) << f.frame();
+  const std::vector<SavePacket> packets = save_packets(data_ / "SAVES" / "B.SAV");
+  const auto more = std::find_if(packets.begin(), packets.end(), [](const SavePacket& p) { return p.id == "MORE"; });
+  ASSERT_NE(more, packets.end()) << "a full save B";
+  EXPECT_EQ(get_f32le(&more->payload[4]), 3.0f) << "the timer stood";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, LevelTimer, ::testing::Values("swgame", "d3dgame"), program_name);

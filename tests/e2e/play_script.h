@@ -60,6 +60,12 @@ inline PlayScript start_level(char key) {
   return s;
 }
 
+// LEVEL7 from its start: a quarter turn right (south) and a walk onto the
+// snowboard that waits there, mounted about 60 frames after `from`.
+inline PlayScript& walk_onto_the_snowboard(PlayScript& s, int from) {
+  return s.hold(from, "RIGHT", 20).hold(from + 26, "UP", 45);
+}
+
 struct PlayRun {
   RunResult result;
   Trace trace;  // every frame

@@ -235,6 +235,20 @@ TEST_P(PlayTraverse, TheXdCraftIsRiddenAndTheGunnersHitsFlashRed) {
   EXPECT_GE(hits, 2) << "the gunner hits";
 }
 
+// LEVEL6 walked east over its pickups: the lightning drops the cow on the
+// alien ahead, and the gunner stands in view at the doorway. Their plain
+// grey parts are drawn in a palette colour: nothing asks for a texture a
+// material lacks, which the development log would report.
+TEST_P(PlayTraverse, TheModelsOfLevelSixAskForNoTextureTheyLack) {
+  PlayScript s = start_level('7');
+  s.hold(110, "UP", 60);
+  const PlayRun r = play(GetParam(), data_, s, 260, {"zul_development=1"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  ASSERT_FALSE(r.level.empty());
+  EXPECT_GT(r.level.back().num("x"), 28.0) << "over the lightning";
+  EXPECT_EQ(read_text(data_ / "debug.err").find("Bad OBA/OB3/BSP color"), std::string::npos);
+}
+
 // LEVEL6: backing from the start onto the mine at x 3. The hero dies: the
 // red flash rises by 3 a frame with the skull drawn at its size in the
 // middle of the view, and once it passes 255 the game goes back to the

@@ -53,21 +53,22 @@ std::string test_name(const ::testing::TestParamInfo<const char*>& info) { retur
 
 }  // namespace
 
-// LEVEL7: the hero walks east onto the snowboard, which carries him back
-// west; the jump key hops it off the snow. The hop shows the board's jump
-// animation to its end before he rides on, and in the air he rides in the
-// board's riding state before and after.
+// LEVEL7: the hero walks south onto the snowboard, which says what it is
+// and carries him east; the jump key hops it off the snow. The hop shows
+// the board's jump animation to its end before he rides on, and in the air
+// he rides in the board's riding state before and after.
 TEST_P(RidesAndSlides, TheSnowboardHopsForTheLengthOfItsJumpAnimation) {
-  constexpr int HOP = 175;
+  constexpr int HOP = 195;
   PlayScript s = start_level('8');
-  s.hold(110, "UP", 50).tap(HOP, "LMENU");
-  const PlayRun r = run(s, 200);
+  walk_onto_the_snowboard(s, 110).tap(HOP, "LMENU");
+  const PlayRun r = run(s, 220);
 
   const long long mounted = first_frame(r.level, 110, [](const TraceFrame& f) { return f.text("ride") == "XSNOWB"; });
   ASSERT_GE(mounted, 0) << trace_near(r.level, 160, 10);
   ASSERT_LT(mounted, HOP - 5) << "on the board before the jump key";
+  EXPECT_EQ(trace_at(r.level, mounted + 5).text("message"), "A_snowboard!") << "it says what it is";
   EXPECT_EQ(trace_at(r.level, HOP - 1).integer("state"), SURF) << trace_near(r.level, HOP - 1);
-  EXPECT_LT(trace_at(r.level, HOP - 1).num("x"), trace_at(r.level, mounted).num("x") - 3) << "carried west";
+  EXPECT_GT(trace_at(r.level, HOP - 1).num("x"), trace_at(r.level, mounted).num("x") + 3) << "carried east";
 
   const long long hop = first_frame(r.level, HOP, [](const TraceFrame& f) { return f.integer("state") == SURF_JUMP; });
   ASSERT_GE(hop, 0) << trace_near(r.level, HOP + 5, 6);
@@ -79,6 +80,24 @@ TEST_P(RidesAndSlides, TheSnowboardHopsForTheLengthOfItsJumpAnimation) {
   for (const TraceFrame& f : frames_between(r.level, hop, hop + jump)) top = std::max(top, f.num("z"));
   EXPECT_GT(top, trace_at(r.level, HOP - 1).num("z") + 2.0) << "off the snow";
   EXPECT_EQ(trace_at(r.level, hop + jump).text("ride"), "XSNOWB");
+}
+
+// LEVEL7, the first level of a new game: walking straight east from the
+// start takes the five special weapons, named as each is taken, and comes
+// to the practice target; the snowboard waits aside and stays there.
+TEST_P(RidesAndSlides, TheFirstLevelsWalkEastTakesTheWeaponsAndLeavesTheBoardAside) {
+  PlayScript s = start_level('8');
+  s.hold(110, "UP", 60);
+  const PlayRun r = run(s, 200);
+  std::set<std::string> named;
+  for (const TraceFrame& f : frames_between(r.level, 110, 200)) {
+    ASSERT_EQ(f.text("ride"), "-") << trace_near(r.level, f.frame());
+    ASSERT_NEAR(f.num("heading"), 0.0, 0.01) << f.frame();
+    if (f.text("message") != "-") named.insert(f.text("message"));
+  }
+  EXPECT_EQ(r.level.back().text("ammo"), "8,3,3,8,1");
+  EXPECT_GE(named.size(), 2u) << "the pickups' names";
+  EXPECT_GT(r.level.back().num("x"), 38.0) << "on to the target at x 44";
 }
 
 // LEVEL8, from warp 4 at the foot of the ramp walking up it: the slide

@@ -20,16 +20,16 @@ class ShellPlay : public SampleRun<::testing::TestWithParam<const char*>> {};
 
 std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-// Pixels of view rows y0..y1 brighter than 180 in each channel: the pale
-// heads of the statistics page (its texts are orange, green and small).
-int pale_pixels(const std::filesystem::path& png, int y0, int y1) {
+// Yellow pixels of view rows y0..y1: the heads of the statistics page,
+// which turn below its rows of text.
+int head_pixels(const std::filesystem::path& png, int y0, int y1) {
   const PngImage img = png_read_file(png.string());
   if (!img.ok) return -1;
   int n = 0;
   for (int y = y0; y <= y1; ++y)
     for (int x = 20; x < 620; ++x) {
       const std::array<u8, 3> c = rgb(img, x, 60 + y);
-      n += c[0] > 180 && c[1] > 180 && c[2] > 180;
+      n += c[0] > 100 && c[1] > 100 && c[2] + 40 < std::min(c[0], c[1]);
     }
   return n;
 }
@@ -68,9 +68,9 @@ TEST_P(ShellPlay, TheStatisticsKeyShowsMadeUpFiguresWithTheirHeads) {
   EXPECT_EQ(pages, (std::vector<std::string>{"2", "4", "1"})) << "intermission, debriefing, figures";
   EXPECT_EQ(r.trace.back().mode(), "options") << "the save prompt";
   ASSERT_GT(last - first, 300);
-  const int before = pale_pixels(shot(data_, int(first + 100) / 4 * 4), 200, 300);
+  const int before = head_pixels(shot(data_, int(first + 100) / 4 * 4), 290, 359);
   int heads = 0;  // before the page fades out
-  for (int f = int(last - 60) / 4 * 4; f < last - 16; f += 4) heads = std::max(heads, pale_pixels(shot(data_, f), 200, 300));
+  for (int f = int(last - 60) / 4 * 4; f < last - 16; f += 4) heads = std::max(heads, head_pixels(shot(data_, f), 290, 359));
   EXPECT_LT(before, 100);
   EXPECT_GT(heads, 1000) << "the heads on the page";
 }

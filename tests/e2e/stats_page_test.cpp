@@ -7,13 +7,17 @@
 // at the place the page lays it out, and nothing is drawn anywhere else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "frame_colour.h"
 #include "play_script.h"
 #include "sample_run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -95,14 +99,17 @@ TEST_P(StatsPage, EveryRowOfTheFiguresStandsInItsOwnBandWhenNothingWasFired) {
   ASSERT_TRUE(img.ok) << img.error;
   // Rows 0..4 end at (420, 75), (180, 125), (420, 125), (300, 175) and
   // (300, 255): the label centred on x at y, the value from x-60 at y+20;
-  // the heads row's label and value centred on 300 at 300 and 318.
+  // the heads row's label and value beside the last, centred on 480.
   const Column columns[] = {
       {"left: Accuracy", 100, 236, {{"label", 125}, {"value", 145}}},
-      {"middle: Sniper accuracy, Enemies down, Heads",
+      {"middle: Sniper accuracy, Enemies down",
        240,
        350,
-       {{"label", 175}, {"value", 195}, {"label", 255}, {"value", 275}, {"label", 300}, {"value", 318}}},
-      {"right: Shots fired, Sniper shots", 355, 480, {{"label", 75}, {"value", 95}, {"label", 125}, {"value", 145}}},
+       {{"label", 175}, {"value", 195}, {"label", 255}, {"value", 275}}},
+      {"right: Shots fired, Sniper shots, Heads",
+       355,
+       540,
+       {{"label", 75}, {"value", 95}, {"label", 125}, {"value", 145}, {"label", 255}, {"value", 275}}},
   };
   for (const Column& c : columns) {
     const std::vector<Band> found = bands(img, c.x0, c.x1);
@@ -114,6 +121,53 @@ TEST_P(StatsPage, EveryRowOfTheFiguresStandsInItsOwnBandWhenNothingWasFired) {
       EXPECT_GE(found[i].y1 - found[i].y0, 5) << c.what << " " << c.lines[i].what << " " << c.lines[i].y;
     }
   }
+}
+
+// The figures page of the title menu's debug key D (figures drawn at
+// random, five heads), each page ended with Esc: the heads turn in two
+// lines below the figures, clear of the kills row, and both programs show
+// them in one colour (the soldiers' yellow), whichever palette each reads
+// them through.
+TEST(StatsHeads, TheHeadsTurnBelowTheRowsInTheSameColourInBothPrograms) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "D");
+  for (int f : {100, 130, 160, 190, 300, 400, 430, 460, 490, 520, 550}) s.tap(f, "ESCAPE");
+  constexpr int LOOK = 780;
+  std::array<u8, 3> head_colour[2]{};
+  int program = 0;
+  for (const char* name : {"swgame", "d3dgame"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = e2e_dir(std::string("stats_heads_") + name);
+    ASSERT_TRUE(make_sample_data(dir));
+    const PlayRun r = play(name, dir / "data", s, LOOK + 1, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10"});
+    ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+    ASSERT_EQ(trace_at(r.trace, LOOK).integer("page"), 1) << "the figures page";
+    const PngImage img = png_read_file(shot(dir / "data", LOOK).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    // The heads' colour: the commonest colour of the view's foot, where
+    // nothing else is drawn.
+    std::map<std::array<u8, 3>, int> counts;
+    for (int y = 300; y < 360; ++y)
+      for (int x = 0; x < 600; ++x) {
+        const std::array<u8, 3> c = rgb(img, VIEW_X + x, VIEW_Y + y);
+        if (c[0] > 12 || c[1] > 12 || c[2] > 12) ++counts[c];
+      }
+    ASSERT_FALSE(counts.empty()) << "no heads drawn";
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GT(commonest->second, 300);
+    head_colour[program++] = commonest->first;
+    // Nothing of that colour from the kills row's label up.
+    int above = 0;
+    for (int y = 60; y < 270; ++y)
+      for (int x = 0; x < 600; ++x) above += rgb(img, VIEW_X + x, VIEW_Y + y) == commonest->first;
+    EXPECT_EQ(above, 0);
+    // The soldiers' yellow: red and green well above blue.
+    EXPECT_GT(commonest->first[0], commonest->first[2] + 40);
+    EXPECT_GT(commonest->first[1], commonest->first[2] + 40);
+    fs::remove_all(dir);
+  }
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(head_colour[0][k], head_colour[1][k], 12) << "channel " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, StatsPage, ::testing::Values("swgame", "d3dgame"), program_name);

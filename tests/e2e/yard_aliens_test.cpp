@@ -267,6 +267,19 @@ TEST_P(YardAliens, TheTowerDrawsTheHerosViewUp) {
     }
 }
 
+// The tower's shells, lobbed while the hero stands at the warp point, come
+// down where he stands (the first lands by frame SETTLED + 50).
+TEST_P(YardAliens, TheTowersShellsComeDownWhereTheHeroStands) {
+  int landed = 0;
+  for (long long frame = SETTLED; frame < WALK; ++frame) {
+    const std::optional<AlienSeen> shell = alien_in(at(frame), "BOLT.0");
+    if (!shell || alien_in(at(frame + 1), "BOLT.0")) continue;
+    ++landed;
+    EXPECT_LT(flat(shell->x, shell->y, at(frame).num("x"), at(frame).num("y")), 2.0) << trace_near(*trace_, frame, 1);
+  }
+  EXPECT_GE(landed, 1);
+}
+
 // The gunner steps along the north wall to the hero's lane and fires bolts
 // south at him: three in all (those fired while he is in the closet are
 // not seen).

@@ -8,10 +8,13 @@
 //            the link arenas it streams in are chosen by the hero's y, those
 //            whose name has a 1 at its seventh letter south of y 4000, those
 //            with a 3 north of it; warp 7 sets the hero down at (410, 3975)
-//            facing north;
+//            facing north; the lane's east side (x 414..419) south of y 3985
+//            is a slide zone that sends the hero sliding south into CMEAT_1;
 //   CMEAT_1  a link arena, the lane's south end y 3950..3970; warp 8 sets
 //            the hero down in it at (410, 3960) facing north (from outside
-//            the lane its geometry comes with MEAT_3's overlay entry);
+//            the lane its geometry comes with MEAT_3's overlay entry); a
+//            snowboard waits at (405, 3959) facing north, and its course
+//            runs up the lane into MEAT_3 (it cannot hop in CMEAT_1);
 //   CMEAT_3  a link arena, the lane's north end y 4030..4050; the crossings
 //            between the three lie across y (south and north passages);
 //   cLONE    a link arena no main arena joins: a floor x 520..580,
@@ -20,10 +23,12 @@
 //            the hero down on the tower's top at (524, 20) facing east;
 //   DANT_2   a main arena x 440..500, y 0..40, walls 16 high: two SW_HBOMB
 //            and two SW_GATT pickups and a SW_H150 in a row along y 10 from
-//            x 446 (in this arena a second heavy bomb adds just one), and a
+//            x 446 (in this arena a second heavy bomb adds just one), a
 //            block x 480..484, y 4..16, 10 high, whose top a jump against
-//            it from the west reaches; warp 0 sets the hero down at
-//            (442, 10) facing east.
+//            it from the west reaches, and a belt x 440..476, y 24..32 that
+//            runs east for three seconds and stands for three by turns (a
+//            directional fan on its face group); warp 0 sets
+//            the hero down at (442, 10) facing east.
 #pragma once
 
 #include <vector>

@@ -109,7 +109,8 @@ std::vector<MaterialEntry> sample_stream_materials() {
 
 std::vector<MaterialEntry> sample_stats_materials() {
   std::vector<MaterialEntry> m;
-  m.push_back(texture_material("HEAD1", 2, 64, 64, texture_panels(64, 64, RAMP_SLIME, 21)));
+  // The soldiers' heads: the stripes their heads wear in play.
+  m.push_back(texture_material("HEAD1", 2, 64, 64, texture_stripes(64, 64, RAMP_WARNING, RAMP_DARK, 16)));
   m.push_back(texture_material("HEAD2", 2, 32, 32, texture_bricks(32, 32, RAMP_BRICK, 22)));
   return m;
 }

@@ -2,10 +2,12 @@
 // sample levels.
 #include "mkdata/sample_play.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_events.h"
+#include "mkdata/sample_materials.h"
 
 namespace mkdata {
 
@@ -16,22 +18,58 @@ constexpr u32 HOT_SPOT_SLIDE_ZONE = 9;
 
 using Box = std::array<f32, 3>;
 
-// A pickup floats a little above the floor and turns where it lies.
-ModelSource pickup(const char* material, Box half) {
-  const Box lo = {-half[0], -half[1], 0.6f}, hi = {half[0], half[1], 0.6f + 2 * half[2]};
-  return box_model({material}, {box_part("BODY", lo, hi, 0)});
+// A box part drawn in a plain colour instead of a texture: a face code
+// below 0 names a palette colour, which the drawers fill the face with.
+// The metal ramp's middle grey, a shade lighter on top and darker below
+// and on two sides, so that the box keeps its shape.
+ModelPartSource plain_part(std::string name, Box lo, Box hi) {
+  constexpr int GREY = RAMP_METAL.base + 12;
+  // box_part's faces come in pairs: top, bottom, south, east, north, west.
+  constexpr int SHADE[6] = {5, -8, -3, 0, -3, 0};
+  ModelPartSource p = box_part(std::move(name), lo, hi, 0);
+  for (size_t i = 0; i < p.faces.size(); ++i) p.faces[i].code = i16(-(GREY + SHADE[i / 2]));
+  return p;
 }
 
-// Two boxes of two materials: a body and a mark on it.
+// A part of a model: a box with the texture it is drawn in, or none for
+// the plain grey of plain_part.
+struct PartBox {
+  const char* name;
+  Box lo, hi;
+  const char* texture;
+};
+constexpr const char* PLAIN = nullptr;
+
+ModelSource parts_model(std::initializer_list<PartBox> boxes, std::vector<std::array<f32, 3>> refs = {}) {
+  ModelSource m = box_model({}, {}, std::move(refs));
+  for (const PartBox& b : boxes) {
+    if (!b.texture) {
+      m.parts.push_back(plain_part(b.name, b.lo, b.hi));
+      continue;
+    }
+    const auto found = std::find(m.materials.begin(), m.materials.end(), b.texture);
+    if (found == m.materials.end()) m.materials.push_back(b.texture);
+    const auto code = i16(std::find(m.materials.begin(), m.materials.end(), b.texture) - m.materials.begin());
+    m.parts.push_back(box_part(b.name, b.lo, b.hi, code));
+  }
+  return m;
+}
+
+// A pickup floats a little above the floor and turns where it lies.
+ModelSource pickup(const char* texture, Box half) {
+  return parts_model({{"BODY", {-half[0], -half[1], 0.6f}, {half[0], half[1], 0.6f + 2 * half[2]}, texture}});
+}
+
+// Two boxes: a body and a mark on it.
 ModelSource pickup2(const char* body, const char* mark, Box lo1, Box hi1, Box lo2, Box hi2) {
-  return box_model({body, mark}, {box_part("BODY", lo1, hi1, 0), box_part("MARK", lo2, hi2, 1)});
+  return parts_model({{"BODY", lo1, hi1, body}, {"MARK", lo2, hi2, mark}});
 }
 
 // The special weapons' rounds: pickups, the shots in flight and the rounds
 // shown beside the scope.
 std::vector<CmiEnemyType> weapon_types() {
   return {
-      {"SW_SHOT", model_data(pickup("FLATGREY", {0.5f, 0.15f, 0.15f}))},
+      {"SW_SHOT", model_data(pickup(PLAIN, {0.5f, 0.15f, 0.15f}))},
       {"SW_HOME", model_data(pickup2("STRIPE1", "PANEL1", {-1.0f, -0.25f, 0.75f}, {1.0f, 0.25f, 1.25f},
                                      {-1.0f, -0.6f, 0.9f}, {-0.6f, 0.6f, 1.1f}))},
       {"SW_SGREN", model_data(pickup("PANEL2", {0.4f, 0.4f, 0.4f}))},
@@ -39,7 +77,7 @@ std::vector<CmiEnemyType> weapon_types() {
                                       {-0.1f, -0.7f, 0.9f}, {0.1f, 0.7f, 1.1f}))},
       {"SW_LGREN", model_data(pickup2("PANEL2", "PANEL1", {-0.5f, -0.3f, 0.7f}, {0.5f, 0.3f, 1.3f},
                                       {-0.3f, -0.5f, 0.7f}, {0.3f, 0.5f, 1.3f}))},
-      {"SW_BONES", model_data(pickup2("PANEL1", "FLATGREY", {-0.5f, -0.3f, 0.6f}, {0.5f, 0.3f, 2.0f},
+      {"SW_BONES", model_data(pickup2("PANEL1", PLAIN, {-0.5f, -0.3f, 0.6f}, {0.5f, 0.3f, 2.0f},
                                       {0.3f, -0.05f, 2.0f}, {0.4f, 0.05f, 3.0f}))},
   };
 }
@@ -52,13 +90,13 @@ std::vector<CmiEnemyType> item_types() {
                                       {-0.2f, -0.5f, 1.0f}, {0.2f, 0.5f, 1.4f}))},
       {"SW_HBOMB", model_data(pickup2("BRICK1", "STRIPE1", {-0.5f, -0.5f, 0.6f}, {0.5f, 0.5f, 1.6f},
                                       {-0.1f, -0.1f, 1.6f}, {0.1f, 0.1f, 2.0f}))},
-      {"SW_GATT", model_data(pickup2("FLATGREY", "PANEL2", {-1.2f, -0.2f, 1.0f}, {1.2f, 0.2f, 1.4f},
+      {"SW_GATT", model_data(pickup2(PLAIN, "PANEL2", {-1.2f, -0.2f, 1.0f}, {1.2f, 0.2f, 1.4f},
                                      {-0.9f, -0.15f, 0.6f}, {-0.5f, 0.15f, 1.0f}))},
       {"SW_KEY", model_data(pickup2("STRIPE1", "STRIPE1", {-0.8f, -0.1f, 1.0f}, {0.6f, 0.1f, 1.2f},
                                     {0.6f, -0.4f, 0.8f}, {1.0f, 0.4f, 1.4f}))},
-      {"SW_SEAL", model_data(pickup2("WAVE1", "FLATGREY", {-0.8f, -0.4f, 0.6f}, {0.8f, 0.4f, 1.2f},
+      {"SW_SEAL", model_data(pickup2("WAVE1", PLAIN, {-0.8f, -0.4f, 0.6f}, {0.8f, 0.4f, 1.2f},
                                      {0.6f, -0.3f, 1.2f}, {1.0f, 0.3f, 1.6f}))},
-      {"SW_SBONE", model_data(pickup2("FLATGREY", "FLATGREY", {-0.8f, -0.1f, 0.9f}, {0.8f, 0.1f, 1.1f},
+      {"SW_SBONE", model_data(pickup2(PLAIN, PLAIN, {-0.8f, -0.1f, 0.9f}, {0.8f, 0.1f, 1.1f},
                                       {0.8f, -0.3f, 0.8f}, {1.0f, 0.3f, 1.2f}))},
   };
 }
@@ -73,11 +111,10 @@ std::vector<CmiEnemyType> bonus_types() {
       {"SW_H01", model_data(pickup("BRICK1", {0.2f, 0.2f, 0.2f}))},
       {"SW_LTN", model_data(pickup2("STRIPE1", "STRIPE1", {-0.2f, -0.2f, 1.2f}, {0.4f, 0.2f, 2.0f},
                                     {-0.4f, -0.2f, 0.6f}, {0.2f, 0.2f, 1.4f}))},
-      {"COW", model_data(box_model({"PANEL1", "FLATGREY"},
-                               {box_part("BODY", {-1.5f, -0.7f, 1.2f}, {1.5f, 0.7f, 2.6f}, 0),
-                                box_part("HEAD", {1.5f, -0.4f, 2.0f}, {2.3f, 0.4f, 2.8f}, 1),
-                                box_part("LEGS", {-1.2f, -0.5f, 0.0f}, {1.2f, 0.5f, 1.2f}, 1)}))},
-      {"BONEFLC", model_data(pickup("FLATGREY", {0.3f, 0.1f, 0.1f}))},
+      {"COW", model_data(parts_model({{"BODY", {-1.5f, -0.7f, 1.2f}, {1.5f, 0.7f, 2.6f}, "PANEL1"},
+                                      {"HEAD", {1.5f, -0.4f, 2.0f}, {2.3f, 0.4f, 2.8f}, PLAIN},
+                                      {"LEGS", {-1.2f, -0.5f, 0.0f}, {1.2f, 0.5f, 1.2f}, PLAIN}}))},
+      {"BONEFLC", model_data(pickup(PLAIN, {0.3f, 0.1f, 0.1f}))},
   };
 }
 
@@ -89,50 +126,24 @@ std::vector<CmiEnemyType> world_types() {
                               {box_part("BODY", {-2.0f, -1.2f, 0.4f}, {2.0f, 1.2f, 1.4f}, 0),
                                box_part("CANOPY", {-0.8f, -0.8f, 1.4f}, {0.8f, 0.8f, 2.2f}, 1)}))},
       {"XSNOWB", model_data(box_model({"STRIPE1"}, {box_part("BOARD", {-1.6f, -0.4f, 0.0f}, {1.6f, 0.4f, 0.2f}, 0)}))},
-      {"XGUN", model_data(box_model({"BRICK1", "PANEL2", "FLATGREY"},
-                                {box_part("BASE", {-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f}, 0),
-                                 box_part("BODY", {-0.8f, -0.8f, 2.0f}, {0.8f, 0.8f, 5.5f}, 1),
-                                 box_part("GUN", {0.8f, -0.2f, 3.8f}, {2.4f, 0.2f, 4.2f}, 2)},
-                                {{2.6f, 0.0f, 4.0f}}))},
+      {"XGUN", model_data(parts_model({{"BASE", {-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f}, "BRICK1"},
+                                       {"BODY", {-0.8f, -0.8f, 2.0f}, {0.8f, 0.8f, 5.5f}, "PANEL2"},
+                                       {"GUN", {0.8f, -0.2f, 3.8f}, {2.4f, 0.2f, 4.2f}, PLAIN}},
+                                      {{2.6f, 0.0f, 4.0f}}))},
       {"MINE", model_data(box_model({"STRIPE1"}, {box_part("PLATE", {-0.8f, -0.8f, 0.0f}, {0.8f, 0.8f, 0.25f}, 0)}))},
       {"TARGET", model_data(box_model({"PANEL1", "STRIPE1"},
                                   {box_part("POST", {-0.2f, -0.2f, 0.0f}, {0.2f, 0.2f, 3.0f}, 0),
                                    box_part("BOARD", {-0.1f, -1.5f, 3.0f}, {0.1f, 1.5f, 6.0f}, 1)}))},
       {"EXIT", model_data(box_model({"WAVE1"}, {box_part("PAD", {-2.0f, -2.0f, 0.0f}, {2.0f, 2.0f, 0.1f}, 0)}))},
       // The strike craft's bomb: a finned drum.
-      {"XBN_BOMB", model_data(pickup2("STRIPE1", "FLATGREY", {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.2f},
+      {"XBN_BOMB", model_data(pickup2("STRIPE1", PLAIN, {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.2f},
                                       {-0.5f, -0.05f, 1.0f}, {0.5f, 0.05f, 1.4f}))},
   };
 }
 
-// The snowboard's course: from where it waits back west along ROOM1's
-// middle to the west end.
-constexpr f32 BOARD_FROM_X = 36.0f, BOARD_TO_X = 4.0f, BOARD_Y = 20.0f;
-
-struct PathKey {
-  i32 time;
-  std::array<f32, 3> pos;
-};
-
-// A path record in the assembler's data directives: the key count, then
-// each key's time, position and the tangents that make a smooth curve
-// through the positions (the ends take the direction to their neighbour).
-std::string path_text(const char* label, const std::vector<PathKey>& keys) {
-  std::string text = std::string(label) + ":\n    .u32 " + std::to_string(keys.size()) + "\n";
-  const size_t n = keys.size();
-  for (size_t k = 0; k < n; ++k) {
-    const auto& before = keys[k == 0 ? 0 : k - 1].pos;
-    const auto& after = keys[k + 1 == n ? k : k + 1].pos;
-    const f32 scale = (k == 0 || k + 1 == n) ? 1.0f : 0.5f;
-    char line[256];
-    const f32 tx = (after[0] - before[0]) * scale, ty = (after[1] - before[1]) * scale,
-              tz = (after[2] - before[2]) * scale;
-    std::snprintf(line, sizeof line, "    .u32 %d\n    .f32 %g %g %g  %g %g %g  %g %g %g\n", keys[k].time,
-                  keys[k].pos[0], keys[k].pos[1], keys[k].pos[2], tx, ty, tz, tx, ty, tz);
-    text += line;
-  }
-  return text;
-}
+// The snowboard's course: from where it waits, south of the hero's start,
+// east along ROOM1's south side, the way the level goes.
+constexpr f32 BOARD_FROM_X = 8.0f, BOARD_TO_X = 56.0f, BOARD_Y = 2.5f;
 
 constexpr const char* PLAY_SCRIPT = R"(
 ; A pickup turns where it lies until the hero takes it.
@@ -161,7 +172,7 @@ xd_init:
     EndRun
 board_init:
     SetFlags 0x2000000
-    SetHeading 180
+    SetHeading 0
     EndRun
 ; The strike craft stands on its wheels, its wings at the hero's height. It
 ; takes the hits meant for its pilot: whatever its health falls below
@@ -219,8 +230,8 @@ strike_ready:
     RandomGoto 1 strike
 
 ; The snowboard waits at the start of its course and carries the hero along
-; it; at the course's end (or after four seconds) it drops him, and three
-; seconds later it is back at the start.
+; it, saying what it is as he mounts; at the course's end (or after four
+; seconds) it drops him, and three seconds later it is back at the start.
 board:
     FollowPath board_path 0 0 0 0 0 0 0
     SetPathStop 0
@@ -229,8 +240,9 @@ board_waiting:
     IfControlAlien goto board_ridden
     EndRun
 board_ridden:
+    Message 1 "RIDE_SB" 3
     SetResume
-    IfInBox 0 0 -10 10 40 20 goto board_done
+    IfInBox 52 0 -10 64 12 20 goto board_done
     IfStateTimer 4 goto board_done
     EndRun
 board_done:
@@ -325,6 +337,23 @@ void row(std::vector<LevelHotSpot>& spots, f32 x, std::initializer_list<const ch
 
 }  // namespace
 
+std::string path_text(const char* label, const std::vector<PathKey>& keys) {
+  std::string text = std::string(label) + ":\n    .u32 " + std::to_string(keys.size()) + "\n";
+  const size_t n = keys.size();
+  for (size_t k = 0; k < n; ++k) {
+    const auto& before = keys[k == 0 ? 0 : k - 1].pos;
+    const auto& after = keys[k + 1 == n ? k : k + 1].pos;
+    const f32 scale = (k == 0 || k + 1 == n) ? 1.0f : 0.5f;
+    char line[256];
+    const f32 tx = (after[0] - before[0]) * scale, ty = (after[1] - before[1]) * scale,
+              tz = (after[2] - before[2]) * scale;
+    std::snprintf(line, sizeof line, "    .u32 %d\n    .f32 %g %g %g  %g %g %g  %g %g %g\n", keys[k].time,
+                  keys[k].pos[0], keys[k].pos[1], keys[k].pos[2], tx, ty, tz, tx, ty, tz);
+    text += line;
+  }
+  return text;
+}
+
 std::vector<CmiEnemyType> sample_play_types() {
   std::vector<CmiEnemyType> types;
   for (auto* group : {weapon_types, item_types, bonus_types, world_types})
@@ -334,7 +363,7 @@ std::vector<CmiEnemyType> sample_play_types() {
 
 std::string sample_play_script() {
   return std::string(PLAY_SCRIPT) + "\n; The snowboard's course and the strike craft's flight.\n" +
-         path_text("board_path", {{0, {BOARD_FROM_X, BOARD_Y, 0}}, {32, {BOARD_TO_X, BOARD_Y, 0}}}) +
+         path_text("board_path", {{0, {BOARD_FROM_X, BOARD_Y, 0}}, {48, {BOARD_TO_X, BOARD_Y, 0}}}) +
          path_text("strike_path", {{0, {40, 20, 1.5f}},
                                    {30, {46, 20, 8}},
                                    {60, {52, 28, 12}},

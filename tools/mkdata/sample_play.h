@@ -19,9 +19,11 @@
 //                the doorway at x 58, a mine behind the start at x 3, and
 //                the runaway SW_H150 in HALL1;
 //   LEVEL7       the special weapons' pickups SW_HOME, SW_SGREN, SW_HGREN,
-//                SW_LGREN, SW_BONES at x 12..28, a snowboard at x 36 facing
-//                west (it runs its course back west and drops the hero at
-//                x 10), a practice target at x 44, and in HALL1 the items
+//                SW_LGREN, SW_BONES at x 12..28, a practice target at x 44,
+//                off that line a snowboard at (8, 2.5) south of the start
+//                facing east (it says what it is, runs its course east along
+//                the courtyard's south side and drops the hero at x 52..56),
+//                and in HALL1 the items
 //                SW_GATT, SW_KEY, SW_SEAL, SW_SBONE and the bone flake
 //                BONEFLC at x 86..98;
 //   LEVEL8       the items SW_DUMMY, SW_INTER, SW_TWIST, SW_THUMP, SW_HBOMB
@@ -40,6 +42,7 @@
 // the exit pad (LEVEL5: the finale's turret) facing it, 6 east of ROOM1's block facing it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -61,5 +64,17 @@ void sample_play_records(int level_dir, std::vector<CmiRecord>& records);
 std::vector<LevelWarp> sample_play_warps(int level_dir, i32 room, i32 hall);
 // The hot spots that level `level_dir` adds to the named arena.
 std::vector<LevelHotSpot> sample_play_spots(int level_dir, const std::string& arena);
+
+// A key of a path that aliens follow (a ride's course, a flight): its time
+// and position.
+struct PathKey {
+  i32 time;
+  std::array<f32, 3> pos;
+};
+// A path record in the assembler's data directives, under `label`: the key
+// count, then each key's time, position and the tangents that make a smooth
+// curve through the positions (the ends take the direction to their
+// neighbour).
+std::string path_text(const char* label, const std::vector<PathKey>& keys);
 
 }  // namespace mkdata

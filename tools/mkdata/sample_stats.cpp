@@ -1,10 +1,12 @@
 // MISC\STATS.BNI of the sample data: the sounds, pictures, palette and head
 // model of the screens between levels.
+#include <algorithm>
 #include <string>
 
 #include "mkdata/command_file_writer.h"
 #include "mkdata/picture_art.h"
 #include "mkdata/sample_data.h"
+#include "mkdata/sample_materials.h"
 #include "mkdata/sound_writer.h"
 
 namespace mkdata {
@@ -16,13 +18,25 @@ constexpr WaveFormat kEffect{16, 1, 22050};
 
 Bytes tone(f64 hz, int milliseconds) { return wave_image(kEffect, pcm16_bytes(synth_tone(hz, milliseconds, 0.5))); }
 
+// The heads' texture is drawn in the level palette's warning and dark
+// ramps, as the soldiers' heads are. One program shows the page through
+// PAL, the other through the palette of the picture shown before it (the
+// debriefing's map), so both carry those ramps.
+void put_head_colours(Palette& p) {
+  const Palette level = sample_level_palette();
+  for (const Ramp& r : {RAMP_WARNING, RAMP_DARK})
+    std::copy_n(level.begin() + 3 * r.base, 3 * r.shades, p.begin() + 3 * r.base);
+}
+
 // A level's map: a grid under a dark sky with the level's number.
 Bytes level_map(int level) {
   Picture p(kW, kH);
   sky(p, 40);
   grid(p, 40);
   title(p, title_font(), "MAP " + std::to_string(level), 40, 340 - 2 * 28, 2);
-  return palette_image(theme_palette(level % 3), kW, kH, p.px);
+  Palette palette = theme_palette(level % 3);
+  put_head_colours(palette);
+  return palette_image(palette, kW, kH, p.px);
 }
 
 }  // namespace
@@ -45,7 +59,8 @@ std::vector<NamedItem> sample_stats_bank() {
     name += "_MAP";
     items.push_back({name, level_map(level)});
   }
-  const Palette pal = theme_palette(0);
+  Palette pal = theme_palette(0);
+  put_head_colours(pal);
   items.push_back({"PAL", Bytes(pal.begin(), pal.end())});
   const ModelSource head = box_model({"HEAD1"}, {box_part("XG1_HEAD", {-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}, 0)});
   items.push_back({"XGHEAD", model_data(head)});

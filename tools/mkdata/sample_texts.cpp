@@ -22,7 +22,10 @@ constexpr Text kTexts[] = {
     {"OOM", "Out of memory"},
     {"BADEXE", "This program cannot run\\nwith the data installed here.\\nPlease check the installation."},
     // Front end.
-    {"OPT0", "Continue last game"},
+    // The title menu stands on a column half as far in as its widest item
+    // is wide, so that item, grown when it is chosen, touches the view's
+    // edge: two spaces each side keep it clear (and keep it centred).
+    {"OPT0", "  Continue last game  "},
     {"OPT1", "New game"},
     {"OPT2", "Load game"},
     {"OPT3", "Options"},
@@ -230,6 +233,8 @@ constexpr Text kTexts[] = {
     {"SW_KEY", "A key"},
     {"SW_SEAL", "A seal"},
     {"SW_SBONE", "A bone"},
+    // What a ride says as the hero mounts it.
+    {"RIDE_SB", "A snowboard!\\nSteer it, and jump to hop"},
     // Demo captions.
     {"DEM_PLY1", "Demo"},
     {"DEM_PLY2", "Press any key to play"},

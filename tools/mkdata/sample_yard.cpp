@@ -10,6 +10,7 @@
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_play.h"
 #include "mkdata/textures.h"
 
 namespace mkdata {
@@ -210,12 +211,14 @@ ztower_lob:
     AddVar own.1 1             ; shells lobbed
     Return
 ; A shell flies in an arc that comes down where the hero stands, hurts him
-; if it meets him and is gone where it lands.
+; if it meets him and is gone where it lands. Nothing slows it in the air:
+; with the default drag it would stop a few steps from the tower and drop.
 ztower_shell:
     Gravity 1
     SetCollide 1
     SetGravity 30
-    LobAtHero 1 40
+    SetDrag 0
+    LobAtHero 1 120
     SetResume
     IfTouchingHero goto ztower_shell_hit
     IfOnFloor goto ztower_shell_down
@@ -255,29 +258,6 @@ zlane_bolt_hit:
     HurtHero 4
     Vanish
 )";
-
-struct TrackKey {
-  int time;
-  std::array<f32, 3> pos;
-};
-
-// A path for FollowPath: its key count, then each key's time, position and
-// tangents through its neighbours.
-std::string track_text(const char* label, const std::vector<TrackKey>& keys) {
-  std::string text = std::string(label) + ":\n    .u32 " + std::to_string(keys.size()) + "\n";
-  const size_t n = keys.size();
-  for (size_t k = 0; k < n; ++k) {
-    const auto& before = keys[k == 0 ? 0 : k - 1].pos;
-    const auto& after = keys[k + 1 == n ? k : k + 1].pos;
-    const f32 scale = (k == 0 || k + 1 == n) ? 1.0f : 0.5f;
-    const f32 tx = (after[0] - before[0]) * scale, ty = (after[1] - before[1]) * scale;
-    char line[256];
-    std::snprintf(line, sizeof line, "    .u32 %d\n    .f32 %g %g %g  %g %g 0  %g %g 0\n", keys[k].time, keys[k].pos[0],
-                  keys[k].pos[1], keys[k].pos[2], tx, ty, tx, ty);
-    text += line;
-  }
-  return text;
-}
 
 LevelHotSpot placed(i32 id, std::array<f32, 3> at, const char* type) {
   return {HOT_SPOT_GEN, id, 0, {at[0], at[1], at[2], 0, 0, 0}, type};
@@ -375,15 +355,15 @@ void add_sample_yard_spots(int level_dir, LevelFile& level) {
 void add_sample_yard_aliens(int level_dir, CommandFileSource& source) {
   if (level_dir != YARD_LEVEL_DIR) return;
   source.script += YARD_SCRIPT;
-  source.script += track_text("ztram_track", {{0, {214, 6, 0}},
-                                              {72, {250, 5, 0}},
-                                              {144, {282, 6, 0}},
-                                              {200, {288, 32, 0}},
-                                              {256, {282, 58, 0}},
-                                              {328, {250, 59, 0}},
-                                              {400, {214, 58, 0}},
-                                              {456, {208, 32, 0}},
-                                              {512, {214, 6, 0}}});
+  source.script += path_text("ztram_track", {{0, {214, 6, 0}},
+                                             {72, {250, 5, 0}},
+                                             {144, {282, 6, 0}},
+                                             {200, {288, 32, 0}},
+                                             {256, {282, 58, 0}},
+                                             {328, {250, 59, 0}},
+                                             {400, {214, 58, 0}},
+                                             {456, {208, 32, 0}},
+                                             {512, {214, 6, 0}}});
   const ModelSource soldier = sample_soldier();
   source.enemy_types.push_back({"ZK", model_data(box_model({"STRIPE1"}, {box_part("POST", {-0.4f, -0.4f, 0}, {0.4f, 0.4f, 3}, 0)}))});
   source.enemy_types.push_back({"ZDOOR", model_data(door_model())});
