@@ -23,7 +23,7 @@ std::string program_name(const ::testing::TestParamInfo<const char*>& info) { re
 // LEVEL8 from the title menu, ended at once by typed codes.
 PlayScript to_the_last_stream() {
   PlayScript s = start_level('9');
-  s.type(PLAY_FROM + 4, "giftkeys").type(PLAY_FROM + 44, "exitnow");
+  s.type(PLAY_FROM + 4, "givekeys").type(PLAY_FROM + 44, "getmeout");
   return s;
 }
 

@@ -106,24 +106,31 @@ TEST(FlicWriter, LaterFramesAreDeltasAndStillFramesAreEmpty) {
 TEST(FlicWriter, TheSampleMoviesMoveByDeltas) {
   // The second logo uses the chunks of FLI files: byte deltas and 64-level
   // colours; the others the word deltas and 256-level colours of FLC files.
+  // Only where the second logo's last frames draw or take away a whole row
+  // of dots (the ring back to its first frame takes it away) is a frame
+  // stored whole.
   struct Movie {
     mkdata::Bytes file;
     u16 delta, colours;
+    bool ends_whole;
   };
-  for (const Movie& m : {Movie{mkdata::sample_options_movie(), FLIC_WORD_DELTA, FLIC_COLOUR_256},
-                         Movie{mkdata::sample_logo_tolva(), FLIC_WORD_DELTA, FLIC_COLOUR_256},
-                         Movie{mkdata::sample_logo_oxu(), FLIC_BYTE_DELTA, FLIC_COLOUR_64}}) {
+  for (const Movie& m : {Movie{mkdata::sample_options_movie(), FLIC_WORD_DELTA, FLIC_COLOUR_256, false},
+                         Movie{mkdata::sample_logo_tolva(), FLIC_WORD_DELTA, FLIC_COLOUR_256, false},
+                         Movie{mkdata::sample_logo_oxu(), FLIC_BYTE_DELTA, FLIC_COLOUR_64, true}}) {
     const mkdata::Bytes& movie = m.file;
     const std::vector<std::vector<u16>> types = chunk_types(movie);
     ASSERT_EQ(types.size(), size_t(get_u16le(&movie[6])) + 1);
     EXPECT_EQ(get_u16le(&movie[4]), FLC_MAGIC);
     ASSERT_FALSE(types[0].empty());
     EXPECT_EQ(types[0][0], m.colours);
-    int deltas = 0;
+    int deltas = 0, wholes = 0;
     for (size_t i = 1; i < types.size(); ++i) {
-      for (u16 t : types[i]) EXPECT_NE(t, FLIC_COPY) << "frame " << i;
+      const bool whole = std::count(types[i].begin(), types[i].end(), FLIC_COPY) > 0;
+      EXPECT_TRUE(!whole || (m.ends_whole && i + 3 >= types.size())) << "frame " << i;
+      wholes += whole;
       deltas += std::count(types[i].begin(), types[i].end(), m.delta) > 0;
     }
+    EXPECT_EQ(wholes > 0, m.ends_whole);
     EXPECT_GE(deltas, int(types.size()) / 2);
     EXPECT_LT(movie.size(), size_t(600 * 360) * types.size() / 4);
   }

@@ -188,4 +188,6 @@ void add_sample_scene_commands(int level_dir, CommandFileSource& source) {
   source.init_scripts.push_back({b + "XEVM", "xevm_init"});
 }
 
+bool sample_scene_flies(const std::string& type) { return type == "XBN" || type == "XM5_FLAP"; }
+
 }  // namespace mkdata

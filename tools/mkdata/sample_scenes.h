@@ -44,5 +44,7 @@ void add_sample_scene_arenas(int level_dir, std::vector<SampleArena>& arenas);
 void add_sample_scene_spots(int level_dir, LevelFile& level);
 // Adds the aliens' types and scripts.
 void add_sample_scene_commands(int level_dir, CommandFileSource& source);
+// Whether the scenes' aliens of this type are placed in the air.
+bool sample_scene_flies(const std::string& type);
 
 }  // namespace mkdata

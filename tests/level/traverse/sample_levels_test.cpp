@@ -14,6 +14,7 @@
 #include "mkdata/sample_aliens.h"
 #include "mkdata/sample_arenas.h"
 #include "mkdata/sample_commands.h"
+#include "mkdata/sample_scenes.h"
 #include "mkdata/sample_yard.h"
 #include "mkdata/sample_levelplay.h"
 
@@ -60,7 +61,8 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
         const HotSpot& h = arena_table.arenas[i].hot_spots[k];
         if (h.type != HOT_SPOT_GEN && h.type != HOT_SPOT_PICK) continue;
         ++placed;
-        if (mkdata::sample_alien_flies(h.name) || mkdata::sample_yard_flies(h.name)) continue;
+        if (mkdata::sample_alien_flies(h.name) || mkdata::sample_yard_flies(h.name) || mkdata::sample_scene_flies(h.name))
+          continue;
         EXPECT_TRUE(floor_under(arena_table.arenas[i].block, h.box)) << arena_table.arenas[i].name << " " << k;
       }
     // The patrols' four, and what the level holds for play and for the aliens.
@@ -93,7 +95,8 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
         EXPECT_NE(ray_query(beside, through, a.block, hit), nullptr) << a.name;
       }
     }
-    EXPECT_EQ(connections, level == mkdata::YARD_LEVEL_DIR ? 6 : level == mkdata::LEVELPLAY_LEVEL_DIR ? 8 : 4);
+    // The yard's and the wilds' closet's in level 3, the far lane's in level 8.
+    EXPECT_EQ(connections, level == mkdata::YARD_LEVEL_DIR ? 8 : level == mkdata::LEVELPLAY_LEVEL_DIR ? 8 : 4);
     for (i32 i = 0; i < arena_table.count; ++i) arena_block_free(arena_table.arenas[i].block);
   }
 }
