@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "sys/host.h"
 #include "sys/mixer.h"
@@ -72,6 +74,7 @@ bool headless_start() {
   for (const std::string& e : headless.script.errors)
     std::fprintf(stderr, "ZUL_INPUT %s: %s (skipped)\n", config.input_path.c_str(), e.c_str());
   if (const char* faults = std::getenv("ZUL_FAULTS")) host_faults_parse(faults);
+  raster_lanes_set(config.raster_lanes);
   return true;
 }
 
@@ -234,6 +237,18 @@ bool headless_config_from_env(HeadlessConfig& config, std::string& error) {
       return false;
     }
     config.shot_every = u32(every);
+  }
+  if (const char* v = std::getenv("ZUL_RASTER")) {
+    constexpr struct {
+      std::string_view name;
+      RasterLanes lanes;
+    } kWidths[] = {{"plain", RasterLanes::plain}, {"256", RasterLanes::avx2}, {"512", RasterLanes::avx512}};
+    const auto* w = std::find_if(std::begin(kWidths), std::end(kWidths), [v](const auto& k) { return k.name == v; });
+    if (w == std::end(kWidths)) {
+      error = "ZUL_RASTER must be plain, 256 or 512";
+      return false;
+    }
+    config.raster_lanes = w->lanes;
   }
   return true;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/d3d_raster.h"
 #include "sys/input_script.h"
 
 struct HeadlessConfig {
@@ -33,6 +34,9 @@ struct HeadlessConfig {
   std::string shots_dir;   // ZUL_SHOTS: where frames are written (empty: nowhere)
   u32 shot_every = 1;      // ZUL_SHOT_EVERY: write frames 0, K, 2K, ...
   std::string audio_path;  // ZUL_AUDIO: the WAVE file of the whole run's sound (empty: none)
+  // ZUL_RASTER: the widest loops the 3D device's rasteriser may use, as on a
+  // processor without the wider vector units (default: the widest it has).
+  RasterLanes raster_lanes = RasterLanes::avx512;
 };
 
 constexpr u32 HEADLESS_IDLE_POLLS = 1000;

@@ -71,8 +71,8 @@ inline pid_t start_program(const std::string& program, const std::filesystem::pa
     // The configuration comes from the run's directory, never from the
     // per-user file of whoever runs the tests.
     setenv("XDG_CONFIG_HOME", (dir / ".no_user_config").c_str(), 1);
-    for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "ZUL_AUDIO", "ZUL_TRACE", "zul_cfg",
-                          "zul_nodie", "zul_development", "zul_language"})
+    for (const char* v : {"ZUL_INPUT", "ZUL_FRAMES", "ZUL_SHOTS", "ZUL_SHOT_EVERY", "ZUL_FAULTS", "ZUL_AUDIO",
+                          "ZUL_TRACE", "ZUL_RASTER", "zul_cfg", "zul_nodie", "zul_development", "zul_language"})
       unsetenv(v);
     for (const std::string& e : env) {
       if (e.find('=') == std::string::npos) unsetenv(e.c_str());

@@ -253,6 +253,29 @@ TEST(HeadlessConfigFromEnv, ReadsAndRejectsValues) {
   unsetenv("ZUL_SHOT_EVERY");
 }
 
+// ZUL_RASTER names the widest loops the 3D rasteriser may take; any other
+// value is refused with the names that are allowed.
+TEST(HeadlessConfigFromEnv, ReadsTheRasterWidth) {
+  struct Case {
+    const char* value;
+    bool ok;
+    RasterLanes lanes;
+  } cases[] = {{nullptr, true, RasterLanes::avx512},   {"plain", true, RasterLanes::plain},
+               {"256", true, RasterLanes::avx2},        {"512", true, RasterLanes::avx512},
+               {"", false, RasterLanes::plain},         {"avx2", false, RasterLanes::plain},
+               {"Plain", false, RasterLanes::plain},    {"128", false, RasterLanes::plain}};
+  for (const Case& k : cases) {
+    if (k.value) setenv("ZUL_RASTER", k.value, 1);
+    else unsetenv("ZUL_RASTER");
+    HeadlessConfig c;
+    std::string error;
+    EXPECT_EQ(headless_config_from_env(c, error), k.ok) << (k.value ? k.value : "(unset)");
+    if (k.ok) EXPECT_EQ(c.raster_lanes, k.lanes) << (k.value ? k.value : "(unset)");
+    else EXPECT_EQ(error, "ZUL_RASTER must be plain, 256 or 512");
+  }
+  unsetenv("ZUL_RASTER");
+}
+
 TEST(HostFaults, ParsesNamesAndFrameFaults) {
   host_faults_clear();
   EXPECT_TRUE(host_faults_parse("ddraw_create,surface_lost@5,,not_palettised"));
