@@ -270,8 +270,11 @@ TEST(HeadlessConfigFromEnv, ReadsTheRasterWidth) {
     HeadlessConfig c;
     std::string error;
     EXPECT_EQ(headless_config_from_env(c, error), k.ok) << (k.value ? k.value : "(unset)");
-    if (k.ok) EXPECT_EQ(c.raster_lanes, k.lanes) << (k.value ? k.value : "(unset)");
-    else EXPECT_EQ(error, "ZUL_RASTER must be plain, 256 or 512");
+    if (k.ok) {
+      EXPECT_EQ(c.raster_lanes, k.lanes) << (k.value ? k.value : "(unset)");
+    } else {
+      EXPECT_EQ(error, "ZUL_RASTER must be plain, 256 or 512");
+    }
   }
   unsetenv("ZUL_RASTER");
 }
