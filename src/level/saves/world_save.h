@@ -17,7 +17,7 @@
 
 #include <span>
 
-#include "alien/alien_save.h"
+#include "alien/saves/alien_save.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/effects/fan.h"

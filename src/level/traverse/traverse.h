@@ -5,7 +5,7 @@
 #include <span>
 
 #include "render/backdrop.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/types.h"
 
 struct Alien;
