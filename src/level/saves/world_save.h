@@ -1,3 +1,5 @@
+// Room level/saves: the snapshot save, its packets of the hero, the world and the shots, and their tables.
+//
 // The world of a full snapshot: the running traverse level inside a save,
 // after its GAME packet.
 //

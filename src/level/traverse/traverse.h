@@ -1,3 +1,5 @@
+// Room level/traverse: the traverse level, its load and frame, arenas and their crossings, collision, the camera.
+//
 // The traverse level (GameMode 3).
 #pragma once
 
