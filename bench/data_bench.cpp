@@ -9,11 +9,11 @@
 
 #include "mkdata/sample_data.h"
 #include "render/screen_buffer.h"
-#include "shell/config_file.h"
-#include "shell/config_record.h"
-#include "shell/font_table.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/files/config_file.h"
+#include "shell/files/config_record.h"
+#include "shell/files/font_table.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"
 #include "platform/sound.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "view_setup.h"
 

@@ -18,8 +18,8 @@
 #include "render/colour_tree.h"
 #include "render/palette_fx.h"
 #include "render/span_fill.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "view_setup.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alien/alien.h"
-#include "alien/alien_motion.h"
+#include "alien/motion/alien_motion.h"
 #include "level/traverse/arena.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/sample_arenas.h"

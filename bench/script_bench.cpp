@@ -6,15 +6,15 @@
 #include <array>
 #include <cstdio>
 
-#include "alien/alien_create.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
-#include "alien/interpreter.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
+#include "alien/script/interpreter.h"
 #include "level/traverse/arena.h"
 #include "level/hero/hero.h"
 #include "mkdata/command_file_writer.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "view_setup.h"
 

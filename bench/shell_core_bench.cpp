@@ -9,7 +9,7 @@
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/window.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "sys/ddraw.h"
 #include "sys/host.h"
 #include "sys/host_headless.h"

@@ -8,13 +8,13 @@
 
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/stream/stream_d3d.h"
 #include "level/stream/stream_level.h"
 #include "render/blend_table.h"
 #include "render/colour_tree.h"
 #include "render/span_fill.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "view_setup.h"
 

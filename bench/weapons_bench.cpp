@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "alien/alien.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/effects/blast.h"
 #include "level/traverse/collision.h"

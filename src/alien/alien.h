@@ -1,9 +1,11 @@
+// Rooms of the aliens: actors/, script/, motion/, special/, saves/; the Alien record they all share is here.
+//
 // The Alien record: one scripted actor of a traverse level (enemy, shot,
 // bomb, pickup, prop, moving platform). Every field starts at zero; the
-// record is handed out cleared by the pool (alien/alien_pool.h).
+// record is handed out cleared by the pool (alien/actors/alien_pool.h).
 //
 // This is the program's own record. Its saved form is the 814-byte packet
-// written and read field by field by alien/alien_save.h, where the pointers
+// written and read field by field by alien/saves/alien_save.h, where the pointers
 // become offsets and serial numbers.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "render/matrix.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/vec_maths.h"
 
 // The smoothed length of this frame in thirtieths of a second (1.0 at the

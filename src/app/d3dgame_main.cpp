@@ -5,8 +5,8 @@
 #include <string>
 
 #include "shell/program.h"
-#include "shell/fatal_exit.h"
-#include "shell/startup.h"
+#include "shell/run/fatal_exit.h"
+#include "shell/run/startup.h"
 #include "sys/host.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 // with the game's result.
 #include <string>
 
-#include "shell/fatal_exit.h"
-#include "shell/startup.h"
+#include "shell/run/fatal_exit.h"
+#include "shell/run/startup.h"
 #include "sys/host.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 
 // The processor's 512-bit lookups, where the compiler offers them; the
 // plain loop on every other machine.

@@ -9,7 +9,7 @@
 #include "level/traverse/camera.h"
 #include "platform/display.h"
 #include "render/backdrop.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/float_int.h"
 
 BackdropSurfaces backdrop_surfaces{};

@@ -6,7 +6,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/texture.h"
 #include "platform/display.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 BgSurfaceState bg_surface{};
 

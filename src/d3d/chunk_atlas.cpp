@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "d3d/texture.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 ChunkAtlasState chunk_atlases{};
 

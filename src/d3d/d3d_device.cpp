@@ -13,7 +13,7 @@
 #include "d3d/texture.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 Direct3DObjects direct3d{};
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "d3d/d3d_device.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "d3d/back_surface.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/shell_state.h"
 
 DisplayDriverList display_drivers{};

@@ -1,7 +1,7 @@
 #include "d3d/exec_batch.h"
 
 #include "d3d/d3d_device.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 ExecBatch main_batch{};
 ExecState exec_state{};

@@ -6,7 +6,7 @@
 #include "d3d/texture.h"
 #include "render/backdrop.h"
 #include "render/material.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 void explosion_textures_init() {
   d3d_textures.explosion_count = 0;

@@ -15,12 +15,12 @@
 #include "render/line3d.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "shell/config_record.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
-#include "shell/menu.h"
-#include "shell/pointer.h"
+#include "shell/files/config_record.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/menus/menu.h"
+#include "shell/input/pointer.h"
 #include "shell/shell_state.h"
 
 D3DOptionsScreen d3d_options{0, 0, 0.0f, 0.0f, 0, {0.0f, 0.0f, -1.0f}, {}, nullptr, {}, {}, {}};

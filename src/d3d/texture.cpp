@@ -5,7 +5,7 @@
 
 #include "d3d/back_surface.h"
 #include "d3d/d3d_device.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 TextureState d3d_textures{};
 

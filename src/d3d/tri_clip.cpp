@@ -6,7 +6,7 @@
 #include "render/polygon.h"
 #include "render/projection.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

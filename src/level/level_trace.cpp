@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
 #include "level/events/airstrike.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
@@ -17,10 +17,10 @@
 #include "level/hero/sniper.h"
 #include "level/stream/stream_level.h"
 #include "render/scene_walk.h"
-#include "shell/message_queue.h"
+#include "shell/screens/message_queue.h"
 #include "shell/shell_state.h"
-#include "shell/state_trace.h"
-#include "shell/typed_codes.h"
+#include "shell/run/state_trace.h"
+#include "shell/input/typed_codes.h"
 
 namespace {
 

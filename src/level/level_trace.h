@@ -1,4 +1,4 @@
-// What the state trace (shell/state_trace.h) shows of the three kinds of
+// What the state trace (shell/run/state_trace.h) shows of the three kinds of
 // level play, one routine a mode.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include "d3d/display16.h"
 #include "platform/window.h"
 #include "render/screen_buffer.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 

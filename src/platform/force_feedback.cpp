@@ -17,12 +17,12 @@
 #include "platform/input.h"
 #include "render/screen_buffer.h"
 #include "shell/bytes.h"
-#include "shell/config_record.h"
-#include "shell/data_paths.h"
-#include "shell/error_log.h"
-#include "shell/error_page.h"
+#include "shell/files/config_record.h"
+#include "shell/files/data_paths.h"
+#include "shell/run/error_log.h"
+#include "shell/run/error_page.h"
 #include "shell/float_int.h"
-#include "shell/menu.h"
+#include "shell/menus/menu.h"
 #include "shell/shell_state.h"
 
 ForceFeedbackState force_feedback{};

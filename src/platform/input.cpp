@@ -2,7 +2,7 @@
 
 #include "platform/force_feedback.h"
 #include "platform/window.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 KeyTable key_table{};
 InputDevices input_devices{};

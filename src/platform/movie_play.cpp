@@ -15,8 +15,8 @@
 #include "platform/voice.h"
 #include "platform/window.h"
 #include "render/palette_fx.h"
-#include "shell/data_paths.h"
-#include "shell/error_log.h"
+#include "shell/files/data_paths.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "d3d/back_surface.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "shell/program.h"
 
 PaletteShadow palette_shadow{};

@@ -7,9 +7,9 @@
 #include "level/traverse/camera.h"
 #include "platform/voice.h"
 #include "platform/wave_header.h"
-#include "shell/config_record.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
+#include "shell/files/config_record.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
 
 SoundBlock sound_block{};
 

@@ -6,9 +6,9 @@
 #include "platform/sound.h"
 #include "platform/soundset.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/mem_pool.h"
-#include "shell/scratch_cache.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/files/scratch_cache.h"
 
 SoundBank sound_bank = [] {
   SoundBank b{};

@@ -2,10 +2,10 @@
 
 #include "platform/sound.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/readbin.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/files/readbin.h"
 
 SoundSets sound_sets{};
 

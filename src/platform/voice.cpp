@@ -6,7 +6,7 @@
 
 #include "platform/sound.h"
 #include "platform/window.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 VoiceState voice_state{};
 

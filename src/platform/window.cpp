@@ -7,7 +7,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/palette.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/error_log.h"
-#include "shell/mem_pool.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_pool.h"
 
 ColourTreePool colour_tree_pool{};
 ColourTree colour_tree{};

@@ -5,7 +5,7 @@
 
 #include "d3d/texture.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

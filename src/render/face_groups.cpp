@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "alien/interpreter.h"
+#include "alien/script/interpreter.h"
 #include "level/traverse/arena.h"
 #include "level/effects/chunk.h"
 #include "shell/float_int.h"

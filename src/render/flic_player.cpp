@@ -4,8 +4,8 @@
 
 #include "render/flic.h"
 #include "shell/bytes.h"
-#include "shell/data_paths.h"
-#include "shell/mem_pool.h"
+#include "shell/files/data_paths.h"
+#include "shell/memory/mem_pool.h"
 
 FlicBuffer flic_buffer{};
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/bytes.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "render/gif.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "d3d/texture.h"
 #include "render/overlay.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/mem_heap.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/program.h"
 
 MaterialState materials;

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/types.h"
 
 constexpr u32 MATERIAL_PLAIN = 0xFFFFFFFF;   // flags of a plain colour material

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "render/material.h"
-#include "shell/mem_heap.h"
-#include "shell/readbin.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/files/readbin.h"
 
 namespace {
 

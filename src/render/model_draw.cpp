@@ -4,7 +4,7 @@
 #include "render/sort_list.h"
 #include "render/triangle.h"
 #include "render/vertex_stack.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "render/material.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/mem_pool.h"
-#include "shell/scratch_cache.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/files/scratch_cache.h"
 
 OverlayState overlay;
 

@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/palette.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
 
 u8 system_palette[768] = {};

@@ -9,8 +9,8 @@
 #include "render/flat_fill.h"
 #include "render/projection.h"
 #include "render/triangle.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
 
 DrawMaterialTable draw_material_table;

@@ -4,7 +4,7 @@
 
 #include "render/screen_buffer.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 void draw_rle_screen(std::span<const u8> stream) {
   ByteReader r(stream);

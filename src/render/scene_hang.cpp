@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "alien/alien_draw.h"
+#include "alien/actors/alien_draw.h"
 #include "level/hero/damp_anim.h"
 #include "render/model.h"
 #include "render/scene_walk.h"

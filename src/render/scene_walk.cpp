@@ -8,7 +8,7 @@
 #include "render/sort_list.h"
 #include "render/triangle.h"
 #include "render/vertex_stack.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 i32 ObjectSortFlag = 1;
 i32 PartSplitFlag = 1;

@@ -9,7 +9,7 @@
 #include "render/raster_tables.h"
 #include "render/vertex.h"
 #include "render/view_target.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/program.h"
 
 u8* ScreenBuffer = nullptr;

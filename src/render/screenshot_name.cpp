@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "render/gif.h"
-#include "shell/error_log.h"
-#include "shell/file_io.h"
+#include "shell/run/error_log.h"
+#include "shell/files/file_io.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "render/triangle.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 SortList sort_list;
 

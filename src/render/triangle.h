@@ -4,7 +4,7 @@
 
 #include "render/material.h"
 #include "render/vertex.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 
 // The alternative span group: while `per_face` is non-zero, perspective
 // triangles use the two-point group. `enable` says whether faces may ask

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
 #include "shell/shell_state.h"
 
 VertexStack vertex_stack{{}, vertex_stack.records.data(), 0, 0, {}, {}};

@@ -1,3 +1,5 @@
+// Rooms of the shell: run/, memory/, files/, input/, menus/, screens/, saves/; the state they share is here.
+//
 // The shell's shared state: the two state bytes that choose what the main
 // loop runs, the quit flag, the level number and the development and test
 // switches set by the environment and the command line.

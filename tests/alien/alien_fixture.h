@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
-#include "alien/interpreter.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
+#include "alien/script/interpreter.h"
 #include "level/traverse/arena.h"
 #include "level/hero/hero.h"
 #include "mkdata/command_file_writer.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 

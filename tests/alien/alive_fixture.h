@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_create.h"
-#include "alien/alien_type.h"
-#include "alien_fixture.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_type.h"
+#include "alien/alien_fixture.h"
 #include "level/hero/bullet.h"
 #include "level/traverse/camera.h"
 #include "level/effects/chunk.h"

@@ -8,7 +8,7 @@
 #include "mkdata/sound_writer.h"
 #include "platform/sound.h"
 #include "platform/voice.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "support/headless_fixture.h"
 #include "support/sound_window.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "d3d_fixture.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

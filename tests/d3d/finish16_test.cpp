@@ -10,8 +10,8 @@
 #include "mkdata/flic_writer.h"
 #include "mkdata/sample_data.h"
 #include "render/screen_buffer.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 
 namespace {
 

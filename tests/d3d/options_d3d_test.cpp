@@ -13,11 +13,11 @@
 #include "mkdata/sample_data.h"
 #include "mkdata/writers.h"
 #include "platform/sound.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/menu.h"
-#include "shell/pointer.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/menus/menu.h"
+#include "shell/input/pointer.h"
 
 namespace {
 

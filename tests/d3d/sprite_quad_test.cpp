@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "alien/alien.h"
-#include "alien/alien_draw.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_draw.h"
+#include "alien/actors/alien_type.h"
 #include "d3d/emit.h"
 #include "d3d/texture.h"
 #include "d3d_fixture.h"
@@ -17,7 +17,7 @@
 #include "level/effects/chunk.h"
 #include "render/projection.h"
 #include "render/scene_walk.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

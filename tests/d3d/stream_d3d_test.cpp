@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "d3d/bg_surface.h"
 #include "d3d/emit.h"
 #include "d3d/view16.h"
@@ -14,7 +14,7 @@
 #include "platform/palette.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

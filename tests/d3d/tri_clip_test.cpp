@@ -4,7 +4,7 @@
 
 #include "d3d_fixture.h"
 #include "render/projection.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "golden_frames.h"
 #include "render/gif.h"
-#include "shell/mem_heap.h"
-#include "shell/save_file.h"
-#include "shell/save_game.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/saves/save_file.h"
+#include "shell/saves/save_game.h"
 #include "support/png_read.h"
 
 namespace fs = std::filesystem;

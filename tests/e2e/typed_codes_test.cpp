@@ -15,7 +15,7 @@
 
 #include "play_script.h"
 #include "sample_run.h"
-#include "shell/typed_codes.h"
+#include "shell/input/typed_codes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "render/screen_buffer.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/bytes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

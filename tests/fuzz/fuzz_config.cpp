@@ -7,10 +7,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "mkdata/writers.h"
-#include "shell/config_file.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
-#include "shell/pointer.h"
+#include "shell/files/config_file.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/input/pointer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/demo.h"
+#include "shell/saves/demo.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::sample_setup();

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/demo.h"
-#include "shell/save_game.h"
+#include "shell/saves/demo.h"
+#include "shell/saves/save_game.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/font_table.h"
-#include "shell/startup.h"
+#include "shell/files/font_table.h"
+#include "shell/run/startup.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

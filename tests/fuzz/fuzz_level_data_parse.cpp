@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "level/traverse/level_data.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_pool.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

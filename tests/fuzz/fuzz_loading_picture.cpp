@@ -5,9 +5,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "render/screen_buffer.h"
-#include "shell/loading_bar.h"
-#include "shell/mem_heap.h"
-#include "shell/readbin.h"
+#include "shell/screens/loading_bar.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/files/readbin.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

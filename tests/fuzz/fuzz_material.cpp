@@ -11,8 +11,8 @@
 #include "render/material.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_pool.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_pool.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/data_paths.h"
-#include "shell/save_game.h"
+#include "shell/files/data_paths.h"
+#include "shell/saves/save_game.h"
 #include "shell/shell_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

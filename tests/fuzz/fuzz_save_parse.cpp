@@ -14,9 +14,9 @@
 #include "level/traverse/camera.h"
 #include "level/saves/world_save.h"
 #include "shell/bytes.h"
-#include "shell/data_paths.h"
-#include "shell/save_file.h"
-#include "shell/save_game.h"
+#include "shell/files/data_paths.h"
+#include "shell/saves/save_file.h"
+#include "shell/saves/save_game.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init();

@@ -30,10 +30,10 @@
 #include "mkdata/writers.h"
 #include "render/gif.h"
 #include "shell/bytes.h"
-#include "shell/data_paths.h"
-#include "shell/file_io.h"
-#include "shell/save_file.h"
-#include "shell/save_game.h"
+#include "shell/files/data_paths.h"
+#include "shell/files/file_io.h"
+#include "shell/saves/save_file.h"
+#include "shell/saves/save_game.h"
 #include "shell/shell_state.h"
 
 namespace {

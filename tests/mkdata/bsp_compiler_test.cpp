@@ -18,8 +18,8 @@
 #include "render/triangle.h"
 #include "render/vertex_stack.h"
 #include "render_demo/arena_scene.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/random.h"
 
 namespace {

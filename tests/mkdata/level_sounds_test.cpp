@@ -9,14 +9,14 @@
 #include <iterator>
 #include <set>
 
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "mkdata/sample_data.h"
 #include "platform/sound_layer_fixture.h"
 #include "platform/soundbank.h"
 #include "platform/soundset.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/readbin.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/files/readbin.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "platform/sound.h"
 #include "platform/voice.h"
 #include "platform_fixture.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/pointer.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/input/pointer.h"
 #include "sys/wav.h"
 
 namespace {

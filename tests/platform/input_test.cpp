@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform_fixture.h"
-#include "shell/config_record.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "shell/files/config_record.h"
+#include "shell/input/keyboard.h"
+#include "shell/input/pointer.h"
 #include "sys/dik.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/palette.h"
 #include "platform/window.h"
 #include "render/screen_buffer.h"
-#include "shell/config_record.h"
-#include "shell/error_log.h"
+#include "shell/files/config_record.h"
+#include "shell/run/error_log.h"
 #include "shell/shell_state.h"
 #include "support/headless_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "level/traverse/camera.h"
 #include "platform/sound_layer_fixture.h"
 #include "platform/wave_header.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "sys/mixer.h"
 
 namespace {

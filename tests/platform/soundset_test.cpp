@@ -4,8 +4,8 @@
 
 #include "platform/sound_layer_fixture.h"
 #include "platform/soundbank.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "render_demo/alien_scene.h"
 #include "render_demo/arena_scene.h"
 #include "render_demo/demo_scene.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 #include "support/png_read.h"
 #include "sys/png.h"
 

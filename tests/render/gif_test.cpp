@@ -12,7 +12,7 @@
 
 #include "scratch_dir.h"
 #include "shell/bytes.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/random.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "render/delta_anim.h"
 #include "shell/bytes.h"
 #include "shell/data_fixture.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/program.h"
 
 using namespace raster_test;

@@ -9,7 +9,7 @@
 #include "mkdata/material_writer.h"
 #include "render/material.h"
 #include "shell/data_fixture.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "render/flat_fill.h"
 #include "render/projection.h"
 #include "render/triangle.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/shell_state.h"
 
 using namespace raster_test;

@@ -17,7 +17,7 @@
 #include "render/raster_tables.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/shell_state.h"
 
 namespace raster_test {

@@ -8,7 +8,7 @@
 #include "render/delta_anim.h"
 #include "render/material.h"
 #include "shell/data_fixture.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_pool.h"
 
 namespace {
 

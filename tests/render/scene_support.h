@@ -15,7 +15,7 @@
 #include "render/sort_list.h"
 #include "render/triangle.h"
 #include "render/vertex_stack.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace scene_test {
 

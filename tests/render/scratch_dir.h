@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/shell_state.h"
 
 class ScratchDir {

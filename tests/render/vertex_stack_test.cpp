@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "raster_support.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 using namespace raster_test;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "render/screen_buffer.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 
 class ViewTest : public ::testing::Test {

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "mkdata/writers.h"
-#include "shell/config_record.h"
-#include "shell/font_table.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/files/config_record.h"
+#include "shell/files/font_table.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 

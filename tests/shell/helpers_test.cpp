@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/name_compare.h"
+#include "shell/files/name_compare.h"
 #include "shell/vec_maths.h"
 
 TEST(NameCompare, ComparesAsTheTablesAndFilesNeed) {

@@ -14,13 +14,13 @@
 #include "mkdata/writers.h"
 #include "platform/sound_layer_fixture.h"
 #include "render/screen_buffer.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/menu.h"
-#include "shell/pointer.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/menus/menu.h"
+#include "shell/input/pointer.h"
 
 namespace front_end_test {
 

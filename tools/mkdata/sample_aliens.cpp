@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "alien/alien_targeting.h"
+#include "alien/motion/alien_targeting.h"
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_commands.h"
 

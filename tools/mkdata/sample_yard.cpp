@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdio>
 
-#include "alien/alien_targeting.h"
+#include "alien/motion/alien_targeting.h"
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_commands.h"
 #include "mkdata/sample_materials.h"

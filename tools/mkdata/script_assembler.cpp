@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "alien/opcodes.h"
+#include "alien/script/opcodes.h"
 
 namespace mkdata {
 

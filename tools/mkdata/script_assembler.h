@@ -2,7 +2,7 @@
 // command file, for the sample data and the tests.
 //
 // One statement a line; ';' starts a comment. A line may begin with a
-// label ("name:"). A statement is a command name (alien/opcodes.h) with its
+// label ("name:"). A statement is a command name (alien/script/opcodes.h) with its
 // operands, `EndRun` (the byte that ends a run), or a data directive:
 //   .u8 / .u16 / .u32 / .f32 N...   numbers (.u32 also takes labels)
 //   .name "TEXT"                    the text and its terminating zero

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "alien/alien_anim.h"
-#include "alien/alien_create.h"
-#include "alien/alien_draw.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_pose.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
-#include "alien/overlay_directory.h"
+#include "alien/actors/alien_anim.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_draw.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_pose.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
+#include "alien/actors/overlay_directory.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "mkdata/sample_commands.h"
 #include "render/material.h"
 #include "render/overlay.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace render_demo {
 

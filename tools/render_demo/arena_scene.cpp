@@ -21,7 +21,7 @@
 #include "render/triangle.h"
 #include "render/vertex_stack.h"
 #include "render_demo/demo_scene.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/program.h"
 #include "shell/vec_maths.h"
 

@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "alien/alien.h"
-#include "alien/alien_death.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_death.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/traverse/collision.h"
@@ -17,8 +17,8 @@
 #include "render/model.h"
 #include "render/overlay.h"
 #include "shell/float_int.h"
-#include "shell/name_compare.h"
-#include "shell/stats_screens.h"
+#include "shell/files/name_compare.h"
+#include "shell/screens/stats_screens.h"
 #include "shell/vec_maths.h"
 
 namespace {

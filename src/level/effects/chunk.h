@@ -1,3 +1,5 @@
+// Room level/effects: debris chunks, segments, fans, blasts, impact effects and shape sequences.
+//
 // Chunks: the short-lived pieces that fly about a traverse level (shards,
 // broken-off triangles, fragments of aliens and model parts, animated
 // sprites and segment ribbons). They come from a fixed pool of 96; each live

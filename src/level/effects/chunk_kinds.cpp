@@ -4,7 +4,7 @@
 
 #include "level/effects/chunk.h"
 #include "render/material.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/random.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // How chunks move: bouncing flight with gravity, trails and bubbles.
-#include "alien/alien_shot.h"
+#include "alien/special/alien_shot.h"
 #include "level/effects/chunk.h"
 #include "level/effects/fan.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "level/traverse/collision.h"
 #include "level/hero/hero.h"
 #include "level/effects/segment.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 ChunkState chunk_state{};
 

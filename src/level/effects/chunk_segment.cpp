@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_death.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_death.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
 #include "level/effects/chunk.h"
 #include "level/effects/fan.h"
 #include "level/hero/hero.h"
 #include "level/effects/segment.h"
-#include "shell/frame_clock.h"
-#include "shell/stats_screens.h"
+#include "shell/run/frame_clock.h"
+#include "shell/screens/stats_screens.h"
 #include "shell/vec_maths.h"
 
 namespace {

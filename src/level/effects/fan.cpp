@@ -5,8 +5,8 @@
 
 #include "level/effects/chunk.h"
 #include "level/traverse/traverse.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 
 FanState fan_state{};

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
-#include "shell/error_log.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
+#include "shell/run/error_log.h"
 
 SegmentPool segment_pool{};
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/alien_arena_move.h"
-#include "alien/alien_create.h"
-#include "alien/alien_lookup.h"
-#include "alien/alien_path.h"
-#include "alien/special_behaviours.h"
+#include "alien/special/alien_arena_move.h"
+#include "alien/actors/alien_create.h"
+#include "alien/script/alien_lookup.h"
+#include "alien/motion/alien_path.h"
+#include "alien/special/special_behaviours.h"
 #include "level/events/airstrike.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/collision.h"

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/hero/hero.h"
@@ -22,10 +22,10 @@
 #include "render/palette_fx.h"
 #include "render/polygon.h"
 #include "render/projection.h"
-#include "shell/controls.h"
+#include "shell/input/controls.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"

@@ -9,7 +9,7 @@
 #include "level/events/event_view.h"
 #include "level/hero/hero.h"
 #include "level/hero/sniper.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/vec_maths.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/events/airstrike.h"
 #include "level/traverse/arena.h"
 #include "level/events/event_view.h"
 #include "level/hero/hero.h"
-#include "shell/name_compare.h"
+#include "shell/files/name_compare.h"
 #include "shell/vec_maths.h"
 
 EventCameraState event_camera{};

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_draw.h"
-#include "alien/alien_frame.h"
-#include "alien/alien_pose.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_draw.h"
+#include "alien/actors/alien_frame.h"
+#include "alien/actors/alien_pose.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/effects/chunk.h"
@@ -20,8 +20,8 @@
 #include "render/matrix.h"
 #include "render/projection.h"
 #include "render/vertex_stack.h"
-#include "shell/error_log.h"
-#include "shell/name_compare.h"
+#include "shell/run/error_log.h"
+#include "shell/files/name_compare.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Room level/events: level events and their views, the air strike, the end-of-level tornado, the finish.
+//
 // Level-event views: scripted scenes in which a fixed or moving camera
 // watches one Alien (a gun turret, a boss, the ship of the finale) while the
 // hero stands still and only a chosen set of Aliens keeps moving. A script

@@ -1,3 +1,5 @@
+// Room level/fall: the free fall from space that begins the levels 1 to 5.
+//
 // The free-fall level (GameMode 2).
 #pragma once
 

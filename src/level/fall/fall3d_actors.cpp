@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/fall/fall3d_state.h"
 #include "level/effects/segment.h"
 #include "platform/sound.h"
 #include "render/matrix.h"
-#include "shell/bank.h"
-#include "shell/error_log.h"
+#include "shell/files/bank.h"
+#include "shell/run/error_log.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 

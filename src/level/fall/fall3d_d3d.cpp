@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "d3d/back_surface.h"
 #include "d3d/d3d_device.h"
 #include "d3d/exec_batch.h"
@@ -14,7 +14,7 @@
 #include "render/screen_buffer.h"
 #include "render/sprite_scaled.h"
 #include "render/view_target.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/program.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "alien/alien_draw.h"
+#include "alien/actors/alien_draw.h"
 #include "alien/alien_maths.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/camera.h"
 #include "level/fall/fall3d_d3d.h"
 #include "level/fall/fall3d_state.h"
@@ -23,10 +23,10 @@
 #include "render/shade_run_list.h"
 #include "render/sprite_scaled.h"
 #include "render/vertex.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/message_queue.h"
+#include "shell/run/frame_clock.h"
+#include "shell/screens/message_queue.h"
 #include "shell/program.h"
 
 FallDrawList fall_draw_list;

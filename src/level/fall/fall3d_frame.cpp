@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "alien/alien_anim.h"
+#include "alien/actors/alien_anim.h"
 #include "level/fall/fall3d.h"
 #include "level/fall/fall3d_state.h"
 #include "level/hero/hero.h"
@@ -17,7 +17,7 @@
 #include "render/matrix.h"
 #include "render/palette_fx.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 
 namespace {

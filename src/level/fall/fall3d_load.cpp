@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/camera.h"
 #include "level/fall/fall3d.h"
 #include "level/fall/fall3d_d3d.h"
@@ -22,15 +22,15 @@
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "render/sort_list.h"
-#include "shell/bank.h"
-#include "shell/config_record.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_pool.h"
-#include "shell/menu.h"
-#include "shell/message_queue.h"
+#include "shell/files/bank.h"
+#include "shell/files/config_record.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/menus/menu.h"
+#include "shell/screens/message_queue.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 FallState fall;
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <span>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "shell/types.h"
 
 struct AlienType;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "alien/alien_anim.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_anim.h"
+#include "alien/actors/alien_type.h"
 #include "level/fall/fall3d_state.h"
 #include "level/hero/hero.h"
 #include "level/hero/hero_walk.h"
@@ -15,10 +15,10 @@
 #include "platform/sound.h"
 #include "render/material.h"
 #include "render/matrix.h"
-#include "shell/controls.h"
-#include "shell/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/files/config_record.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "shell/vec_maths.h"
 

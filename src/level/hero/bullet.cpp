@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_arena_move.h"
-#include "alien/alien_create.h"
-#include "alien/alien_death.h"
-#include "alien/alien_lookup.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/special/alien_arena_move.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_death.h"
+#include "alien/script/alien_lookup.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena.h"
 #include "level/effects/blast.h"
 #include "level/traverse/camera.h"
@@ -24,9 +24,9 @@
 #include "platform/sound.h"
 #include "render/model.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/shell_state.h"
-#include "shell/stats_screens.h"
+#include "shell/screens/stats_screens.h"
 
 std::array<Bullet, BULLET_COUNT> bullets{};
 Bullet* current_bullet = nullptr;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "alien/alien_maths.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
 #include "d3d/backdrop_surfaces.h"
 #include "level/traverse/arena.h"
 #include "level/effects/blast.h"
@@ -27,11 +27,11 @@
 #include "render/scene_walk.h"
 #include "render/screen_buffer.h"
 #include "render/sort_list.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 BulletInsets bullet_insets{};
 

@@ -6,15 +6,15 @@
 
 #include "alien/alien.h"
 #include "alien/alien_maths.h"
-#include "alien/alien_path.h"
-#include "alien/command_file.h"
+#include "alien/motion/alien_path.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena.h"
 #include "level/effects/blast.h"
 #include "level/hero/bullet.h"
 #include "level/effects/fan.h"
 #include "level/hero/hero.h"
 #include "render/model.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include "render/palette_fx.h"
 #include "render/matrix.h"
 #include "render/projection.h"
-#include "shell/bank.h"
-#include "shell/controls.h"
-#include "shell/error_log.h"
+#include "shell/files/bank.h"
+#include "shell/input/controls.h"
+#include "shell/run/error_log.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/name_compare.h"
+#include "shell/run/frame_clock.h"
+#include "shell/files/name_compare.h"
 #include "shell/program.h"
 #include "shell/random.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 DampAnimState damp_anim{};
 

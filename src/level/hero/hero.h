@@ -1,3 +1,5 @@
+// Room level/hero: the hero, his control, movement, damage, rides, weapons and shots, sniper view, inventory, HUD.
+//
 // The hero's state: two records that the rest of level play reads and
 // writes directly, the Damp state codes with their priorities, and the
 // routines that belong to the records themselves (reset values, leaving the

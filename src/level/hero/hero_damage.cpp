@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "alien/alien.h"
-#include "alien/alien_death.h"
+#include "alien/actors/alien_death.h"
 #include "level/hero/hero.h"
 #include "level/level_samples.h"
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -30,10 +30,10 @@
 #include "level/traverse/traverse.h"
 #include "render/backdrop.h"
 #include "render/scene_walk.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/mem_pool.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 
 namespace {

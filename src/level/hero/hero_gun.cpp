@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/alien_death.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_death.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/traverse/collision.h"
@@ -14,8 +14,8 @@
 #include "level/traverse/traverse.h"
 #include "platform/force_feedback.h"
 #include "render/face_groups.h"
-#include "shell/frame_clock.h"
-#include "shell/stats_screens.h"
+#include "shell/run/frame_clock.h"
+#include "shell/screens/stats_screens.h"
 #include "shell/vec_maths.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "level/hero/hero.h"
 #include "level/hero/hero_control.h"
 #include "platform/sound.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 
 HeroSlideSounds hero_slide_sounds{};
 

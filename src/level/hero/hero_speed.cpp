@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "level/hero/hero_walk.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "level/hero/hero_control.h"
 #include "level/level_samples.h"
 #include "platform/sound.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "level/hero/inventory.h"
 #include "level/hero/sniper.h"
 #include "platform/force_feedback.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "render/screen_buffer.h"
 #include "render/view_target.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_pool.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 HudState hud{};
 

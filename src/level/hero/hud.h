@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/types.h"
 
 constexpr int HUD_IMAGES = 21;

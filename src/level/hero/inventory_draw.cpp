@@ -11,11 +11,11 @@
 #include "level/hero/sniper.h"
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 InventoryState inventory{};
 

@@ -1,7 +1,7 @@
 // A segment against an alien's model: taken into model space, tested
 // against every face of every part that is shown.
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/collision.h"
 
 namespace {

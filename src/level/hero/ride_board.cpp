@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/alien_death.h"
-#include "alien/alien_geometry.h"
-#include "alien/alien_path.h"
+#include "alien/actors/alien_death.h"
+#include "alien/motion/alien_geometry.h"
+#include "alien/motion/alien_path.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/traverse/camera.h"
@@ -25,10 +25,10 @@
 #include "level/hero/ride.h"
 #include "level/traverse/traverse.h"
 #include "platform/sound.h"
-#include "shell/controls.h"
+#include "shell/input/controls.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/name_compare.h"
+#include "shell/run/frame_clock.h"
+#include "shell/files/name_compare.h"
 #include "shell/shell_state.h"
 #include "shell/vec_maths.h"
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/alien_create.h"
-#include "alien/alien_death.h"
-#include "alien/alien_lookup.h"
-#include "alien/alien_pose.h"
-#include "alien/special_behaviours.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_death.h"
+#include "alien/script/alien_lookup.h"
+#include "alien/actors/alien_pose.h"
+#include "alien/special/special_behaviours.h"
 #include "level/effects/blast.h"
 #include "level/traverse/camera.h"
 #include "level/hero/hero.h"
@@ -18,10 +18,10 @@
 #include "level/hero/ride.h"
 #include "level/traverse/traverse.h"
 #include "platform/sound.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
-#include "shell/pointer.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/pointer.h"
 #include "shell/shell_state.h"
 
 RideState ride_state{};

@@ -10,7 +10,7 @@
 #include "level/traverse/traverse.h"
 #include "render/rle_shape.h"
 #include "shell/float_int.h"
-#include "shell/font_table.h"
+#include "shell/files/font_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/alien_geometry.h"
+#include "alien/motion/alien_geometry.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/collision.h"
 #include "level/effects/fan.h"
@@ -15,8 +15,8 @@
 #include "level/level_samples.h"
 #include "level/hero/ride.h"
 #include "platform/sound.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

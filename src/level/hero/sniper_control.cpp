@@ -21,10 +21,10 @@
 #include "platform/display.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
-#include "shell/pointer.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/pointer.h"
 
 namespace {
 

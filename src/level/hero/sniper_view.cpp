@@ -17,9 +17,9 @@
 #include "platform/sound.h"
 #include "render/palette_fx.h"
 #include "render/rle_screen.h"
-#include "shell/bank.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
+#include "shell/files/bank.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/effects/blast.h"
 #include "level/hero/bullet.h"
 #include "level/traverse/camera.h"
@@ -17,9 +17,9 @@
 #include "render/matrix.h"
 #include "render/model.h"
 #include "render/projection.h"
-#include "shell/frame_clock.h"
-#include "shell/name_compare.h"
-#include "shell/stereo_view.h"
+#include "shell/run/frame_clock.h"
+#include "shell/files/name_compare.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_save.h"
-#include "alien/alien_type.h"
+#include "alien/saves/alien_save.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/hero/bullet.h"
 #include "render/model.h"
-#include "shell/error_log.h"
-#include "shell/save_file.h"
+#include "shell/run/error_log.h"
+#include "shell/saves/save_file.h"
 
 namespace {
 

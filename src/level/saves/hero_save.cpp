@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "alien/alien_save.h"
+#include "alien/saves/alien_save.h"
 #include "level/traverse/arena.h"
 #include "level/hero/sniper.h"
-#include "shell/save_file.h"
+#include "shell/saves/save_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena.h"
 #include "level/hero/hero.h"
 #include "render/overlay.h"

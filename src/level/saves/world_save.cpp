@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena_switch.h"
 #include "level/hero/bullet.h"
 #include "level/hero/hero.h"
@@ -20,9 +20,9 @@
 #include "level/hero/sniper.h"
 #include "level/traverse/traverse.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/save_file.h"
-#include "shell/save_game.h"
+#include "shell/run/error_log.h"
+#include "shell/saves/save_file.h"
+#include "shell/saves/save_game.h"
 #include "shell/shell_state.h"
 
 namespace {

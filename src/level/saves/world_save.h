@@ -1,3 +1,5 @@
+// Room level/saves: the snapshot save, its packets of the hero, the world and the shots, and their tables.
+//
 // The world of a full snapshot: the running traverse level inside a save,
 // after its GAME packet.
 //
@@ -17,7 +19,7 @@
 
 #include <span>
 
-#include "alien/alien_save.h"
+#include "alien/saves/alien_save.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/effects/fan.h"

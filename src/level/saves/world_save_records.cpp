@@ -19,14 +19,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/hero/hero.h"
 #include "level/saves/world_save.h"
 #include "render/backdrop.h"
 #include "shell/shell_state.h"
-#include "shell/typed_codes.h"
+#include "shell/input/typed_codes.h"
 
 namespace {
 

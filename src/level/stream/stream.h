@@ -1,3 +1,5 @@
+// Room level/stream: the ride down the winding tube that follows each traverse level.
+//
 // The stream level (GameMode 5).
 #pragma once
 

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "alien/alien_anim.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_anim.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/hero/hero.h"
 #include "level/stream/stream_level.h"
 #include "platform/sound.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "render/vertex.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/types.h"
 
 // After the level's palette and pictures are loaded; fills the view with

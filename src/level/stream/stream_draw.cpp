@@ -8,7 +8,7 @@
 
 #include "alien/alien.h"
 #include "alien/alien_maths.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "d3d/tri_clip.h"
 #include "level/traverse/camera.h"
 #include "level/stream/stream_d3d.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_anim.h"
+#include "alien/actors/alien_anim.h"
 #include "level/traverse/camera.h"
 #include "level/hero/hero.h"
 #include "level/hero/hud.h"
@@ -18,8 +18,8 @@
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
 #include "render/palette_fx.h"
-#include "shell/frame_clock.h"
-#include "shell/message_queue.h"
+#include "shell/run/frame_clock.h"
+#include "shell/screens/message_queue.h"
 #include "shell/program.h"
 #include "shell/shell_state.h"
 

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_anim.h"
+#include "alien/actors/alien_anim.h"
 #include "level/hero/hero.h"
 #include "level/stream/stream_level.h"
 #include "platform/force_feedback.h"
 #include "platform/sound.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 

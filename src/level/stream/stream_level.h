@@ -6,7 +6,7 @@
 #include <array>
 
 #include "render/matrix.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/types.h"
 
 struct Alien;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/camera.h"
 #include "level/hero/hud.h"
 #include "level/stream/stream.h"
@@ -21,15 +21,15 @@
 #include "render/palette_fx.h"
 #include "render/projection.h"
 #include "render/screen_buffer.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/bytes.h"
-#include "shell/config_record.h"
-#include "shell/error_log.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_pool.h"
-#include "shell/message_queue.h"
+#include "shell/files/config_record.h"
+#include "shell/run/error_log.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/screens/message_queue.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "shell/bytes.h"
-#include "shell/error_log.h"
-#include "shell/mem_heap.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

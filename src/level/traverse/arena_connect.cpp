@@ -3,7 +3,7 @@
 // kinds and the same id (1000 + the connection number). Pairing them turns
 // each id into the index of the arena on the other side.
 #include "level/traverse/arena.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 namespace {
 

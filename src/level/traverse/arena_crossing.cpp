@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "alien/alien.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_motion.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/motion/alien_motion.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"

@@ -4,10 +4,10 @@
 #include <array>
 
 #include "alien/alien.h"
-#include "alien/alien_draw.h"
-#include "alien/alien_pose.h"
-#include "alien/alien_targeting.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_draw.h"
+#include "alien/actors/alien_pose.h"
+#include "alien/motion/alien_targeting.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_draw.h"
 #include "level/hero/bullet.h"
@@ -23,7 +23,7 @@
 #include "render/matrix.h"
 #include "render/projection.h"
 #include "render/vertex_stack.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "alien/alien_arena_move.h"
+#include "alien/special/alien_arena_move.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
@@ -14,7 +14,7 @@
 #include "render/overlay.h"
 #include "render/palette_fx.h"
 #include "shell/bytes.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 ArenaStreamState arena_stream{};
 

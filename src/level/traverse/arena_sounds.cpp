@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
 #include "platform/sound.h"
 #include "platform/soundbank.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

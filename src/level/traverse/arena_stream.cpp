@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "alien/alien_arena_move.h"
-#include "alien/alien_create.h"
-#include "alien/alien_frame.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/special/alien_arena_move.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_frame.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
@@ -20,7 +20,7 @@
 #include "render/face_groups.h"
 #include "render/material.h"
 #include "render/overlay.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
-#include "shell/error_log.h"
-#include "shell/name_compare.h"
+#include "shell/run/error_log.h"
+#include "shell/files/name_compare.h"
 
 ArenaTable arena_table{};
 

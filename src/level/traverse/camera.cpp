@@ -14,8 +14,8 @@
 #include "level/hero/sniper.h"
 #include "level/traverse/traverse.h"
 #include "shell/float_int.h"
-#include "shell/frame_clock.h"
-#include "shell/typed_codes.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/typed_codes.h"
 #include "shell/vec_maths.h"
 
 CameraBlock camera_block{};

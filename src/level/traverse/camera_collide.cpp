@@ -18,7 +18,7 @@
 #include "level/hero/hero.h"
 #include "level/hero/hero_control.h"
 #include "render/boxes.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/vec_maths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/bytes.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 
 LevelData level_data{};
 

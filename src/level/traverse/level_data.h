@@ -29,7 +29,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/mem_pool.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/types.h"
 
 constexpr int LEVEL_START_BYTES = 116;

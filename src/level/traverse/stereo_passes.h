@@ -3,7 +3,7 @@
 #pragma once
 
 #include "level/traverse/camera.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 // Draws the view with `draw`: once with the stereo view off; with it on,
 // for the left eye and then the right, the CameraBlock saved and moved to

@@ -1,3 +1,5 @@
+// Room level/traverse: the traverse level, its load and frame, arenas and their crossings, collision, the camera.
+//
 // The traverse level (GameMode 3).
 #pragma once
 
@@ -5,7 +7,7 @@
 #include <span>
 
 #include "render/backdrop.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/types.h"
 
 struct Alien;

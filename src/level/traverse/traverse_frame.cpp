@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "alien/alien_frame.h"
-#include "alien/alien_pool.h"
-#include "alien/interpreter.h"
+#include "alien/actors/alien_frame.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/script/interpreter.h"
 #include "d3d/backdrop_surfaces.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_draw.h"
@@ -51,19 +51,19 @@
 #include "render/screen_buffer.h"
 #include "render/sprite_scaled.h"
 #include "render/triangle.h"
-#include "shell/bank.h"
-#include "shell/cycle_counters.h"
-#include "shell/demo.h"
+#include "shell/files/bank.h"
+#include "shell/run/cycle_counters.h"
+#include "shell/saves/demo.h"
 #include "shell/float_int.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/message_queue.h"
-#include "shell/new_game.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/screens/message_queue.h"
+#include "shell/run/new_game.h"
 #include "shell/program.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
-#include "shell/typed_codes.h"
+#include "shell/run/stereo_view.h"
+#include "shell/input/typed_codes.h"
 
 namespace {
 

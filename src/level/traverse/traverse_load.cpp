@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
@@ -42,19 +42,19 @@
 #include "render/palette_fx.h"
 #include "render/projection.h"
 #include "render/triangle.h"
-#include "shell/bank.h"
-#include "shell/config_record.h"
-#include "shell/data_paths.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/loading_bar.h"
-#include "shell/mem_heap.h"
-#include "shell/menu.h"
-#include "shell/message_queue.h"
+#include "shell/files/bank.h"
+#include "shell/files/config_record.h"
+#include "shell/files/data_paths.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/screens/loading_bar.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/menus/menu.h"
+#include "shell/screens/message_queue.h"
 #include "shell/random.h"
-#include "shell/readbin.h"
+#include "shell/files/readbin.h"
 #include "shell/shell_state.h"
-#include "shell/typed_codes.h"
+#include "shell/input/typed_codes.h"
 
 TraverseState traverse{};
 LevelSamples level_samples{};

@@ -1,8 +1,8 @@
 #include "level/traverse/traverse_services.h"
 
-#include "alien/alien_frame.h"
-#include "alien/alien_pool.h"
-#include "alien/interpreter.h"
+#include "alien/actors/alien_frame.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/script/interpreter.h"
 #include "level/traverse/arena_draw.h"
 #include "level/events/end_level.h"
 #include "level/hero/hero.h"
@@ -14,10 +14,10 @@
 #include "platform/palette.h"
 #include "platform/sound.h"
 #include "render/backdrop.h"
-#include "shell/frame_clock.h"
-#include "shell/keyboard.h"
-#include "shell/new_game.h"
-#include "shell/typed_codes.h"
+#include "shell/run/frame_clock.h"
+#include "shell/input/keyboard.h"
+#include "shell/run/new_game.h"
+#include "shell/input/typed_codes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "level/effects/blast.h"
 #include "level/hero/hero.h"
 #include "level/hero/weapon_fixture.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 
 namespace {
 

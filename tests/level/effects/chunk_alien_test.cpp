@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/effects/chunk_fixture.h"
 #include "level/traverse/collision.h"
 #include "shell/vec_maths.h"

@@ -16,7 +16,7 @@
 #include "render/projection.h"
 #include "render/screen_buffer.h"
 #include "render/vertex_stack.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
 
 class ChunkTest : public LevelTest {

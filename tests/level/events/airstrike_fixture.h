@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "alien/motion_fixture.h"
+#include "alien/motion/motion_fixture.h"
 #include "level/events/airstrike.h"
 #include "level/hero/sniper.h"
 #include "mkdata/anim_writer.h"
@@ -22,11 +22,11 @@
 #include "render/projection.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/bank.h"
+#include "shell/files/bank.h"
 #include "shell/bytes.h"
-#include "shell/keyboard.h"
-#include "shell/mem_pool.h"
-#include "shell/stereo_view.h"
+#include "shell/input/keyboard.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/run/stereo_view.h"
 
 // One presented frame of the cut-scene.
 struct StrikeShot {

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "level/events/airstrike_fixture.h"
-#include "alien/alien_arena_move.h"
-#include "alien/alien_path.h"
-#include "alien/special_behaviours.h"
+#include "alien/special/alien_arena_move.h"
+#include "alien/motion/alien_path.h"
+#include "alien/special/special_behaviours.h"
 
 namespace {
 

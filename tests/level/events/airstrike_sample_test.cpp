@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/alien_arena_move.h"
-#include "alien/alien_type.h"
+#include "alien/special/alien_arena_move.h"
+#include "alien/actors/alien_type.h"
 #include "level/events/airstrike.h"
-#include "shell/keyboard.h"
+#include "shell/input/keyboard.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/events/end_level.h"
 #include "level/hero/hero_fixture.h"
 #include "render/palette_fx.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "shell/input/keyboard.h"
+#include "shell/input/pointer.h"
 #include "shell/random.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/events/event_view.h"
@@ -21,9 +21,9 @@
 #include "render/projection.h"
 #include "render/triangle.h"
 #include "render/vertex.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 #include "shell/random.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

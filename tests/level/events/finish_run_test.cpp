@@ -12,10 +12,10 @@
 #include "platform/platform_fixture.h"
 #include "platform/voice.h"
 #include "render/screen_buffer.h"
-#include "shell/frame_clock.h"
-#include "shell/main_loop.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/run/frame_clock.h"
+#include "shell/run/main_loop.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 
 namespace {
 

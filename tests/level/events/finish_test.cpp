@@ -16,10 +16,10 @@
 #include "mkdata/sample_data.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
-#include "shell/bank.h"
-#include "shell/config_record.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
+#include "shell/files/bank.h"
+#include "shell/files/config_record.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

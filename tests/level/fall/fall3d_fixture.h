@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/fall/fall3d.h"
 #include "level/fall/fall3d_state.h"
 #include "level/hero/hero.h"
@@ -21,10 +21,10 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/random.h"
 
 namespace fall_test {

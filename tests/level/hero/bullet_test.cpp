@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "alien/alien_save.h"
+#include "alien/saves/alien_save.h"
 #include "alien/alien_maths.h"
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "level/effects/blast.h"
 #include "level/hero/bullet.h"
 #include "level/hero/bullet_inset.h"
@@ -17,7 +17,7 @@
 #include "mkdata/shape_sequence_writer.h"
 #include "shell/bytes.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "level/hero/weapon_fixture.h"
 #include "mkdata/shape_sequence_writer.h"
 #include "shell/bytes.h"
-#include "shell/controls.h"
-#include "shell/stereo_view.h"
+#include "shell/input/controls.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/hero/damp_anim.h"
 #include "level/hero/hero_fixture.h"
 #include "level/hero/ride.h"
-#include "shell/demo.h"
-#include "shell/error_log.h"
+#include "shell/saves/demo.h"
+#include "shell/run/error_log.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "alien/sound_fixture.h"
 #include "level/hero/hero.h"
 #include "level/level_samples.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "shell/shell_state.h"
 
 namespace {

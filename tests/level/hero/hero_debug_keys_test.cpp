@@ -12,8 +12,8 @@
 #include "level/traverse/traverse.h"
 #include "render/backdrop.h"
 #include "render/scene_walk.h"
-#include "shell/error_log.h"
-#include "shell/keyboard.h"
+#include "shell/run/error_log.h"
+#include "shell/input/keyboard.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "level/level_samples.h"
 #include "level/hero/sniper.h"
 #include "platform/sound.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
-#include "shell/frame_clock.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
+#include "shell/run/frame_clock.h"
 #include "shell/shell_state.h"
 
 class HeroTest : public ::testing::Test {

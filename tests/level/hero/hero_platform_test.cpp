@@ -2,9 +2,9 @@
 // part lies under his feet within reach, found by the vertical probe.
 #include <gtest/gtest.h>
 
-#include "alien/alien_create.h"
-#include "alien/alien_pose.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_pose.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {

@@ -15,7 +15,7 @@
 #include "level/hero/sniper.h"
 #include "platform/sound.h"
 #include "shell/bytes.h"
-#include "shell/save_file.h"
+#include "shell/saves/save_file.h"
 #include "support/temp_dir.h"
 
 namespace {

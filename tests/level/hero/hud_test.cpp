@@ -11,7 +11,7 @@
 #include "level/traverse/traverse.h"
 #include "level/hero/weapon_fixture.h"
 #include "shell/shell_state.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the cow drop and the icon row.
 #include <gtest/gtest.h>
 
-#include "alien/alien_create.h"
+#include "alien/actors/alien_create.h"
 #include "level/hero/hud.h"
 #include "level/hero/inventory.h"
 #include "level/hero/sniper.h"
@@ -11,8 +11,8 @@
 #include "shell/bytes.h"
 #include "level/hero/weapon_fixture.h"
 #include "mkdata/shape_sequence_writer.h"
-#include "shell/config_record.h"
-#include "shell/controls.h"
+#include "shell/files/config_record.h"
+#include "shell/input/controls.h"
 #include "shell/shell_state.h"
 
 namespace {

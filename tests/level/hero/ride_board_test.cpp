@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "alien/alien.h"
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "alien/sound_fixture.h"
 #include "level/hero/hero_fixture.h"
 #include "level/hero/ride.h"

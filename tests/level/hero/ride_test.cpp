@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "alien/alien.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "alien/sound_fixture.h"
 #include "level/hero/hero_fixture.h"
 #include "level/hero/hud.h"
@@ -16,7 +16,7 @@
 #include "mkdata/shape_writer.h"
 #include "level/hero/ride.h"
 #include "level/hero/weapon_fixture.h"
-#include "shell/pointer.h"
+#include "shell/input/pointer.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "platform/palette.h"
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
-#include "shell/bank.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/pointer.h"
+#include "shell/files/bank.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/input/pointer.h"
 
 namespace {
 

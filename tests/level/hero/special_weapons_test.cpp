@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "alien/alien_create.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_create.h"
+#include "alien/actors/alien_type.h"
 #include "level/hero/bullet.h"
 #include "level/traverse/arena_draw.h"
 #include "level/hero/hero_control.h"
@@ -18,7 +18,7 @@
 #include "level/hero/special_weapons.h"
 #include "render/blend_table.h"
 #include "render/screen_buffer.h"
-#include "shell/controls.h"
+#include "shell/input/controls.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {

@@ -10,13 +10,13 @@
 
 #include "alien/alien.h"
 #include "alien/sound_fixture.h"
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/effects/chunk_fixture.h"
 #include "level/traverse/geometry_fixture.h"
 #include "platform/force_feedback.h"
 #include "render/model.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 class WeaponTest : public ChunkTest {
  protected:

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "alien/alien_save.h"
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/saves/alien_save.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/hero/bullet.h"
 #include "level/effects/fan.h"
 #include "level/saves/hero_save.h"
@@ -16,7 +16,7 @@
 #include "level/saves/world_save.h"
 #include "render/backdrop.h"
 #include "shell/bytes.h"
-#include "shell/typed_codes.h"
+#include "shell/input/typed_codes.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {

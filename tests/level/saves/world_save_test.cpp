@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_type.h"
-#include "alien/command_file.h"
+#include "alien/actors/alien_type.h"
+#include "alien/script/command_file.h"
 #include "level/hero/bullet.h"
 #include "level/effects/fan.h"
 #include "level/saves/world_save.h"
 #include "render/backdrop.h"
 #include "shell/bytes.h"
-#include "shell/data_paths.h"
-#include "shell/font_table.h"
-#include "shell/save_file.h"
-#include "shell/save_game.h"
-#include "shell/typed_codes.h"
+#include "shell/files/data_paths.h"
+#include "shell/files/font_table.h"
+#include "shell/saves/save_file.h"
+#include "shell/saves/save_game.h"
+#include "shell/input/typed_codes.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {

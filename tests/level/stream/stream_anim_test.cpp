@@ -4,8 +4,8 @@
 // once the dog's frame passes 80 (or its animation has played out).
 #include <gtest/gtest.h>
 
-#include "alien/alien_anim.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_anim.h"
+#include "alien/actors/alien_type.h"
 #include "mkdata/anim_writer.h"
 #include "shell/bytes.h"
 #include "level/stream/stream_fixture.h"

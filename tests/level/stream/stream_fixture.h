@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/hero/hero.h"
 #include "level/stream/stream.h"
 #include "level/stream/stream_level.h"
@@ -19,9 +19,9 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/random.h"
 
 namespace stream_test {

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "alien/alien_maths.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/camera.h"
 #include "render/projection.h"
 #include "platform/sound.h"
 #include "render/blend_table.h"
-#include "shell/bank.h"
-#include "shell/message_queue.h"
-#include "shell/stereo_view.h"
+#include "shell/files/bank.h"
+#include "shell/screens/message_queue.h"
+#include "shell/run/stereo_view.h"
 #include "level/hero/hud.h"
 #include "level/stream/stream_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "mkdata/arena_writer.h"
-#include "shell/mem_heap.h"
+#include "shell/memory/mem_heap.h"
 
 namespace {
 

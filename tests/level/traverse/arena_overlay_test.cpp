@@ -20,7 +20,7 @@
 #include "platform/sound.h"
 #include "platform/voice.h"
 #include "platform/window.h"
-#include "shell/config_record.h"
+#include "shell/files/config_record.h"
 #include "support/headless_fixture.h"
 #include "support/sound_window.h"
 #include "platform/palette.h"
@@ -30,7 +30,7 @@
 #include "render/palette_fx.h"
 #include "shell/bytes.h"
 #include "shell/data_fixture.h"
-#include "shell/error_log.h"
+#include "shell/run/error_log.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
 #include "platform/sound_layer_fixture.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-#include "alien/alien_pool.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_pool.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena_switch.h"
 #include "level/traverse/traverse_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "level/hero/hero.h"
 #include "level/hero/sniper.h"
 #include "level/traverse/traverse.h"
-#include "shell/frame_clock.h"
+#include "shell/run/frame_clock.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "level/traverse/arena.h"
 #include "level/traverse/level_data.h"
 #include "mkdata/level_writer.h"
-#include "shell/error_log.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/run/error_log.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 #include "support/temp_dir.h"
 

@@ -16,11 +16,11 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/config_record.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
+#include "shell/files/config_record.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
 #include "shell/shell_state.h"
 
 class LevelPlayTest : public SoundLayerTest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "alien/alien_pool.h"
+#include "alien/actors/alien_pool.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/traverse/camera.h"
@@ -30,11 +30,11 @@
 #include "render/palette_fx.h"
 #include "render/screen_buffer.h"
 #include "render/span_fill.h"
-#include "shell/font_table.h"
-#include "shell/frame_clock.h"
-#include "shell/mem_heap.h"
-#include "shell/mem_pool.h"
-#include "shell/overlay_services.h"
+#include "shell/files/font_table.h"
+#include "shell/run/frame_clock.h"
+#include "shell/memory/mem_heap.h"
+#include "shell/memory/mem_pool.h"
+#include "shell/screens/overlay_services.h"
 
 namespace traverse_test {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "alien/alien_create.h"
+#include "alien/actors/alien_create.h"
 #include "alien/alien_maths.h"
-#include "alien/alien_type.h"
+#include "alien/actors/alien_type.h"
 #include "level/traverse/arena_draw.h"
 #include "level/hero/bullet.h"
 #include "level/hero/bullet_inset.h"
@@ -23,7 +23,7 @@
 #include "render/projection.h"
 #include "render/scene_walk.h"
 #include "level/traverse/traverse_fixture.h"
-#include "shell/stereo_view.h"
+#include "shell/run/stereo_view.h"
 
 namespace traverse_test {
 namespace {

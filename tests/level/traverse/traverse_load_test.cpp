@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "alien/command_file.h"
+#include "alien/script/command_file.h"
 #include "platform/window.h"
 #include "level/hero/damp_anim.h"
 #include "level/hero/inventory.h"
@@ -16,8 +16,8 @@
 #include "render/blend_table.h"
 #include "render/material.h"
 #include "render/overlay.h"
-#include "shell/bank.h"
-#include "shell/loading_bar.h"
+#include "shell/files/bank.h"
+#include "shell/screens/loading_bar.h"
 #include "shell/random.h"
 #include "level/traverse/traverse_fixture.h"
 

@@ -1,0 +1,3 @@
+#include "shell/run/stereo_view.h"
+
+StereoState stereo{};

@@ -1,3 +1,0 @@
-#include "shell/stereo_view.h"
-
-StereoState stereo{};
