@@ -195,7 +195,7 @@ constexpr Handled HANDLED_SECOND_RANGE[] = {
     {140, command_set_group_material},      {142, command_create_fan},
     {143, command_remove_fan},              {144, command_create_fan_box},
     {145, command_set_fan_strength},        {146, command_create_directional_fan},
-    {147, command_remove_fan},              {148, command_set_fan_strength},
+    {147, command_remove_fan_cmd},          {148, command_set_fan_strength_cmd},
     {162, command_set_arena_counter},       {168, command_set_group_state_byte},
     {173, command_teleport_hero_by},        {181, command_show_meter},
     {190, command_enable_fan},              {194, command_set_group_states_near_hero},

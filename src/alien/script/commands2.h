@@ -118,9 +118,11 @@ void command_break_group_aimed(ScriptRun& run);         // 138
 void command_break_group_up(ScriptRun& run);            // 139
 void command_set_group_material(ScriptRun& run);        // 140
 void command_create_fan(ScriptRun& run);                // 142
-void command_remove_fan(ScriptRun& run);                // 143, 147
+void command_remove_fan(ScriptRun& run);                // 143
+void command_remove_fan_cmd(ScriptRun& run);            // 147
 void command_create_fan_box(ScriptRun& run);            // 144
-void command_set_fan_strength(ScriptRun& run);          // 145, 148
+void command_set_fan_strength(ScriptRun& run);          // 145
+void command_set_fan_strength_cmd(ScriptRun& run);      // 148
 void command_create_directional_fan(ScriptRun& run);    // 146
 void command_set_arena_counter(ScriptRun& run);         // 162
 void command_set_group_state_byte(ScriptRun& run);      // 168

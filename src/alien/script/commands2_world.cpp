@@ -214,10 +214,25 @@ void command_create_fan(ScriptRun& run) {
   if (!run.fault) fan_at_hotspot(hot_spot, name, b, run.alien->arena, c, strength);
 }
 
-void command_remove_fan(ScriptRun& run) {
+namespace {
+
+// The fan commands of both pairs read the same operands; the later pair goes
+// through the fans' command forwarders.
+void remove_fan_with(ScriptRun& run, void (*remove)(const char*, Arena*)) {
   const char* name = read_name(run);
-  if (!run.fault) fan_remove(name, run.alien->arena);
+  if (!run.fault) remove(name, run.alien->arena);
 }
+
+void set_fan_strength_with(ScriptRun& run, void (*set)(const char*, Arena*, f32, f32)) {
+  const char* name = read_name(run);
+  const f32 strength = read_f32(run), time = read_f32(run);
+  if (!run.fault) set(name, run.alien->arena, strength, time);
+}
+
+}  // namespace
+
+void command_remove_fan(ScriptRun& run) { remove_fan_with(run, fan_remove); }
+void command_remove_fan_cmd(ScriptRun& run) { remove_fan_with(run, fan_remove_cmd); }
 
 void command_create_fan_box(ScriptRun& run) {
   const char* name = read_name(run);
@@ -228,11 +243,8 @@ void command_create_fan_box(ScriptRun& run) {
   if (!run.fault) fan_create_at(name, run.alien->arena, b, box, c, strength);
 }
 
-void command_set_fan_strength(ScriptRun& run) {
-  const char* name = read_name(run);
-  const f32 strength = read_f32(run), time = read_f32(run);
-  if (!run.fault) fan_set_strength(name, run.alien->arena, strength, time);
-}
+void command_set_fan_strength(ScriptRun& run) { set_fan_strength_with(run, fan_set_strength); }
+void command_set_fan_strength_cmd(ScriptRun& run) { set_fan_strength_with(run, fan_set_strength_cmd); }
 
 void command_create_directional_fan(ScriptRun& run) {
   const u8 id = read_u8(run);
