@@ -1,4 +1,4 @@
-// Room alien/motion: motion modes, steering, steps, paths, targeting, sight and the geometry they share.
+// Room alien/motion: motion modes and the strafing run, steering, steps, paths, targeting, sight, model parts.
 //
 // Alien motion: the motion modes that steer an Alien each frame, the step
 // that moves it by its velocities through the arena with collision, and the

@@ -1,4 +1,4 @@
-// Room alien/special: behaviours besides the scripts: Bones, drops, doors, strafing, blown-off parts, arena moves.
+// Room alien/special: behaviours besides the scripts: Bones, drops, doors, blown-off parts, arena moves, shots.
 //
 // The special behaviours some aliens have besides their scripts: the
 // dropper, the Bones objects and the pickups and special drops.
