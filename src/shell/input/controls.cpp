@@ -121,11 +121,15 @@ void mouse_steering(bool side, f32 advance) {
   }
 }
 
-}  // namespace
+// What the keys, buttons and joystick ask of one frame, before scaling.
+struct Asked {
+  bool side = false, turbo = false;
+  f32 turn = 0.0f, pitch = 0.0f, strafe = 0.0f, advance = 0.0f;
+  bool turn_turbo = false, pitch_turbo = false, strafe_turbo = false;
+};
 
-void controls_read() {
-  const KeyFlags& k = key_flags;
-  // 1-2: the keys.
+// 1-2: the keys.
+void read_keys(const KeyFlags& k, Asked& a) {
   if (k.cmd_sturbo_hit) hero_damp.always_run = !hero_damp.always_run;
   C.jump = k.cmd_jump;
   C.sniper = k.cmd_sniper_hit;
@@ -138,11 +142,13 @@ void controls_read() {
   C.look_down = k.cmd_look_down;
   if (k.cmd_zoom_in) C.zoom_steps += 1;
   if (k.cmd_zoom_out) C.zoom_steps -= 1;
-  bool side = k.cmd_side != 0;
-  bool turbo = k.cmd_turbo || hero_damp.always_run;
-  f32 strafe = 0.0f, advance = 0.0f;
+  a.side = k.cmd_side != 0;
+  a.turbo = k.cmd_turbo || hero_damp.always_run;
+}
 
-  // 3: the button maps of the joystick and the mouse.
+// 3: the button maps of the joystick and the mouse. The sniper view
+// answers a button's press, not its hold.
+void read_buttons(Asked& a) {
   u32 sniper_button = 0;
   auto apply = [&](u32 mask) {
     if (mask & BUTTON_FIRE) C.fire = 1;
@@ -155,12 +161,12 @@ void controls_read() {
     if (mask & BUTTON_ITEM_PREV) C.item_prev = 1;
     if (mask & BUTTON_ZOOM_IN) C.zoom_steps += 1;
     if (mask & BUTTON_ZOOM_OUT) C.zoom_steps -= 1;
-    if (mask & BUTTON_SIDE) side = true;
-    if (mask & BUTTON_STRAFE_LEFT) strafe = -1.0f;
-    if (mask & BUTTON_STRAFE_RIGHT) strafe = 1.0f;
-    if (mask & BUTTON_FORWARD) advance = -1.0f;
-    if (mask & BUTTON_BACK) advance = 1.0f;
-    if (mask & BUTTON_TURBO) turbo = true;
+    if (mask & BUTTON_SIDE) a.side = true;
+    if (mask & BUTTON_STRAFE_LEFT) a.strafe = -1.0f;
+    if (mask & BUTTON_STRAFE_RIGHT) a.strafe = 1.0f;
+    if (mask & BUTTON_FORWARD) a.advance = -1.0f;
+    if (mask & BUTTON_BACK) a.advance = 1.0f;
+    if (mask & BUTTON_TURBO) a.turbo = true;
   };
   for (int i = 0; i < kJoystickButtons; ++i)
     if (joystick_state.buttons & (1u << i)) apply(u32(config.JoyWButtMapA[i]));
@@ -168,60 +174,60 @@ void controls_read() {
     if (pointer_state.buttons & (1 << i)) apply(u32(config.MouseWButtMapA[i]));
   if (sniper_button && !controls_state.sniper_button) C.sniper = 1;
   controls_state.sniper_button = sniper_button;
+}
 
-  // 4: turning.
-  f32 turn = 0.0f;
-  bool turn_turbo = turbo, pitch_turbo = turbo, strafe_turbo = turbo;
+// 4-6: turning, pitch (which moves the hero forward and back) and
+// strafing; a key wins over the joystick, and a joystick axis of a
+// digital joystick always turns fast.
+void read_axes(const KeyFlags& k, Asked& a) {
+  a.turn_turbo = a.pitch_turbo = a.strafe_turbo = a.turbo;
   bool found = false;
-  if (k.cmd_left && !side) {
-    turn = -1.0f;
-  } else if (k.cmd_right && !side) {
-    turn = 1.0f;
-  } else if (config.JoyOn && !side) {
-    turn = joystick_axis_for("A", "D", found);
-    if (found && config.JoyType) turn_turbo = true;
+  if (k.cmd_left && !a.side) {
+    a.turn = -1.0f;
+  } else if (k.cmd_right && !a.side) {
+    a.turn = 1.0f;
+  } else if (config.JoyOn && !a.side) {
+    a.turn = joystick_axis_for("A", "D", found);
+    if (found && config.JoyType) a.turn_turbo = true;
   }
-  // 5: pitch, which moves the hero forward and back.
-  f32 pitch = 0.0f;
   if (k.cmd_up) {
-    pitch = advance = -1.0f;
+    a.pitch = a.advance = -1.0f;
   } else if (k.cmd_down) {
-    pitch = advance = 1.0f;
+    a.pitch = a.advance = 1.0f;
   } else if (config.JoyOn) {
-    pitch = joystick_axis_for("B", "E", found);
-    if (found && config.JoyType) pitch_turbo = true;
-    if (std::fabs(advance) < std::fabs(pitch)) advance = pitch;
+    a.pitch = joystick_axis_for("B", "E", found);
+    if (found && config.JoyType) a.pitch_turbo = true;
+    if (std::fabs(a.advance) < std::fabs(a.pitch)) a.advance = a.pitch;
   }
-  // 6: strafing.
-  if ((k.cmd_left && side) || k.cmd_side_left) {
-    strafe = -1.0f;
-  } else if ((k.cmd_right && side) || k.cmd_side_right) {
-    strafe = 1.0f;
+  if ((k.cmd_left && a.side) || k.cmd_side_left) {
+    a.strafe = -1.0f;
+  } else if ((k.cmd_right && a.side) || k.cmd_side_right) {
+    a.strafe = 1.0f;
   } else if (config.JoyOn) {
-    const f32 v = side ? joystick_axis_for("CA", "FD", found) : joystick_axis_for("C", "F", found);
+    const f32 v = a.side ? joystick_axis_for("CA", "FD", found) : joystick_axis_for("C", "F", found);
     if (found) {
-      strafe = v;
-      if (config.JoyType) strafe_turbo = true;
+      a.strafe = v;
+      if (config.JoyType) a.strafe_turbo = true;
     }
   }
+}
+
+// 8: the values each mode reads, scaled from what was asked.
+void scale_values(const KeyFlags& k, const Asked& a) {
+  const f32 turn = a.turn, pitch = a.pitch, strafe = a.strafe, advance = a.advance;
   const f32 steer = bigger(turn, strafe);
-
-  // 7: the mouse wheel.
-  if (config.MouseOn) mouse_zoom();
-
-  // 8: the scaled values.
   if (turn == 0.0f) {
     C.turn_a = C.turn_b = C.turn_c = C.turn_d = 0.0f;
   } else {
-    C.turn_a = turn * (turn_turbo ? 1.3f : 0.9f);
-    C.turn_b = turn * (turn_turbo ? 6.0f : 4.0f);
+    C.turn_a = turn * (a.turn_turbo ? 1.3f : 0.9f);
+    C.turn_b = turn * (a.turn_turbo ? 6.0f : 4.0f);
     C.turn_c = turn * 0.9f * 0.75f;
     C.turn_d = turn * 4.0f * 0.75f;
   }
   if (steer == 0.0f) {
     C.steer_a = C.steer_b = C.steer_roll = C.steer_c = C.steer_d = C.steer_e = 0.0f;
   } else {
-    const bool fast = turn_turbo || strafe_turbo;
+    const bool fast = a.turn_turbo || a.strafe_turbo;
     C.steer_a = steer * (fast ? 0.6f : 0.4f);
     C.steer_b = steer * (fast ? 6.0f : 4.0f);
     C.steer_roll = -steer * 45.0f;
@@ -232,37 +238,36 @@ void controls_read() {
   if (strafe == 0.0f) {
     C.strafe_a = C.strafe_b = 0.0f;
   } else {
-    C.strafe_a = strafe * (strafe_turbo ? 4.0f / 45.0f : 2.0f / 45.0f);
-    C.strafe_b = strafe * (strafe_turbo ? 4.0f / 3.0f : 2.0f / 3.0f);
+    C.strafe_a = strafe * (a.strafe_turbo ? 4.0f / 45.0f : 2.0f / 45.0f);
+    C.strafe_b = strafe * (a.strafe_turbo ? 4.0f / 3.0f : 2.0f / 3.0f);
   }
   if (advance == 0.0f) {
     C.advance_a = C.advance_b = C.advance_c = C.advance_d = C.advance_e = C.advance_lean = 0.0f;
     C.pitch_a = C.pitch_b = C.pitch_c = C.pitch_d = 0.0f;
-  } else {
-    if (pitch_turbo) {
-      C.advance_a = -advance * (4.0f / 45.0f);
-      C.advance_b = hero_damp.chute_open ? -advance : -advance * (4.0f / 3.0f);
-      C.pitch_a = pitch * 0.6f;
-      C.pitch_b = pitch * 6.0f;
-    } else {
-      C.advance_a = -advance * (2.0f / 45.0f);
-      C.advance_b = -advance * (2.0f / 3.0f);
-      C.pitch_a = pitch * 0.4f;
-      C.pitch_b = pitch * 4.0f;
-    }
-    C.advance_c = -advance * (2.0f / 45.0f) * 0.5f;
-    C.advance_d = -advance * (2.0f / 3.0f) * 0.5f;
-    C.advance_e = -advance * 0.05f;
-    C.pitch_c = pitch / 3.0f;
-    C.pitch_d = pitch * 10.0f;
-    C.advance_lean = pitch >= 0.0f ? -advance * 35.0f : -advance * 15.0f;
-    if (shell.debug_keys_m && k.tab_down) C.advance_a = C.advance_b = -advance * (20.0f / 3.0f);
+    return;
   }
+  if (a.pitch_turbo) {
+    C.advance_a = -advance * (4.0f / 45.0f);
+    C.advance_b = hero_damp.chute_open ? -advance : -advance * (4.0f / 3.0f);
+    C.pitch_a = pitch * 0.6f;
+    C.pitch_b = pitch * 6.0f;
+  } else {
+    C.advance_a = -advance * (2.0f / 45.0f);
+    C.advance_b = -advance * (2.0f / 3.0f);
+    C.pitch_a = pitch * 0.4f;
+    C.pitch_b = pitch * 4.0f;
+  }
+  C.advance_c = -advance * (2.0f / 45.0f) * 0.5f;
+  C.advance_d = -advance * (2.0f / 3.0f) * 0.5f;
+  C.advance_e = -advance * 0.05f;
+  C.pitch_c = pitch / 3.0f;
+  C.pitch_d = pitch * 10.0f;
+  C.advance_lean = pitch >= 0.0f ? -advance * 35.0f : -advance * 15.0f;
+  if (shell.debug_keys_m && k.tab_down) C.advance_a = C.advance_b = -advance * (20.0f / 3.0f);
+}
 
-  // 9: the mouse steers.
-  mouse_steering(side, advance);
-
-  // 10: zoom, counted back by the frame's steps.
+// 10: zoom, counted back by the frame's steps.
+void count_zoom() {
   if (C.zoom_steps > 0) {
     C.zoom_a = -0.01f;
     C.zoom_b = -0.15f;
@@ -274,6 +279,20 @@ void controls_read() {
   } else {
     C.zoom_a = C.zoom_b = 0.0f;
   }
+}
+
+}  // namespace
+
+void controls_read() {
+  const KeyFlags& k = key_flags;
+  Asked a;
+  read_keys(k, a);
+  read_buttons(a);
+  read_axes(k, a);
+  if (config.MouseOn) mouse_zoom();  // 7: the mouse wheel
+  scale_values(k, a);
+  mouse_steering(a.side, a.advance);  // 9: the mouse steers
+  count_zoom();
 }
 
 void controls_axes_endlevel() {
