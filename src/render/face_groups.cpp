@@ -1,3 +1,4 @@
+#include "alien/actors/alien_create.h"
 #include "render/face_groups.h"
 
 #include <algorithm>

@@ -40,3 +40,7 @@ Alien* explosion_alien(Arena* arena, const f32 point[3], f32 heading, f32 pitch,
 void arena_spawn_aliens(Arena* arena);
 // Plays the named sound (none or "" plays nothing) at the Alien's position.
 void alien_play_sound(const Alien& alien, const char* name);
+// Runs the command stream at `offset` of the command file on a scratch
+// Alien of the arena until it yields or ends; `byte` is handed to the
+// script as the kind of what started it.
+void run_commands_scratch(u32 offset, Arena* arena, u8 byte);

@@ -44,6 +44,8 @@ enum : u8 {
 void alien_motion(Alien* alien);
 // The per-frame move by `vel` and `anim_motion`, with collision.
 void alien_step(Alien* alien);
+// Gravity on the Alien's vertical speed while its gravity bit is set.
+void alien_gravity(Alien* alien);
 
 // Turns `heading` toward the point by at most 180 degrees a second; returns
 // the signed gap (-180..180) before the turn. A point straight above or

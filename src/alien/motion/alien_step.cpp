@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/special/alien_arena_move.h"
 #include "alien/actors/alien_death.h"
 #include "alien/motion/alien_motion.h"
 #include "alien/motion/alien_move.h"

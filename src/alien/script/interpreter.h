@@ -43,8 +43,3 @@ u32* flags_word_ref(Alien& alien, u8 scope);
 bool compare_by_kind(u8 kind, f32 a, f32 b, f32 c);
 // Reports "Gosub underflow on %s ID %d" at depth 0, else "Gosub overflow ...".
 void gosub_error(const Alien& alien);
-
-// Runs the command stream at `offset` of the command file on a scratch
-// Alien of the arena until it yields or ends; `byte` is handed to the
-// script as the kind of what started it.
-void run_commands_scratch(u32 offset, Arena* arena, u8 byte);

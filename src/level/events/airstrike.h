@@ -8,6 +8,8 @@
 
 #include "shell/types.h"
 
+struct Alien;
+
 // airstrike_run kinds.
 enum : i32 {
   AIRSTRIKE_WEAPON = 0,  // craft X_STRIKB with the level bank's animation
@@ -44,3 +46,8 @@ void fade_in_from_black(int steps);
 // The CameraBlock of the cut-scene: from `eye` looking at `target`, the
 // whole 600 x 360 view, world z up.
 void airstrike_camera_set(const f32 eye[3], const f32 target[3]);
+
+// Runs the air-strike cut-scene, then launches the strike plane at the point
+// the sniper view aims at; the plane, or none when the level has no
+// "X_STRIKE" type.
+Alien* airstrike_launch();

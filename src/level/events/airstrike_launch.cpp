@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "alien/alien.h"
-#include "alien/special/alien_arena_move.h"
 #include "alien/actors/alien_create.h"
 #include "alien/script/alien_lookup.h"
 #include "alien/motion/alien_path.h"

@@ -6,7 +6,6 @@
 
 #include "alien/alien.h"
 #include "alien/actors/alien_anim.h"
-#include "alien/special/alien_arena_move.h"
 #include "alien/motion/alien_motion.h"
 #include "alien/motion/alien_path.h"
 #include "alien/actors/alien_type.h"

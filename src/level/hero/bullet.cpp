@@ -1,12 +1,12 @@
 // Firing the special weapons and the per-frame step of a shot: its flight,
 // what it meets (aliens, walls, the ground) and how it ends.
+#include "level/events/airstrike.h"
 #include "level/hero/bullet.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/special/alien_arena_move.h"
 #include "alien/actors/alien_create.h"
 #include "alien/actors/alien_death.h"
 #include "alien/script/alien_lookup.h"

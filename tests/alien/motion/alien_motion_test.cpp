@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "alien/special/alien_arena_move.h"
 #include "alien/motion/alien_motion.h"
 #include "alien/motion/alien_move.h"
 #include "alien/motion/alien_targeting.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "level/events/airstrike.h"
 #include "level/events/airstrike_fixture.h"
 #include "alien/special/alien_arena_move.h"
 #include "alien/motion/alien_path.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "alien/alien.h"
-#include "alien/special/alien_arena_move.h"
 #include "alien/actors/alien_type.h"
 #include "level/events/airstrike.h"
 #include "shell/input/keyboard.h"
