@@ -36,8 +36,9 @@ int icon_pixels(const PngImage& img) {
 }  // namespace
 
 // Each frame of fire while rounds are left spends one and does six times
-// the damage: the soldier falls in five frames. The last round spent, the
-// gatling leaves the inventory row and the gun does its plain damage.
+// the damage: the soldier falls in five frames, and a kill pushes its
+// victim. The last round spent, the gatling leaves the inventory row and
+// the gun does its plain damage.
 TEST_P(GatlingPlay, TheGatlingsRoundsPowerTheGunUntilTheyAreSpent) {
   constexpr int kFire = PLAY_FROM + 30;
   PlayScript s = start_level('5');
@@ -69,6 +70,18 @@ TEST_P(GatlingPlay, TheGatlingsRoundsPowerTheGunUntilTheyAreSpent) {
     EXPECT_EQ(soldier->health, 24 - 6 * k) << (fired + k)->frame();
   }
   EXPECT_FALSE((fired + 4)->has("XG.0")) << trace_near(level, (fired + 4)->frame(), 1);
+  // The one standing at (30, 20) with 1 health, killed while the rounds
+  // last, is pushed on along the aim by the kill (the plain gun's kill
+  // leaves it where it fell).
+  const auto killed = std::find_if(fired, spent, [](const TraceFrame& f) {
+    const auto a = alien_in(f, "XG.2");
+    return a && a->health <= 0;
+  });
+  ASSERT_NE(killed, spent) << trace_near(level, fired->frame() + 10);
+  const auto pushed = alien_in(*(killed + 10), "XG.2");
+  ASSERT_TRUE(pushed) << trace_near(level, killed->frame() + 10, 1);
+  EXPECT_GT(pushed->x, 32.0) << trace_near(level, killed->frame() + 10, 10);
+  EXPECT_NEAR(pushed->y, 20.0, 0.01);
   // Then the plain gun, one damage a frame.
   ASSERT_GT(level.end() - spent, 20);
   for (auto f = spent + 1; f != spent + 21; ++f)
