@@ -119,12 +119,11 @@ struct HeroPlay {
   u8 weapon_wanted;  // 0..5
   u8 burst_left;
   f32 weapon_cooldown;
-  i32 gatling_ammo;
+  i32 gatling_ammo;  // the gatling's rounds: frame steps of the gun's power-up left
   i32 ammo[HERO_AMMO_KINDS];  // special weapons of kinds 1..5
   i32 deaths;       // raised by one each time the hero dies
   i32 strike_used;  // the air strike has been used on a level numbered 4 or above
   u32 level_result; // written when the level ends; its top three bits choose the debriefing
-  i32 power_up_timer;  // frame steps left of the gun's power-up
 };
 
 struct HeroDamp {

@@ -26,7 +26,7 @@ constexpr f32 AIM_SLACK = 140.0f;
 constexpr f32 AIM_MIN_SIZE = 10.0f;
 constexpr f32 AIM_CONE = 90.0f;
 constexpr i32 POWER_UP_FACTOR = 6;
-constexpr int POWER_UP_ITEM = 6;
+constexpr int POWER_UP_ITEM = 6;  // the gatling
 constexpr i32 UNDRAINED_HEALTH = 65000;
 constexpr u16 TARGET_BAR_MAX = 900;
 constexpr f32 KILL_PUSH = 20.0f;
@@ -141,7 +141,7 @@ void hit_target(const Target& t, const f32 aim[3], i32 damage) {
     return;
   }
   if (a.type) stats_count_kill(a.type->name);
-  if (hero_play.power_up_timer > 0) {
+  if (hero_play.gatling_ammo > 0) {
     const f32 d = std::max(distance(aim, t.point), 1e-3f);
     for (int k = 0; k < 3; ++k) a.vel[k] += KILL_PUSH * (t.point[k] - aim[k]) / d;
   }
@@ -155,12 +155,16 @@ void aliens_hero_pass() {
   if (hero_damp.control_alien && !(hero_damp.control_alien->flags[0] & RIDE_LETS_GUN_FIRE)) return;
   const f32 aim[3] = {hero_damp.pos.x, hero_damp.pos.y, hero_damp.pos.z + AIM_HEIGHT};
   i32 damage = main_clock.steps;
-  if (hero_play.power_up_timer > 0) {
-    hero_play.power_up_timer -= main_clock.steps;
+  // The gatling's rounds are the gun's power-up: while any are left, a frame
+  // of fire spends the frame's steps of them and does six times the damage;
+  // the last spent, the gatling item is used up and the gun's loop sound goes
+  // back to the plain gun's.
+  if (hero_play.gatling_ammo > 0) {
+    hero_play.gatling_ammo -= main_clock.steps;
     damage *= POWER_UP_FACTOR;
-    if (hero_play.power_up_timer <= 0) {
+    if (hero_play.gatling_ammo <= 0) {
       inventory_use_up(POWER_UP_ITEM);
-      hero_play.power_up_timer = 0;
+      hero_play.gatling_ammo = 0;
       hero_loop_sound(1);
     }
   }

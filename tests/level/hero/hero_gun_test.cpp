@@ -7,6 +7,7 @@
 #include "alien/actors/alien_create.h"
 #include "alien/actors/alien_pose.h"
 #include "alien/actors/alien_type.h"
+#include "level/hero/inventory.h"
 #include "level/traverse/traverse_fixture.h"
 
 namespace traverse_test {
@@ -77,11 +78,21 @@ TEST_F(HeroGun, AFiringGunDrainsTheNearestAlienAhead) {
   EXPECT_EQ(hero_damp.hits, main_clock.steps);
   EXPECT_EQ(hero_damp.target_alien, &near);
   EXPECT_EQ(hero_damp.target_time, 1.0f);
-  // The power-up makes each frame's damage six times the step.
-  hero_play.power_up_timer = 10;
+  // The gatling's rounds make each frame's damage six times the step and
+  // are spent by the step; the last spent, the gatling item is gone.
+  near.health = 60000;
+  inventory_add_item(6);
+  ASSERT_EQ(hero_play.item_count, 1);
+  const i32 rounds = hero_play.gatling_ammo;
+  ASSERT_GT(rounds, 0);
   aliens_hero_pass();
-  EXPECT_EQ(near.health, 100 - 7 * main_clock.steps);
-  EXPECT_EQ(hero_play.power_up_timer, 10 - main_clock.steps);
+  EXPECT_EQ(near.health, 60000 - 6 * main_clock.steps);
+  EXPECT_EQ(hero_play.gatling_ammo, rounds - main_clock.steps);
+  while (hero_play.gatling_ammo > 0) aliens_hero_pass();
+  EXPECT_EQ(hero_play.item_count, 0);
+  const i32 plain = near.health;
+  aliens_hero_pass();
+  EXPECT_EQ(near.health, plain - main_clock.steps);
 }
 
 TEST_F(HeroGun, ADrainedAlienIsKilled) {
