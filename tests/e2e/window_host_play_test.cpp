@@ -33,6 +33,7 @@ struct WindowCase {
   const char* name;
   const char* program;
   bool window;  // `debug`: a window on the desktop, else full screen
+  bool sound;   // false: the sound device cannot be opened
 };
 
 // The trace of a running program, read as it grows.
@@ -90,9 +91,15 @@ class WindowHostPlay : public SampleRun<::testing::TestWithParam<WindowCase>> {
     if (GetParam().window) args.insert(args.begin(), "debug");
     // The system's video libraries keep some allocations until the process
     // ends; they are not the game's to free.
-    game_ = start_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, args,
-                          {"ZUL_HOST=sdl", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "DISPLAY=" + desktop_.display(),
-                           "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0", "ZUL_TRACE=trace.txt"});
+    // No sound device: SDL's file output, at a place where no file can be
+    // made.
+    const std::vector<std::string> sound =
+        GetParam().sound ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
+                         : std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/sound.raw"};
+    std::vector<std::string> env{"ZUL_HOST=sdl",  "SDL_VIDEODRIVER=x11", "DISPLAY=" + desktop_.display(),
+                                 "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0", "ZUL_TRACE=trace.txt"};
+    env.insert(env.end(), sound.begin(), sound.end());
+    game_ = start_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, args, env);
   }
 
   bool game_running() {
@@ -176,6 +183,9 @@ double lit_share(const PngImage& img, int x0, int y0, int x1, int y1) {
 TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClosed) {
   const WindowCase& c = GetParam();
   trace_ = LiveTrace(data_ / "trace.txt");
+  // The player's own mouse map: the fourth (side) button takes the sniper
+  // view, as the mouse screen would write it.
+  std::ofstream(data_ / "ZUL.CFG", std::ios::app) << "MouseWButtMapD = 2\n";
   start_game();
 
   // The title, shown in the game's window: over the whole screen, or in a
@@ -253,7 +263,8 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
 
   if (!c.window) {
     // Full screen the mouse is the game's own device: the middle button
-    // takes the sniper view, and the wheel zooms it in and out.
+    // takes the sniper view, the wheel zooms it in and out, and the side
+    // button, which this player set to the sniper view too, leaves it.
     hold_until("mousedown", "mouseup", "2", [](const TraceFrame& f) { return f.integer("sniper") == 1; }, "the sniper view");
     frames_pass(10);
     for (const auto& [button, closer] : {std::pair{"4", true}, std::pair{"5", false}}) {
@@ -263,6 +274,7 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
       EXPECT_EQ(f.num("zoom") < from, closer) << "wheel button " << button << " from " << from << ": " << last_line();
       frames_pass(15);
     }
+    hold_until("mousedown", "mouseup", "8", [](const TraceFrame& f) { return f.integer("sniper") == 0; }, "the side button");
   }
 
   // What the window shows: the 640x480 display scaled with its aspect kept,
@@ -286,12 +298,13 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
   game_ = -1;
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no sound device; the game runs without sound") != std::string::npos, !c.sound) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowHostPlay,
-                         ::testing::Values(WindowCase{"swgame_full_screen", "swgame", false},
-                                           WindowCase{"swgame_window", "swgame", true},
-                                           WindowCase{"d3dgame_full_screen", "d3dgame", false}),
+                         ::testing::Values(WindowCase{"swgame_full_screen", "swgame", false, true},
+                                           WindowCase{"swgame_window", "swgame", true, true},
+                                           WindowCase{"d3dgame_full_screen_no_sound", "d3dgame", false, false}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 namespace {
