@@ -30,9 +30,10 @@ TEST_P(InputDevicesHeld, KeysAndMouseReachTheGameThroughItsWindow) {
   for (int f = kTurn; f <= kTurn + 20; f += 2) script += std::to_string(f) + " mouse 30 0 0\n";
   script += std::to_string(kFire) + " mouse 0 0 1\n" + std::to_string(kFire + 6) + " mouse 0 0 0\n";
   write_script(data_, script);
-  const RunResult r = run_program(swgame_path(), data_, {"-keysT"},
-                                  {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", std::string("ZUL_FAULTS=") + GetParam().fault,
-                                   "ZUL_FRAMES=" + std::to_string(kFire + 20)});
+  const RunResult r =
+      run_program(swgame_path(), data_, {"-keysT"},
+                  {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", std::string("ZUL_FAULTS=") + GetParam().fault,
+                   "ZUL_FRAMES=" + std::to_string(kFire + 20)});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const Trace level = trace_of_mode(read_trace(data_ / "trace.txt"), "traverse");
   ASSERT_FALSE(level.empty());

@@ -57,7 +57,8 @@ class LiveTrace {
       std::istringstream words(line);
       std::string word;
       while (words >> word)
-        if (const size_t eq = word.find('='); eq != std::string::npos) f.values[word.substr(0, eq)] = word.substr(eq + 1);
+        if (const size_t eq = word.find('='); eq != std::string::npos)
+          f.values[word.substr(0, eq)] = word.substr(eq + 1);
       frames_.push_back(std::move(f));
     }
   }
@@ -96,7 +97,7 @@ class WindowHostPlay : public SampleRun<::testing::TestWithParam<WindowCase>> {
     const std::vector<std::string> sound =
         GetParam().sound ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
                          : std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/sound.raw"};
-    std::vector<std::string> env{"ZUL_HOST=sdl",  "SDL_VIDEODRIVER=x11", "DISPLAY=" + desktop_.display(),
+    std::vector<std::string> env{"ZUL_HOST=sdl",    "SDL_VIDEODRIVER=x11",         "DISPLAY=" + desktop_.display(),
                                  "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0", "ZUL_TRACE=trace.txt"};
     env.insert(env.end(), sound.begin(), sound.end());
     game_ = start_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, args, env);
@@ -151,7 +152,7 @@ class WindowHostPlay : public SampleRun<::testing::TestWithParam<WindowCase>> {
   void key(const std::string& name) { press("keydown", "keyup", name); }
   // Holds a key or button until the game shows `ok`.
   TraceFrame hold_until(const std::string& down, const std::string& up, const std::string& name,
-                        const std::function<bool(const TraceFrame&)>& ok, const std::string& what) {
+                        const std::string& what, const std::function<bool(const TraceFrame&)>& ok) {
     EXPECT_TRUE(desktop_.xdotool({down, name}));
     const TraceFrame f = await(ok, what);
     EXPECT_TRUE(desktop_.xdotool({up, name}));
@@ -238,10 +239,9 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
   const TraceFrame start = frames_pass(40);
 
   // Up (an extended key) walks the hero ahead without turning him.
-  const TraceFrame walked = hold_until(
-      "keydown", "keyup", "Up",
-      [&](const TraceFrame& f) { return std::hypot(f.num("x") - start.num("x"), f.num("y") - start.num("y")) > 3.0; },
-      "the hero walking");
+  const TraceFrame walked = hold_until("keydown", "keyup", "Up", "the hero walking", [&](const TraceFrame& f) {
+    return std::hypot(f.num("x") - start.num("x"), f.num("y") - start.num("y")) > 3.0;
+  });
   EXPECT_EQ(walked.num("heading"), start.num("heading")) << last_line();
 
   // The pointer moved right turns him right.
@@ -257,15 +257,16 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
 
   // The left button fires; the right one jumps.
   const long long shots = frames_pass(1).integer("shots");
-  hold_until("mousedown", "mouseup", "1", [&](const TraceFrame& f) { return f.integer("shots") > shots; }, "a shot");
-  hold_until("mousedown", "mouseup", "3", [](const TraceFrame& f) { return f.integer("air") == 1; }, "a jump");
+  hold_until("mousedown", "mouseup", "1", "a shot", [&](const TraceFrame& f) { return f.integer("shots") > shots; });
+  hold_until("mousedown", "mouseup", "3", "a jump", [](const TraceFrame& f) { return f.integer("air") == 1; });
   await([](const TraceFrame& f) { return f.integer("air") == 0; }, "the landing");
 
   if (!c.window) {
     // Full screen the mouse is the game's own device: the middle button
     // takes the sniper view, the wheel zooms it in and out, and the side
     // button, which this player set to the sniper view too, leaves it.
-    hold_until("mousedown", "mouseup", "2", [](const TraceFrame& f) { return f.integer("sniper") == 1; }, "the sniper view");
+    hold_until("mousedown", "mouseup", "2", "the sniper view",
+               [](const TraceFrame& f) { return f.integer("sniper") == 1; });
     frames_pass(10);
     for (const auto& [button, closer] : {std::pair{"4", true}, std::pair{"5", false}}) {
       const double from = frames_pass(1).num("zoom");
@@ -274,7 +275,8 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
       EXPECT_EQ(f.num("zoom") < from, closer) << "wheel button " << button << " from " << from << ": " << last_line();
       frames_pass(15);
     }
-    hold_until("mousedown", "mouseup", "8", [](const TraceFrame& f) { return f.integer("sniper") == 0; }, "the side button");
+    hold_until("mousedown", "mouseup", "8", "the side button",
+               [](const TraceFrame& f) { return f.integer("sniper") == 0; });
   }
 
   // What the window shows: the 640x480 display scaled with its aspect kept,

@@ -112,8 +112,7 @@ class XDesktop {
     int fds[2];
     if (pipe(fds) != 0) return fail("no pipe");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    fds[1]);
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
     close(fds[1]);
     // The server writes the display number it took once it takes clients.
     std::string number;
@@ -134,8 +133,8 @@ class XDesktop {
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
                              "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
                              "</openbox_config>\n";
-    window_manager_ = spawn({"openbox", "--sm-disable", "--config-file", config.string(), "--startup",
-                             "touch " + ready.string()});
+    window_manager_ =
+        spawn({"openbox", "--sm-disable", "--config-file", config.string(), "--startup", "touch " + ready.string()});
     while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!std::filesystem::exists(ready)) return fail("openbox did not start");
