@@ -193,28 +193,37 @@ TEST_P(WindowHostPlay, APlayersKeysAndMouseDriveTheGameInItsWindowUntilItIsClose
   // window twice the display's size (the largest that fits the desktop
   // with its frame) in the middle of it.
   await([](const TraceFrame& f) { return f.mode() == "title"; }, "the title", true);
-  std::string window;
-  ASSERT_TRUE(desktop_.xdotool({"search", "--onlyvisible", "--name", "^ZUL$"}, &window));
-  window = window.substr(0, window.find('\n'));
-  std::string geometry;
-  ASSERT_TRUE(desktop_.xdotool({"getwindowgeometry", "--shell", window}, &geometry));
+  const int want_w = c.window ? 1280 : kScreenW, want_h = c.window ? 960 : kScreenH;
+  // The window manager frames the window (and takes it full screen) in its
+  // own time: its place is read until it has its size.
+  std::string window, geometry;
+  int x = -1, y = -1, w = -1, h = -1;
   auto value = [&geometry](const std::string& key) {
     const size_t at = geometry.find(key + "=");
     return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + key.size() + 1);
   };
-  const int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(e2e_seconds(30));
+  while ((w != want_w || h != want_h) && std::chrono::steady_clock::now() < deadline) {
+    if (window.empty() && desktop_.xdotool({"search", "--onlyvisible", "--name", "^ZUL$"}, &window))
+      window = window.substr(0, window.find('\n'));
+    if (!window.empty() && desktop_.xdotool({"getwindowgeometry", "--shell", window}, &geometry)) {
+      x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(window.empty()) << "no window named ZUL";
+  EXPECT_EQ(w, want_w) << geometry;
+  EXPECT_EQ(h, want_h) << geometry;
   if (c.window) {
-    EXPECT_EQ(w, 1280) << geometry;
-    EXPECT_EQ(h, 960) << geometry;
     EXPECT_NEAR(x + w / 2, kScreenW / 2, 16) << geometry;
     EXPECT_GE(y, 0) << geometry;
     EXPECT_LE(y + h, kScreenH) << geometry;
   } else {
-    EXPECT_EQ(w, kScreenW) << geometry;
-    EXPECT_EQ(h, kScreenH) << geometry;
     EXPECT_EQ(x, 0) << geometry;
     EXPECT_EQ(y, 0) << geometry;
   }
+  // The window has the keyboard, as the window manager gives it to a new one.
+  EXPECT_TRUE(desktop_.xdotool({"windowactivate", "--sync", window}));
   // The pointer over the middle of the window, as a player's would be.
   ASSERT_TRUE(desktop_.xdotool({"mousemove", "--window", window, std::to_string(w / 2), std::to_string(h / 2)}));
 
