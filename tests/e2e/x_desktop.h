@@ -95,10 +95,11 @@ class XDesktop {
     }
   }
 
-  // What this machine lacks for a desktop, or nothing.
-  static std::optional<std::string> missing(bool window_manager = true) {
-    std::vector<std::string> tools{"Xvfb", "xdotool", "import"};
-    if (window_manager) tools.push_back("openbox");
+  // What this machine lacks for a server, or for a desktop played on, or
+  // nothing.
+  static std::optional<std::string> missing(bool played = true) {
+    std::vector<std::string> tools{"Xvfb"};
+    if (played) tools.insert(tools.end(), {"openbox", "xdotool", "import"});
     for (const std::string& t : tools)
       if (program_on_path(t).empty()) return t + " is not installed (tools/setup.sh installs it)";
     return std::nullopt;
