@@ -3,9 +3,11 @@
 
 # libpng-dev: the captured frames; imagemagick: the tests read them back with
 # it; zlib1g-dev and console-setup-linux: mkdata's gzip reading and the
-# console fonts of the sample data; python3: the random-play test.
+# console fonts of the sample data; python3: the random-play test; xvfb,
+# openbox and xdotool: the window host's play test (a virtual desktop with a
+# window manager, and a player's keys and mouse on it).
 ZUL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick zlib1g-dev console-setup-linux python3)
+  imagemagick zlib1g-dev console-setup-linux python3 xvfb openbox xdotool)
 
 zul_install_packages() {
   local missing=()
