@@ -261,7 +261,9 @@ TEST_F(D3dMachines, TexturesThatCannotBeMadeLeaveTheWallsPlainAndSaySo) {
     bool sky;
   } cases[] = {
       {"vidmem_static", {"D3DERR_TEXTURE_LOAD_FAILED\n"}, true},
-      {"system_memory", {"Error making bg surfaces\n", "Error creating directdraw surface for texture\nDDERR_OUTOFMEMORY\n"}, false},
+      {"system_memory",
+       {"Error making bg surfaces\n", "Error creating directdraw surface for texture\nDDERR_OUTOFMEMORY\n"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.faults);

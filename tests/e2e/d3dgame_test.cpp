@@ -302,6 +302,47 @@ TEST(D3dgame, TheDirect3DScreenChangesItsOptionsRunsTheFeaturesTestAndKeepsTheWo
   fs::remove_all(dir);
 }
 
+TEST(D3dgame, TheDirect3DScreenFollowsThePointerAndClosingTheWindowEndsItsTestFirst) {
+  // On the Direct3D screen the pointer, pushed to the right and bottom edges
+  // and back onto "Max texture size", selects that row: Return steps the
+  // size, not the filter of the row selected before. Onto "Test", Return
+  // starts the features test, and the window closed during it ends the test
+  // (its picture freed) and then the program.
+  auto dir = e2e_dir("d3d_pointer");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  write_text(data / "input.txt",
+             "5 key SPACE down\n6 key SPACE up\n20 key DOWN down\n21 key DOWN up\n25 key DOWN down\n"
+             "26 key DOWN up\n30 key RETURN down\n31 key RETURN up\n40 key RETURN down\n41 key RETURN up\n"
+             "50 mouse 1000 1000 0\n60 mouse -290 -170 0\n70 key RETURN down\n71 key RETURN up\n"
+             "80 mouse 0 60 0\n85 key RETURN down\n86 key RETURN up\n120 quit\n");
+  RunResult r = run_program(d3dgame_path(), data, {"-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=300", "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  const Trace trace = read_trace(data / "trace.txt");
+  EXPECT_EQ(trace_at(trace, 65).integer("menu"), 14);
+  EXPECT_LT(trace.back().frame(), 130) << "closed";
+  // The values of rows 0 and 4, before and after the Return at 70.
+  const PngImage before = png_read_file(shot(data, 65).string()), after = png_read_file(shot(data, 75).string());
+  ASSERT_TRUE(before.ok && after.ok);
+  auto changed = [&](int row) {
+    int n = 0;
+    for (int y = 164 + 20 * row; y < 178 + 20 * row; ++y)
+      for (int x = 370; x < 620; ++x) {
+        const size_t at = (size_t(y) * 640 + size_t(x)) * 3;
+        n += before.pixels[at] != after.pixels[at];
+      }
+    return n;
+  };
+  EXPECT_GT(changed(4), 0) << "the size stepped";
+  EXPECT_EQ(changed(0), 0) << "the filter left as it was";
+  // The features test's first part fills much of the view with its band.
+  const Lit test = lit_pixels(png_read_file(shot(data, 110).string()));
+  EXPECT_GT(test.inside, 600 * 360 / 2);
+  fs::remove_all(dir);
+}
+
 TEST(D3dgame, TheViewIsDrawnUpToItsTopRowAndLeftColumn) {
   // Level 3, warp 2, into the hall and up to its north wall, which fills the
   // view. The view's top and left edges lie a twentieth of a pixel inside
