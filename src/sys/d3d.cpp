@@ -28,6 +28,33 @@ bool offered(const D3DSysDevice& d) { return !(is_hardware(d) && host_fault(SysF
 
 const D3DDEVICEDESC& working_desc(const D3DSysDevice& d) { return is_hardware(d) ? d.hardware : d.emulation; }
 
+// A hardware device as the machine's 3D card has it: what the card lacks
+// is taken out of its description and its texture formats.
+D3DSysDevice machine_device(D3DSysDevice d) {
+  if (!is_hardware(d)) return d;
+  for (D3DPRIMCAPS* caps : {&d.hardware.dpcTriCaps, &d.hardware.dpcLineCaps}) {
+    if (host_fault(SysFault::no_alpha_blend))
+      caps->dwShadeCaps &= ~DWORD(D3DPSHADECAPS_ALPHAFLATBLEND | D3DPSHADECAPS_ALPHAGOURAUDBLEND);
+    if (host_fault(SysFault::alpha_gouraud_only)) caps->dwShadeCaps &= ~DWORD(D3DPSHADECAPS_ALPHAFLATBLEND);
+    if (host_fault(SysFault::square_textures)) caps->dwTextureCaps |= D3DPTEXTURECAPS_SQUAREONLY;
+  }
+  const struct {
+    SysFault lacking;
+    DDPIXELFORMAT format;
+  } kinds[] = {{SysFault::no_8bit_textures, d3d_format_8bit()},
+               {SysFault::no_565_textures, d3d_format_565()},
+               {SysFault::no_1555_textures, d3d_format_1555()}};
+  int kept = 0;
+  for (int i = 0; i < d.format_count; ++i) {
+    bool lacking = false;
+    for (const auto& k : kinds)
+      lacking = lacking || (host_fault(k.lacking) && std::memcmp(&d.formats[i], &k.format, sizeof k.format) == 0);
+    if (!lacking) d.formats[kept++] = d.formats[i];
+  }
+  d.format_count = kept;
+  return d;
+}
+
 template <class T>
 T read_at(const std::vector<u8>& data, size_t at) {
   T v;
@@ -213,8 +240,9 @@ HRESULT d3d_create(IDirectDraw* dd, IDirect3D** out) {
 
 HRESULT IDirect3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
   if (!callback) return DDERR_INVALIDPARAMS;
+  if (host_fault(SysFault::enum_devices)) return DDERR_GENERIC;
   for (int i = 0; i < d3d_config.device_count; ++i) {
-    D3DSysDevice d = d3d_config.devices[i];
+    D3DSysDevice d = machine_device(d3d_config.devices[i]);
     if (!offered(d)) continue;
     if (callback(&d.guid, d.description, d.name, &d.hardware, &d.emulation, context) == D3DENUMRET_CANCEL) break;
   }
@@ -223,6 +251,8 @@ HRESULT IDirect3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context)
 
 HRESULT IDirect3D::CreateViewport(IDirect3DViewport** out, void*) {
   if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (host_fault(SysFault::create_viewport)) return DDERR_OUTOFMEMORY;
   auto* v = new IDirect3DViewport{};
   v->refs = 1;
   count_new();
@@ -232,6 +262,8 @@ HRESULT IDirect3D::CreateViewport(IDirect3DViewport** out, void*) {
 
 HRESULT IDirect3D::CreateMaterial(IDirect3DMaterial** out, void*) {
   if (!out) return DDERR_INVALIDPARAMS;
+  *out = nullptr;
+  if (host_fault(SysFault::create_material)) return D3DERR_MATERIAL_CREATE_FAILED;
   auto* m = new IDirect3DMaterial{};
   m->refs = 1;
   count_new();
@@ -250,7 +282,7 @@ ULONG IDirect3D::Release() {
 // --- viewports and materials ------------------------------------------------------------
 
 HRESULT IDirect3DViewport::SetViewport(D3DVIEWPORT* v) {
-  if (!v || !device) return D3DERR_SETVIEWPORTDATA_FAILED;
+  if (!v || !device || host_fault(SysFault::set_viewport)) return D3DERR_SETVIEWPORTDATA_FAILED;
   viewport = *v;
   viewport_set = true;
   return D3D_OK;
@@ -294,6 +326,7 @@ HRESULT d3d_device_create_on(IDirectDrawSurface* surface, const GUID& guid, IDir
     if (d3d_config.devices[i].guid == guid && offered(d3d_config.devices[i])) index = i;
   if (index < 0) return E_NOINTERFACE;
   if (!(surface->caps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+  if (host_fault(SysFault::create_device)) return DDERR_OUTOFVIDEOMEMORY;
   if (surface->bits != 16) return DDERR_INVALIDPIXELFORMAT;
   auto* d = new IDirect3DDevice{};
   d->refs = 1;
@@ -307,7 +340,8 @@ HRESULT d3d_device_create_on(IDirectDrawSurface* surface, const GUID& guid, IDir
 
 HRESULT IDirect3DDevice::EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callback, void* context) {
   if (!callback) return DDERR_INVALIDPARAMS;
-  const D3DSysDevice& d = d3d_config.devices[device_index];
+  if (host_fault(SysFault::enum_texture_formats)) return DDERR_GENERIC;
+  const D3DSysDevice d = machine_device(d3d_config.devices[device_index]);
   for (int i = 0; i < d.format_count; ++i) {
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;
@@ -322,6 +356,7 @@ HRESULT IDirect3DDevice::EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK call
 HRESULT IDirect3DDevice::AddViewport(IDirect3DViewport* v) {
   if (!v) return DDERR_INVALIDPARAMS;
   if (viewport) return DDERR_ALREADYINITIALIZED;
+  if (host_fault(SysFault::add_viewport)) return DDERR_INVALIDOBJECT;
   viewport = v;
   v->device = this;
   return D3D_OK;
@@ -330,7 +365,8 @@ HRESULT IDirect3DDevice::AddViewport(IDirect3DViewport* v) {
 HRESULT IDirect3DDevice::CreateExecuteBuffer(D3DEXECUTEBUFFERDESC* desc, IDirect3DExecuteBuffer** out, void*) {
   if (!desc || !out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
-  if (!(desc->dwFlags & D3DDEB_BUFSIZE) || desc->dwBufferSize == 0 || desc->dwBufferSize > kMaxExecuteBuffer)
+  if (!(desc->dwFlags & D3DDEB_BUFSIZE) || desc->dwBufferSize == 0 || desc->dwBufferSize > kMaxExecuteBuffer ||
+      host_fault(SysFault::create_execute_buffer))
     return D3DERR_EXECUTE_CREATE_FAILED;
   auto* b = new IDirect3DExecuteBuffer{};
   b->refs = 1;
@@ -378,8 +414,8 @@ HRESULT IDirect3DDevice::Execute(IDirect3DExecuteBuffer* buffer, IDirect3DViewpo
     t.clip_x1 = int(std::min<u64>(u64(v->viewport.dwX) + v->viewport.dwWidth, u64(t.width)));
     t.clip_y1 = int(std::min<u64>(u64(v->viewport.dwY) + v->viewport.dwHeight, u64(t.height)));
   }
-  const bool colour_keys =
-      (working_desc(d3d_config.devices[device_index]).dpcTriCaps.dwTextureCaps & D3DPTEXTURECAPS_TRANSPARENCY) != 0;
+  const bool colour_keys = (working_desc(machine_device(d3d_config.devices[device_index])).dpcTriCaps.dwTextureCaps &
+                            D3DPTEXTURECAPS_TRANSPARENCY) != 0;
   RasterTexture texture{};
   auto mode = [&]() {
     const DWORD h = states.value[D3DRENDERSTATE_TEXTUREHANDLE];

@@ -366,7 +366,9 @@ struct D3DSysDevice {
 
 // The machine the stand-in plays: its 3D devices in enumeration order.
 // ddraw_reset gives a software "RGB Emulation" device and one hardware
-// device; the no_3d_hardware fault hides every hardware device.
+// device; the no_3d_hardware fault hides every hardware device, and the 3D
+// card's faults (no_8bit_textures, square_textures, no_alpha_blend...) take
+// abilities and texture formats away from them.
 struct D3DSysConfig {
   D3DSysDevice devices[8];
   int device_count;

@@ -99,6 +99,15 @@ bool format_usable(const DDPIXELFORMAT& f) {
   return !(f.dwFlags & DDPF_ALPHAPIXELS) || f.dwRGBAlphaBitMask != 0;
 }
 
+// The display drivers the machine has besides the primary one: those of
+// the configuration, then a 3D add-in board when it has one.
+int driver_count() { return ddraw_config.driver_count + (host_fault(SysFault::second_display) ? 1 : 0); }
+
+DirectDrawDriver driver_at(int i) {
+  if (i < ddraw_config.driver_count) return ddraw_config.drivers[i];
+  return DirectDrawDriver{GUID{0x5A4C0200, 0, 0, {0, 0, 0, 0, 0, 0, 2, 0}}, "ZUL 3D add-in board", "zul3d", false};
+}
+
 Rect clip_to(const RECT* r, const IDirectDrawSurface* s) {
   Rect c{0, 0, s->width, s->height};
   if (r) c = Rect{std::max(0, int(r->left)), std::max(0, int(r->top)), std::min(s->width, int(r->right)),
@@ -121,8 +130,9 @@ void ddraw_surface_drawn(IDirectDrawSurface* surface) {
 }
 
 DDPIXELFORMAT ddraw_display_format16() {
-  return ddraw_config.rgb555 ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}
-                             : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+  const bool rgb555 = ddraw_config.rgb555 || host_fault(SysFault::display_555);
+  return rgb555 ? DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0}
+                : DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
 }
 
 void ddraw_primary_colours(const IDirectDrawSurface* primary, u8* rgb) {
@@ -149,8 +159,8 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void*) {
   *out = nullptr;
   int driver = -1;
   if (guid) {
-    for (int i = 0; i < ddraw_config.driver_count && driver < 0; ++i)
-      if (ddraw_config.drivers[i].guid == *guid) driver = i;
+    for (int i = 0; i < driver_count() && driver < 0; ++i)
+      if (driver_at(i).guid == *guid) driver = i;
     if (driver < 0) return DDERR_INVALIDDIRECTDRAWGUID;
   }
   if (host_fault(SysFault::ddraw_create)) return DDERR_NODIRECTDRAWHW;
@@ -170,8 +180,8 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
   char description[] = "Primary Display Driver";
   char name[] = "display";
   if (!callback(nullptr, description, name, context)) return DD_OK;
-  for (int i = 0; i < ddraw_config.driver_count; ++i) {
-    DirectDrawDriver d = ddraw_config.drivers[i];
+  for (int i = 0; i < driver_count(); ++i) {
+    DirectDrawDriver d = driver_at(i);
     if (!callback(&d.guid, d.description, d.name, context)) break;
   }
   return DD_OK;
@@ -181,7 +191,7 @@ HRESULT DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, void* context) {
 
 HRESULT IDirectDraw::GetCaps(DDCAPS* driver, DDCAPS* emulation) {
   if (host_fault(SysFault::get_caps)) return DDERR_GENERIC;
-  const bool no_hardware = this->driver >= 0 && ddraw_config.drivers[this->driver].no_hardware;
+  const bool no_hardware = this->driver >= 0 && driver_at(this->driver).no_hardware;
   if (driver) *driver = DDCAPS{sizeof(DDCAPS), no_hardware ? DWORD(DDCAPS_NOHARDWARE) : 0u, kVideoMemory, kVideoMemory};
   if (emulation) *emulation = DDCAPS{sizeof(DDCAPS), 0, 0, 0};
   return DD_OK;
@@ -216,6 +226,7 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
   DWORD caps = desc->ddsCaps.dwCaps;
   if (host_fault(SysFault::create_surface)) return DDERR_OUTOFMEMORY;
   if ((caps & DDSCAPS_VIDEOMEMORY) && host_fault(SysFault::video_memory)) return DDERR_OUTOFVIDEOMEMORY;
+  if ((caps & DDSCAPS_SYSTEMMEMORY) && host_fault(SysFault::system_memory)) return DDERR_OUTOFMEMORY;
   if (caps & DDSCAPS_PRIMARYSURFACE) {
     if (ddraw_state.primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     bool chain = (caps & DDSCAPS_FLIP) != 0;
@@ -299,8 +310,11 @@ HRESULT IDirectDraw::GetAvailableVidMem(DDSCAPS* caps, DWORD* total, DWORD* free
     *total = *free = kVideoMemory;
     return DD_OK;
   }
+  if (host_fault(SysFault::vidmem_query)) return DDERR_UNSUPPORTED;
   *total = ddraw_config.texture_memory;
-  *free = ddraw_config.texture_memory - std::min(ddraw_state.texture_memory_used, ddraw_config.texture_memory);
+  // A driver that reads its free memory once reports it unchanged.
+  const DWORD used = host_fault(SysFault::vidmem_static) ? 0 : ddraw_state.texture_memory_used;
+  *free = *total - std::min(used, *total);
   return DD_OK;
 }
 
@@ -308,11 +322,13 @@ HRESULT IDirectDraw::QueryInterface(const GUID& iid, void** out) {
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (iid == IID_IDirectDraw2) {
+    if (host_fault(SysFault::no_ddraw2)) return E_NOINTERFACE;
     AddRef();
     *out = this;
     return DD_OK;
   }
   if (iid == IID_IDirect3D) {
+    if (host_fault(SysFault::no_direct3d)) return E_NOINTERFACE;
     IDirect3D* d3d = nullptr;
     HRESULT r = d3d_create(this, &d3d);
     *out = d3d;

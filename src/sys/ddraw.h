@@ -327,7 +327,9 @@ struct DirectDrawDriver {
   bool no_hardware;  // its capabilities say DDCAPS_NOHARDWARE
 };
 
-// The machine the stand-in plays: tests change it after ddraw_reset.
+// The machine the stand-in plays: tests change it after ddraw_reset. The
+// faults display_555 and second_display give it a 5-5-5 display and a 3D
+// add-in board as well.
 struct DirectDrawConfig {
   bool rgb555;  // 16-bit display pages are 5-5-5 (else 5-6-5)
   DirectDrawDriver drivers[4];

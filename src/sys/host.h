@@ -78,6 +78,7 @@ enum class SysFault : u8 {
   display_mode,     // SetDisplayMode fails
   flip_chain,       // a primary with a back buffer cannot be made
   video_memory,     // no surface fits in video memory
+  system_memory,    // no surface fits in system memory
   create_surface,   // no surface can be made at all
   attach,           // GetAttachedSurface fails
   create_palette,   // CreatePalette fails
@@ -91,6 +92,28 @@ enum class SysFault : u8 {
   input_acquire,    // input devices cannot be acquired
   no_library,       // no library can be loaded at run time
   no_3d_hardware,   // the machine has no hardware 3D device (only software emulation)
+  // The display and the 3D card of other machines: what they lack, and the
+  // set-up steps that fail on them.
+  no_ddraw2,              // the display object has no second interface (an old runtime)
+  display_555,            // the display's 16-bit mode is 5-5-5 (not 5-6-5)
+  second_display,         // a 3D add-in board is a second display driver beside the primary one
+  no_direct3d,            // the display object has no 3D interface
+  enum_devices,           // the 3D devices cannot be listed
+  create_device,          // the 3D device cannot be made
+  enum_texture_formats,   // the 3D device's texture formats cannot be listed
+  create_viewport,        // no viewport can be made
+  add_viewport,           // the viewport cannot be given to the device
+  set_viewport,           // the viewport's parameters are refused
+  create_execute_buffer,  // no execute buffer can be made
+  create_material,        // no material can be made
+  no_8bit_textures,       // the 3D card takes no palettised textures
+  no_565_textures,        // the 3D card takes no 5-6-5 textures
+  no_1555_textures,       // the 3D card takes no 1-5-5-5 textures
+  square_textures,        // the 3D card takes square textures only
+  no_alpha_blend,         // the 3D card cannot alpha blend (it stipples instead)
+  alpha_gouraud_only,     // the 3D card alpha blends only Gouraud-shaded faces
+  vidmem_static,          // the free texture memory reads the same whatever is made
+  vidmem_query,           // the free texture memory cannot be read
   count,
 };
 

@@ -101,21 +101,67 @@ TEST(D3dgame, WithoutHardware3DItSaysSoAndShutsDown) {
   fs::remove_all(dir);
 }
 
+TEST(D3dgame, InAWindowOnlyTheSoftwareDeviceServesAndItSaysSo) {
+  // A command line that begins with "debug" puts the game in a window: on
+  // the desktop's single page, where hardware 3D devices are passed over.
+  // The page saying so shows until a key is pressed, and the program ends.
+  auto dir = e2e_dir("d3d_window");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  write_text(data / "input.txt", "20 key RETURN down\n21 key RETURN up\n");
+  RunResult r = run_program(d3dgame_path(), data, {"debug", "-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=100"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(read_text(data / "debug.err").find("Direct3D device: Software rasteriser in RGB colour (RGB Emulation)"),
+            std::string::npos);
+  auto shots = shots_of(data / "shots");
+  ASSERT_GE(shots.size(), 10u);
+  EXPECT_LT(shots.size(), 30u) << "ended by the key";
+  PngImage page = png_read_file(shots[10].string());
+  ASSERT_TRUE(page.ok) << page.error;
+  const Lit lit = lit_pixels(page);
+  EXPECT_GT(lit.inside, 200);
+  EXPECT_EQ(lit.outside, 0);
+  fs::remove_all(dir);
+}
+
 namespace {
 
 // d3dgame from the title menu into level 3, warp 2 into the corridor, and
 // a walk into the hall up to its north wall (by frame 205); the keys of
 // `more` follow. Every tenth frame is captured.
-RunResult walk_to_hall_wall(const fs::path& data, const std::string& more, int frames) {
+RunResult walk_to_hall_wall(const fs::path& data, const std::string& more, int frames,
+                            const std::string& faults = "") {
   write_script(data,
                "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
                "100 key T down\n101 key T up\n102 key 2 down\n103 key 2 up\n"
                "110 key UP down\n138 key UP up\n150 key LEFT down\n170 key LEFT up\n"
                "180 key UP down\n205 key UP up\n" +
                    more);
-  return run_program(d3dgame_path(), data, {"-keysT", "-dev"},
-                     {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10",
-                      "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"});
+  std::vector<std::string> env = {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10",
+                                  "ZUL_FRAMES=" + std::to_string(frames), "ZUL_TRACE=trace.txt"};
+  if (!faults.empty()) env.push_back("ZUL_FAULTS=" + faults);
+  return run_program(d3dgame_path(), data, {"-keysT", "-dev"}, env);
+}
+
+// Up to the glass panel of the hall (level 3), facing it by frame 360.
+const char kToThePanel[] =
+    "216 key RIGHT down\n236 key RIGHT up\n247 key UP down\n283 key UP up\n"
+    "294 key RIGHT down\n314 key RIGHT up\n318 key UP down\n342 key UP up\n";
+
+// The panel beside the hero at frame 360, and the hall's orange wall beside it.
+constexpr int kPanelX0 = 360, kPanelY0 = 160, kPanelX1 = 440, kPanelY1 = 240;
+
+// The pixels of a box that are bluish: the panel's blend colour is
+// (40, 160, 200), over the orange wall.
+int bluish(const PngImage& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+      n += 2 * p[2] > p[0];
+    }
+  return n;
 }
 
 }  // namespace
@@ -129,10 +175,7 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   auto dir = e2e_dir("d3d_tint");
   ASSERT_TRUE(make_sample_data(dir));
   fs::path data = dir / "data";
-  RunResult r = walk_to_hall_wall(data,
-                                  "216 key RIGHT down\n236 key RIGHT up\n247 key UP down\n283 key UP up\n"
-                                  "294 key RIGHT down\n314 key RIGHT up\n318 key UP down\n342 key UP up\n",
-                                  370);
+  RunResult r = walk_to_hall_wall(data, kToThePanel, 370);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const TraceFrame at = trace_at(read_trace(data / "trace.txt"), 360);
   ASSERT_EQ(at.text("arena"), "HALL1");
@@ -141,18 +184,44 @@ TEST(D3dgame, TranslucentFacesShowInTheLevelsBlendColour) {
   ASSERT_NEAR(at.num("heading"), 270.0, 3.0) << "facing the panel";
   PngImage img = png_read_file(shot(data, 360).string());
   ASSERT_TRUE(img.ok) << img.error;
-  // The panel beside the hero, and the wall beside it.
-  auto bluish = [&img](int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const u8* p = &img.pixels[(size_t(y) * 640 + size_t(x)) * 3];
-        n += 2 * p[2] > p[0];
-      }
-    return n;
+  EXPECT_GT(bluish(img, kPanelX0, kPanelY0, kPanelX1, kPanelY1), 80 * 80 * 9 / 10);
+  EXPECT_LT(bluish(img, 60, 120, 200, 180), 140 * 60 / 10);
+  fs::remove_all(dir);
+}
+
+TEST(D3dgame, ACardThatCannotBlendStipplesTheGlassAndOneThatBlendsOnlyShadedFacesBlendsIt) {
+  // The hall's glass panel on other cards. One without alpha blending
+  // stipples translucent faces: of every 4 x 4 pixels those whose place in
+  // the pattern lies below the panel's level (96) show its colour, six of
+  // sixteen, the others the wall behind. One that blends only Gouraud-shaded
+  // faces gets the panel as shaded faces of one colour: as on the default
+  // card.
+  auto dir = e2e_dir("d3d_stipple");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  auto panel_at_360 = [&data](const std::string& faults) {
+    fs::remove_all(data / "shots");
+    RunResult r = walk_to_hall_wall(data, kToThePanel, 362, faults);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NEAR(trace_at(read_trace(data / "trace.txt"), 360).num("y"), 15.2, 1.0) << "before the panel";
+    return png_read_file(shot(data, 360).string());
   };
-  EXPECT_GT(bluish(360, 160, 440, 240), 80 * 80 * 9 / 10);
-  EXPECT_LT(bluish(60, 120, 200, 180), 140 * 60 / 10);
+  const PngImage blended = panel_at_360(""), stippled = panel_at_360("no_alpha_blend"),
+                 shaded = panel_at_360("alpha_gouraud_only");
+  ASSERT_TRUE(blended.ok && stippled.ok && shaded.ok);
+  EXPECT_EQ(blended.pixels, shaded.pixels);
+  constexpr int kArea = (kPanelX1 - kPanelX0) * (kPanelY1 - kPanelY0);
+  const int panel = bluish(stippled, kPanelX0, kPanelY0, kPanelX1, kPanelY1);
+  EXPECT_GT(panel, kArea * 6 / 16 - kArea / 20);
+  EXPECT_LT(panel, kArea * 6 / 16 + kArea / 20);
+  // Every other pixel is the orange wall's own, none a blend of the two.
+  int orange = 0;
+  for (int y = kPanelY0; y < kPanelY1; ++y)
+    for (int x = kPanelX0; x < kPanelX1; ++x) {
+      const u8* p = &stippled.pixels[(size_t(y) * 640 + size_t(x)) * 3];
+      orange += p[0] > 2 * p[2] + 40;
+    }
+  EXPECT_EQ(panel + orange, kArea);
   fs::remove_all(dir);
 }
 
@@ -230,6 +299,47 @@ TEST(D3dgame, TheDirect3DScreenChangesItsOptionsRunsTheFeaturesTestAndKeepsTheWo
   const u32 word = *written;
   constexpr u32 kDeviceBits = 0x34;
   EXPECT_EQ(word & ~kDeviceBits, (1u | 2u | 8u | (1u << 16) | (1u << 17) | (1u << 30))) << word;
+  fs::remove_all(dir);
+}
+
+TEST(D3dgame, TheDirect3DScreenFollowsThePointerAndClosingTheWindowEndsItsTestFirst) {
+  // On the Direct3D screen the pointer, pushed to the right and bottom edges
+  // and back onto "Max texture size", selects that row: Return steps the
+  // size, not the filter of the row selected before. Onto "Test", Return
+  // starts the features test, and the window closed during it ends the test
+  // (its picture freed) and then the program.
+  auto dir = e2e_dir("d3d_pointer");
+  ASSERT_TRUE(make_sample_data(dir));
+  fs::path data = dir / "data";
+  write_text(data / "input.txt",
+             "5 key SPACE down\n6 key SPACE up\n20 key DOWN down\n21 key DOWN up\n25 key DOWN down\n"
+             "26 key DOWN up\n30 key RETURN down\n31 key RETURN up\n40 key RETURN down\n41 key RETURN up\n"
+             "50 mouse 1000 1000 0\n60 mouse -290 -170 0\n70 key RETURN down\n71 key RETURN up\n"
+             "80 mouse 0 60 0\n85 key RETURN down\n86 key RETURN up\n120 quit\n");
+  RunResult r = run_program(d3dgame_path(), data, {"-dev"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=300", "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+  const Trace trace = read_trace(data / "trace.txt");
+  EXPECT_EQ(trace_at(trace, 65).integer("menu"), 14);
+  EXPECT_LT(trace.back().frame(), 130) << "closed";
+  // The values of rows 0 and 4, before and after the Return at 70.
+  const PngImage before = png_read_file(shot(data, 65).string()), after = png_read_file(shot(data, 75).string());
+  ASSERT_TRUE(before.ok && after.ok);
+  auto changed = [&](int row) {
+    int n = 0;
+    for (int y = 164 + 20 * row; y < 178 + 20 * row; ++y)
+      for (int x = 370; x < 620; ++x) {
+        const size_t at = (size_t(y) * 640 + size_t(x)) * 3;
+        n += before.pixels[at] != after.pixels[at];
+      }
+    return n;
+  };
+  EXPECT_GT(changed(4), 0) << "the size stepped";
+  EXPECT_EQ(changed(0), 0) << "the filter left as it was";
+  // The features test's first part fills much of the view with its band.
+  const Lit test = lit_pixels(png_read_file(shot(data, 110).string()));
+  EXPECT_GT(test.inside, 600 * 360 / 2);
   fs::remove_all(dir);
 }
 

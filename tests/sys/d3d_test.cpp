@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "support/headless_fixture.h"
@@ -208,4 +209,67 @@ TEST_F(Direct3D, TexturesTakeTextureMemoryAndLoadTheirColours) {
     ASSERT_EQ(dd->GetAvailableVidMem(&texture_caps, &total, &free), DD_OK);
     EXPECT_EQ(free, 1000u);
   }
+}
+
+// The 3D card of another machine: what it lacks is gone from its hardware
+// device's description and texture formats; the software device keeps
+// what it has. A set-up call the machine fails gives its result.
+TEST_F(Direct3D, TheCardFaultsTakeAbilitiesAndFormatsFromTheHardwareDevice) {
+  // The triangle caps of the hardware device and of the software one.
+  auto tri_caps = [this] {
+    std::pair<D3DPRIMCAPS, D3DPRIMCAPS> caps{};
+    EXPECT_EQ(d3d->EnumDevices(
+                  [](GUID*, char*, char*, D3DDEVICEDESC* hw, D3DDEVICEDESC* em, void* context) -> HRESULT {
+                    auto& c = *static_cast<std::pair<D3DPRIMCAPS, D3DPRIMCAPS>*>(context);
+                    (hw->dwFlags ? c.first : c.second) = hw->dwFlags ? hw->dpcTriCaps : em->dpcTriCaps;
+                    return D3DENUMRET_OK;
+                  },
+                  &caps),
+              D3D_OK);
+    return caps;
+  };
+  for (SysFault f : {SysFault::no_8bit_textures, SysFault::no_1555_textures, SysFault::square_textures,
+                     SysFault::alpha_gouraud_only})
+    host_fault_set(f);
+  const auto [hardware, software] = tri_caps();
+  EXPECT_TRUE(hardware.dwTextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
+  EXPECT_FALSE(hardware.dwShadeCaps & D3DPSHADECAPS_ALPHAFLATBLEND);
+  EXPECT_TRUE(hardware.dwShadeCaps & D3DPSHADECAPS_ALPHAGOURAUDBLEND);
+  EXPECT_FALSE(software.dwTextureCaps & D3DPTEXTURECAPS_SQUAREONLY);
+  std::vector<DWORD> formats;  // red masks, 0 for the palettised
+  ASSERT_EQ(device->EnumTextureFormats(
+                [](DDSURFACEDESC* d, void* context) -> HRESULT {
+                  static_cast<std::vector<DWORD>*>(context)->push_back(d->ddpfPixelFormat.dwRBitMask);
+                  return D3DENUMRET_OK;
+                },
+                &formats),
+            D3D_OK);
+  EXPECT_EQ(formats, (std::vector<DWORD>{0xF800, 0x7C00, 0x0F00})) << "565, 555 and 4444";
+  host_fault_set(SysFault::no_alpha_blend);
+  const DWORD shading = tri_caps().first.dwShadeCaps;
+  EXPECT_EQ(shading & (D3DPSHADECAPS_ALPHAFLATBLEND | D3DPSHADECAPS_ALPHAGOURAUDBLEND), 0u);
+  EXPECT_TRUE(shading & D3DPSHADECAPS_ALPHAFLATSTIPPLED);
+
+  void* out = nullptr;
+  host_fault_set(SysFault::no_direct3d);
+  EXPECT_EQ(dd->QueryInterface(IID_IDirect3D, &out), E_NOINTERFACE);
+  host_fault_set(SysFault::create_device);
+  EXPECT_EQ(back->QueryInterface(d3d_sys_hardware_device().guid, &out), DDERR_OUTOFVIDEOMEMORY);
+  host_fault_set(SysFault::create_viewport);
+  IDirect3DViewport* v = nullptr;
+  EXPECT_EQ(d3d->CreateViewport(&v, nullptr), DDERR_OUTOFMEMORY);
+  host_fault_set(SysFault::set_viewport);
+  D3DVIEWPORT parameters{};
+  EXPECT_EQ(viewport->SetViewport(&parameters), D3DERR_SETVIEWPORTDATA_FAILED);
+  host_fault_set(SysFault::create_execute_buffer);
+  D3DEXECUTEBUFFERDESC desc{sizeof(D3DEXECUTEBUFFERDESC), D3DDEB_BUFSIZE, 0, 4096, nullptr};
+  IDirect3DExecuteBuffer* b = nullptr;
+  EXPECT_EQ(device->CreateExecuteBuffer(&desc, &b, nullptr), D3DERR_EXECUTE_CREATE_FAILED);
+  host_fault_set(SysFault::create_material);
+  IDirect3DMaterial* m = nullptr;
+  EXPECT_EQ(d3d->CreateMaterial(&m, nullptr), D3DERR_MATERIAL_CREATE_FAILED);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(v, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(m, nullptr);
 }

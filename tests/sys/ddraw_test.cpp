@@ -4,6 +4,7 @@
 
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "support/headless_fixture.h"
 
@@ -252,4 +253,50 @@ TEST(DirectDrawEnumerate, NamesThePrimaryDriver) {
       },
       &seen);
   EXPECT_EQ(seen, "Primary Display Driver");
+}
+
+// The display of another machine: pages of 5-5-5 pixels, a 3D add-in board
+// listed (and made) beside the primary driver, system memory that holds no
+// surface, and texture memory whose free bytes cannot be read or read the
+// same whatever is made.
+TEST_F(DirectDraw, TheDisplayFaultsGiveAnotherMachinesDisplay) {
+  host_fault_set(SysFault::display_555);
+  EXPECT_EQ(ddraw_display_format16().dwGBitMask, 0x03E0u);
+
+  host_fault_set(SysFault::second_display);
+  std::vector<GUID> guids;
+  DirectDrawEnumerateA(
+      [](GUID* guid, char*, char*, void* context) -> BOOL {
+        if (guid) static_cast<std::vector<GUID>*>(context)->push_back(*guid);
+        return TRUE;
+      },
+      &guids);
+  ASSERT_EQ(guids.size(), 1u);
+  IDirectDraw* board = nullptr;
+  ASSERT_EQ(DirectDrawCreate(&guids[0], &board, nullptr), DD_OK);
+  DDCAPS caps{};
+  ASSERT_EQ(board->GetCaps(&caps, nullptr), DD_OK);
+  EXPECT_FALSE(caps.dwCaps & DDCAPS_NOHARDWARE);
+  board->Release();
+
+  host_fault_set(SysFault::system_memory);
+  DDSURFACEDESC d{};
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  d.dwWidth = d.dwHeight = 16;
+  d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+  IDirectDrawSurface* surface = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&d, &surface, nullptr), DDERR_OUTOFMEMORY);
+  d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+  ASSERT_EQ(dd->CreateSurface(&d, &surface, nullptr), DD_OK);
+
+  DDSCAPS texture{DDSCAPS_TEXTURE};
+  DWORD total = 0, free = 0;
+  ASSERT_EQ(dd->GetAvailableVidMem(&texture, &total, &free), DD_OK);
+  EXPECT_LT(free, total);
+  host_fault_set(SysFault::vidmem_static);
+  ASSERT_EQ(dd->GetAvailableVidMem(&texture, &total, &free), DD_OK);
+  EXPECT_EQ(free, total);
+  host_fault_set(SysFault::vidmem_query);
+  EXPECT_EQ(dd->GetAvailableVidMem(&texture, &total, &free), DDERR_UNSUPPORTED);
+  surface->Release();
 }
