@@ -3,19 +3,21 @@
 // uses them on the target, whose pod is its weak point. A homing grenade
 // steers onto the target standing off his line, a lobbed grenade that lands
 // on the pad is flung along the pad's path onto it, the air strike drops
-// its bombs on the range, and the lift carries the hero up and bobs him at
-// its top.
+// its bombs on the range (Esc cutting the craft's fly-by short), and the
+// lift carries the hero up and bobs him at its top.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "frame_colour.h"
 #include "play_script.h"
 
 namespace {
 
 class Range : public ProgramPlay {};
+class FramedRange : public FramedPlay {};
 
 std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
@@ -125,4 +127,40 @@ TEST_P(Range, TheLiftCarriesTheHeroUpAndBobsHimAtItsTop) {
   EXPECT_TRUE(rose && fell) << "bobbing";
 }
 
+// Esc during the craft's fly-by (the cockpit shown on this early level:
+// its canopy's yellow stripes) cuts it short; the plane's bombing run
+// follows, and the level goes on: the Esc does not also bring up the
+// question whether to leave the game.
+TEST_P(FramedRange, EscCutsTheStrikesFlyByShort) {
+  PlayScript s = fire_from_the_pickups("6");
+  constexpr int ESC = FIRE + 25;
+  s.tap(ESC, "ESCAPE");
+  const PlayRun r = run(s, 330);
+  long long first = -1, last = -1;
+  for (const TraceFrame& f : r.level)
+    if (f.integer("strike") == 1) {
+      if (first < 0) first = f.frame();
+      last = f.frame();
+    }
+  ASSERT_GT(first, 0) << trace_near(r.level, FIRE + 5);
+  EXPECT_LE(last, ESC + 1) << "the fly-by lasts some 90 frames";
+  int canopy = 0;
+  for (long long n = first + 2; n < last; ++n) {
+    const PngImage img = frame(n);
+    for (int y = 0; y < img.height; y += 2)
+      for (int x = 0; x < img.width; x += 2) {
+        const auto [red, green, blue] = rgb(img, x, y);
+        canopy += red > 150 && green > 120 && blue < 80;
+      }
+  }
+  EXPECT_GT(canopy, 200) << "the cockpit";
+  int most = 0;
+  for (const TraceFrame& f : frames_between(r.level, last + 1, 330)) {
+    ASSERT_EQ(f.mode(), "traverse") << "the Esc that left the fly-by leaves the level too, at " << f.frame();
+    most = std::max(most, int(f.integer("aliens")));
+  }
+  EXPECT_GE(most, 6) << "the bombs falling";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, FramedRange, ::testing::Values("swgame", "d3dgame"), program_name);
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Range, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -11,6 +11,7 @@
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sample_lift.h"
 #include "mkdata/sample_range.h"
 #include "mkdata/sample_scenes.h"
 #include "mkdata/sample_wilds.h"
@@ -100,6 +101,7 @@ std::vector<SampleArena> sample_arenas(int level_dir) {
   add_sample_scene_arenas(level_dir, arenas);
   add_sample_wilds_arenas(level_dir, arenas);
   add_sample_range_arenas(level_dir, arenas);
+  add_sample_lift_arenas(level_dir, arenas);
   const int n = sample_arena_colours(level_dir);
   if (n > 0) {
     // The courtyard keeps the level palette's colours; the hall casts them

@@ -11,6 +11,7 @@
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_play.h"
+#include "mkdata/sample_lift.h"
 #include "mkdata/sample_range.h"
 #include "mkdata/sample_scenes.h"
 #include "mkdata/sample_wilds.h"
@@ -182,6 +183,7 @@ CommandFileSource sample_command_source(int level_dir) {
   add_sample_scene_commands(level_dir, s);
   add_sample_wilds_commands(level_dir, s);
   add_sample_range_commands(level_dir, s);
+  add_sample_lift_commands(level_dir, s);
   add_sample_court_aliens(level_dir, s);
   return s;
 }

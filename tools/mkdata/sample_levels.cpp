@@ -10,6 +10,7 @@
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_materials.h"
 #include "mkdata/sample_play.h"
+#include "mkdata/sample_lift.h"
 #include "mkdata/sample_range.h"
 #include "mkdata/sample_scenes.h"
 #include "mkdata/sample_wilds.h"
@@ -86,6 +87,7 @@ LevelFile sample_level(int level_dir) {
   add_sample_scene_spots(level_dir, f);
   add_sample_wilds_spots(level_dir, f);
   add_sample_range_spots(level_dir, f);
+  add_sample_lift_spots(level_dir, f);
 
   f.sky_fill1 = RAMP_WATER.base + 1;
   f.sky_fill2 = RAMP_SLIME.base + 2;

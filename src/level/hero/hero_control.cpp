@@ -385,6 +385,11 @@ void neighbour_hit(const BspNode*, const Face* face, i32) {
 
 }  // namespace
 
+void hero_ride_lost() {
+  damp_anim.hero_hidden = 0;
+  speeds_zero();
+}
+
 bool hero_blocked_by(const Alien& a) {
   return a.alive && a.type && &a != hero_damp.control_alien &&
          !(alien_flags_word(a) & (ALIEN_NO_HERO_HIT | ALIEN_NOT_TARGET));

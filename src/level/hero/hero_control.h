@@ -35,6 +35,11 @@ bool hero_move_met_neighbour();
 // controls.
 bool hero_blocked_by(const Alien& a);
 
+// A teleport freed the alien the hero rode without its letting him go: he
+// stands where he is put, seen again (the strike craft hides him) and with
+// none of the ride's speed, which would run him into the first wall.
+void hero_ride_lost();
+
 // Applies the frame's request: it replaces the state only with a higher
 // priority.
 void hero_apply_request();

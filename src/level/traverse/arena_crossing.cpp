@@ -10,6 +10,7 @@
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
 #include "level/hero/hero.h"
+#include "level/hero/hero_control.h"
 #include "level/traverse/traverse_services.h"
 
 namespace {
@@ -113,6 +114,7 @@ void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading) {
   if (hero_damp.control_alien) {
     alien_free(hero_damp.control_alien);
     hero_damp.control_alien = nullptr;
+    hero_ride_lost();
   }
   hero_damp.pos = {x, y, z};
   hero_damp.prev_pos = hero_damp.pos;
