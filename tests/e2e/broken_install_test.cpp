@@ -1,0 +1,124 @@
+// A broken install as a player meets it: one file of a copy of the sample
+// data missing, empty or cut short, the way a failed copy leaves it. The
+// program stops where it first needs the file, with the game's message on
+// standard error (and on the error page while one can be drawn) and exit
+// code 999 (231 as the exit status); the files it found stay as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_colour.h"
+#include "golden_frames.h"
+#include "play_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What is done to the file.
+enum class Break {
+  Remove,
+  Empty,        // no bytes at all
+  HalfGone,     // the second half lost: the length word says more than follows
+  LengthZero,   // only a length word of 0
+  CutPalette,   // a picture cut inside its palette
+  PixelsShort,  // a picture whose size says more pixels than follow
+};
+
+struct BrokenFile {
+  const char* name;
+  const char* file;  // under the data folder
+  Break how;
+  const char* keys;     // after Space past the start-up sequence
+  const char* message;  // how standard error's line begins
+  bool page;            // the error page shows it
+};
+
+// The title's options menu (Options is the third item), Down twice to
+// "Sound" and Enter, which reads the options' sound list.
+constexpr const char* SOUND_SCREEN =
+    "20 key DOWN down\n21 key DOWN up\n25 key DOWN down\n26 key DOWN up\n30 key RETURN down\n31 key RETURN up\n"
+    "40 key DOWN down\n41 key DOWN up\n45 key DOWN down\n46 key DOWN up\n50 key RETURN down\n51 key RETURN up\n";
+// LEVEL3 from the title with the debug keys, which shows its loading picture.
+constexpr const char* LEVEL_3 = "60 key 4 down\n62 key 4 up\n";
+
+const BrokenFile kBroken[] = {
+    {"OptionsBankMissing", "MISC/OPTIONS.BNI", Break::Remove, "", "Error opening/accessing MISC\\OPTIONS.BNI", true},
+    {"OptionsBankEmpty", "MISC/OPTIONS.BNI", Break::Empty, "", "Error in data in MISC\\OPTIONS.BNI", true},
+    {"OptionsBankHalfGone", "MISC/OPTIONS.BNI", Break::HalfGone, "", "Error in data in MISC\\OPTIONS.BNI", true},
+    // The memory source yields no block for nothing: the debug heap's own
+    // report, with no page.
+    {"SoundListOfNothing", "MISC/ZULSOUND.SNI", Break::LengthZero, SOUND_SCREEN, "No memory for bin (0 bytes)", false},
+    {"LoadingPictureCutInItsPalette", "MISC/LOAD_3.LBB", Break::CutPalette, LEVEL_3,
+     "Error in data in MISC\\LOAD_3.LBB", true},
+    {"LoadingPictureShortOfPixels", "MISC/LOAD_3.LBB", Break::PixelsShort, LEVEL_3,
+     "Error in data in MISC\\LOAD_3.LBB", true},
+};
+
+void PrintTo(const BrokenFile& c, std::ostream* out) { *out << c.name; }
+
+class BrokenInstall : public SampleRun<::testing::TestWithParam<BrokenFile>> {
+ protected:
+  // The file broken as `how` says; its bytes as left on disk.
+  std::string break_file(const fs::path& file, Break how) {
+    std::string bytes = read_text(file);
+    EXPECT_GT(bytes.size(), 1000u) << file;
+    switch (how) {
+      case Break::Remove: fs::remove(file); return "";
+      case Break::Empty: bytes.clear(); break;
+      case Break::HalfGone: bytes.resize(bytes.size() / 2); break;
+      case Break::LengthZero: bytes.assign(4, '\0'); break;
+      case Break::CutPalette: bytes.resize(500); break;  // of the 768 bytes before the size words
+      case Break::PixelsShort: bytes.resize(768 + 4 + 100); break;
+    }
+    mkdata::write_file(file.string(), mkdata::Bytes(bytes.begin(), bytes.end()));
+    return bytes;
+  }
+};
+
+// Lit pixels of the rows of a frame.
+int lit_rows(const PngImage& img, int top, int bottom) {
+  int lit = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const auto c = rgb(img, x, y);
+      lit += (c[0] | c[1] | c[2]) != 0;
+    }
+  return lit;
+}
+
+}  // namespace
+
+TEST_P(BrokenInstall, StopsWithTheGamesMessageAndLeavesTheFilesAsTheyWere) {
+  const BrokenFile& c = GetParam();
+  const fs::path file = data_ / c.file;
+  const std::string left = break_file(file, c.how);
+  const std::string config = read_text(data_ / "ZUL.CFG");
+  write_script(data_, std::string("5 key SPACE down\n6 key SPACE up\n") + c.keys);
+  const RunResult r = run_program(swgame_path(), data_, {"-keysT"},
+                                  {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=150"}, 60);
+  EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
+  EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+  const int last = frames_shown(data_) - 1;
+  ASSERT_GE(last, 0);
+  const PngImage img = png_read_file(shot(data_, last).string());
+  ASSERT_TRUE(img.ok) << img.error;
+  if (c.page) {
+    // The page: its two headings in the view's top rows, the message below,
+    // shown until the window closes.
+    EXPECT_GT(lit_rows(img, 60 + 5, 60 + 36), 0);
+    EXPECT_GT(lit_rows(img, 60 + 110, 60 + 130), 0);
+    EXPECT_GT(last, 140);
+  } else {
+    EXPECT_LT(last, 100) << "the program ends at once";
+  }
+  EXPECT_EQ(fs::exists(file), c.how != Break::Remove);
+  if (c.how != Break::Remove) {
+    EXPECT_EQ(read_text(file), left);
+  }
+  EXPECT_EQ(read_text(data_ / "ZUL.CFG"), config);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenInstall, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
