@@ -30,7 +30,7 @@ struct BrokenFile {
   const char* name;
   const char* file;  // under the data folder
   Break how;
-  const char* keys;     // after Space past the start-up sequence
+  const char* keys;     // after Space past the start-up sequence, up to the break
   const char* message;  // how standard error's line begins
   bool page;            // the error page shows it
 };
@@ -41,7 +41,9 @@ constexpr const char* SOUND_SCREEN =
     "20 key DOWN down\n21 key DOWN up\n25 key DOWN down\n26 key DOWN up\n30 key RETURN down\n31 key RETURN up\n"
     "40 key DOWN down\n41 key DOWN up\n45 key DOWN down\n46 key DOWN up\n50 key RETURN down\n51 key RETURN up\n";
 // LEVEL3 from the title with the debug keys, which shows its loading picture.
-constexpr const char* LEVEL_3 = "60 key 4 down\n62 key 4 up\n";
+constexpr const char* LEVEL_3 = "40 key 4 down\n42 key 4 up\n";
+// Where a page shows, Enter at this frame ends it, and the program.
+constexpr int PAGE_KEY = 80;
 
 const BrokenFile kBroken[] = {
     {"OptionsBankMissing", "MISC/OPTIONS.BNI", Break::Remove, "", "Error opening/accessing MISC\\OPTIONS.BNI", true},
@@ -95,23 +97,25 @@ TEST_P(BrokenInstall, StopsWithTheGamesMessageAndLeavesTheFilesAsTheyWere) {
   const fs::path file = data_ / c.file;
   const std::string left = break_file(file, c.how);
   const std::string config = read_text(data_ / "ZUL.CFG");
-  write_script(data_, std::string("5 key SPACE down\n6 key SPACE up\n") + c.keys);
+  const std::string enter = std::to_string(PAGE_KEY) + " key RETURN down\n" + std::to_string(PAGE_KEY + 1) + " key RETURN up\n";
+  write_script(data_, std::string("5 key SPACE down\n6 key SPACE up\n") + c.keys + enter);
   const RunResult r = run_program(swgame_path(), data_, {"-keysT"},
-                                  {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=150"}, 60);
+                                  {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=10", "ZUL_FRAMES=300"}, 60);
   EXPECT_EQ(r.exit_code, 999 & 0xFF) << r.err;
   EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-  const int last = frames_shown(data_) - 1;
-  ASSERT_GE(last, 0);
-  const PngImage img = png_read_file(shot(data_, last).string());
-  ASSERT_TRUE(img.ok) << img.error;
+  int last = 0;  // the last tenth frame shown
+  while (fs::exists(shot(data_, last + 10))) last += 10;
   if (c.page) {
-    // The page: its two headings in the view's top rows, the message below,
-    // shown until the window closes.
+    // The page until the key: its two headings in the view's top rows, the
+    // message below; the key ends the program.
+    ASSERT_GE(last, PAGE_KEY - 10);
+    const PngImage img = png_read_file(shot(data_, PAGE_KEY - 10).string());
+    ASSERT_TRUE(img.ok) << img.error;
     EXPECT_GT(lit_rows(img, 60 + 5, 60 + 36), 0);
     EXPECT_GT(lit_rows(img, 60 + 110, 60 + 130), 0);
-    EXPECT_GT(last, 140);
+    EXPECT_LE(last, PAGE_KEY + 10) << "ended by the key";
   } else {
-    EXPECT_LT(last, 100) << "the program ends at once";
+    EXPECT_LT(last, PAGE_KEY) << "the program ends at once";
   }
   EXPECT_EQ(fs::exists(file), c.how != Break::Remove);
   if (c.how != Break::Remove) {
