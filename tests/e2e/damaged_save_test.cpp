@@ -10,6 +10,8 @@
 // "Continue last game" reports its header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "play_script.h"
 #include "save_edit.h"
@@ -96,11 +99,12 @@ std::string hall_save() {
 template <class Param>
 class DamagedSave : public SampleRun<::testing::TestWithParam<Param>> {
  protected:
-  // The hall's save, damaged by `damage`, as SAVES/NAME in this test's data.
-  void place_save(const char* name, const std::function<void(Packets&)>& damage) {
+  // The hall's save, damaged by `damage`, as SAVES/NAME in this test's data
+  // (or in the folder given).
+  void place_save(const char* name, const std::function<void(Packets&)>& damage, fs::path saves = {}) {
     const std::string save = hall_save();
     ASSERT_FALSE(save.empty()) << "the hall's save could not be made";
-    const fs::path file = this->data_ / "SAVES" / name;
+    const fs::path file = (saves.empty() ? this->data_ / "SAVES" : saves) / name;
     ASSERT_TRUE(mkdata::write_file(file.string(), mkdata::Bytes(save.begin(), save.end())));
     Packets packets = save_packets(file);
     ASSERT_EQ(packets.size(), 42u);
@@ -250,13 +254,27 @@ TEST_P(DamagedSaveBoth, ASaveThatDoesNotAddUpIsListedAsUnreadable) {
   EXPECT_EQ(read_text(file), bytes) << "the file stays as it is";
 }
 
-// LASTGAME.SAV whose key packet was renamed (its sum made to match): the
-// title offers to continue, Enter reports the packet and then the header,
-// a key for each page, and the title menu comes back.
+// LASTGAME.SAV whose key packet was renamed (its sum made to match), in
+// the folder of the player's own files that the configuration names (a
+// deep one, with blanks in its names): the title offers to continue, and
+// Enter reports the packet, then the header on a page of its own, a key
+// for each page. The second report with the folder's name is too wide for
+// a line: cut at its middle, and each half broken at a blank, it runs over
+// four lines. The title menu comes back.
 TEST_P(DamagedSaveBoth, ADamagedAutomaticSaveReportsItsHeader) {
-  place_save("LASTGAME.SAV", [](Packets&) {});
+  const std::string own = "My Documents\\Saved Games\\ZUL SECOND COPY\\Player files kept on the second disk of "
+                          "this machine for the long winter evenings";
+  std::string config = read_text(data_ / "ZUL.CFG");
+  const size_t at = config.find("hddata = .");
+  ASSERT_NE(at, std::string::npos) << config;
+  config.insert(at + 10, "\\" + own);
+  ASSERT_TRUE(mkdata::write_file((data_ / "ZUL.CFG").string(), mkdata::Bytes(config.begin(), config.end())));
+  std::string folder = own;
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  for (const char* sub : {"SAVES", "SCRATCH"}) fs::create_directories(data_ / folder / sub);
+  place_save("LASTGAME.SAV", [](Packets&) {}, data_ / folder / "SAVES");
   ASSERT_FALSE(HasFatalFailure());
-  const fs::path file = data_ / "SAVES" / "LASTGAME.SAV";
+  const fs::path file = data_ / folder / "SAVES" / "LASTGAME.SAV";
   std::string bytes = read_text(file);
   ASSERT_EQ(bytes.substr(8, 4), "SAVE");
   bytes[11] = 'X';
@@ -276,6 +294,20 @@ TEST_P(DamagedSaveBoth, ADamagedAutomaticSaveReportsItsHeader) {
   EXPECT_EQ(trace_at(trace, 38).integer("selected"), 0) << "Continue last game";
   check_frames("damaged_save.txt", std::string("LastGame_") + GetParam(), data_, {70, 110});
   EXPECT_NE(frame_hash(shot(data_, 70)), frame_hash(shot(data_, 110))) << "two reports";
+  // The lines of the report: one on the first page (from y 125 of the
+  // view), four on the second (from y 100, 25 apart).
+  const PngImage first = png_read_file(shot(data_, 70).string()), second = png_read_file(shot(data_, 110).string());
+  ASSERT_TRUE(first.ok && second.ok);
+  auto lit_line = [](const PngImage& img, int baseline) {
+    int lit = 0;
+    for (int y = 60 + baseline - 10; y < 60 + baseline + 2; ++y)
+      for (int x = 0; x < 640; ++x) lit += rgb(img, x, y) != std::array<u8, 3>{0, 0, 0};
+    return lit > 0;
+  };
+  EXPECT_TRUE(lit_line(first, 125));
+  EXPECT_FALSE(lit_line(first, 150));
+  for (int line = 0; line < 4; ++line) EXPECT_TRUE(lit_line(second, 100 + 25 * line)) << line;
+  EXPECT_FALSE(lit_line(second, 200));
   EXPECT_EQ(trace_at(trace, 130).mode(), "title");
   EXPECT_TRUE(trace_of_mode(trace, "traverse").empty()) << "nothing loaded";
 }
