@@ -79,17 +79,6 @@ class BrokenInstall : public SampleRun<::testing::TestWithParam<BrokenFile>> {
   }
 };
 
-// Lit pixels of the rows of a frame.
-int lit_rows(const PngImage& img, int top, int bottom) {
-  int lit = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const auto c = rgb(img, x, y);
-      lit += (c[0] | c[1] | c[2]) != 0;
-    }
-  return lit;
-}
-
 }  // namespace
 
 TEST_P(BrokenInstall, StopsWithTheGamesMessageAndLeavesTheFilesAsTheyWere) {
@@ -111,8 +100,8 @@ TEST_P(BrokenInstall, StopsWithTheGamesMessageAndLeavesTheFilesAsTheyWere) {
     ASSERT_GE(last, PAGE_KEY - 10);
     const PngImage img = png_read_file(shot(data_, PAGE_KEY - 10).string());
     ASSERT_TRUE(img.ok) << img.error;
-    EXPECT_GT(lit_rows(img, 60 + 5, 60 + 36), 0);
-    EXPECT_GT(lit_rows(img, 60 + 110, 60 + 130), 0);
+    EXPECT_GT(lit_in_rows(img, 60 + 5, 60 + 36), 0);
+    EXPECT_GT(lit_in_rows(img, 60 + 110, 60 + 130), 0);
     EXPECT_LE(last, PAGE_KEY + 10) << "ended by the key";
   } else {
     EXPECT_LT(last, PAGE_KEY) << "the program ends at once";

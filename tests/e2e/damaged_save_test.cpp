@@ -278,9 +278,7 @@ TEST_P(DamagedSaveBoth, ADamagedAutomaticSaveReportsItsHeader) {
   std::string bytes = read_text(file);
   ASSERT_EQ(bytes.substr(8, 4), "SAVE");
   bytes[11] = 'X';
-  u32 sum = 0;
-  for (size_t i = 8; i < bytes.size(); ++i) sum += u8(bytes[i]);
-  put_u32le(reinterpret_cast<u8*>(&bytes[4]), sum);
+  save_sum_anew(bytes);
   ASSERT_TRUE(mkdata::write_file(file.string(), mkdata::Bytes(bytes.begin(), bytes.end())));
   PlayScript s;
   s.tap(5, "SPACE").tap(40, "RETURN").tap(80, "RETURN").tap(120, "RETURN");
@@ -298,12 +296,7 @@ TEST_P(DamagedSaveBoth, ADamagedAutomaticSaveReportsItsHeader) {
   // view), four on the second (from y 100, 25 apart).
   const PngImage first = png_read_file(shot(data_, 70).string()), second = png_read_file(shot(data_, 110).string());
   ASSERT_TRUE(first.ok && second.ok);
-  auto lit_line = [](const PngImage& img, int baseline) {
-    int lit = 0;
-    for (int y = 60 + baseline - 10; y < 60 + baseline + 2; ++y)
-      for (int x = 0; x < 640; ++x) lit += rgb(img, x, y) != std::array<u8, 3>{0, 0, 0};
-    return lit > 0;
-  };
+  auto lit_line = [](const PngImage& img, int baseline) { return lit_in_rows(img, 60 + baseline - 10, 60 + baseline + 2) > 0; };
   EXPECT_TRUE(lit_line(first, 125));
   EXPECT_FALSE(lit_line(first, 150));
   for (int line = 0; line < 4; ++line) EXPECT_TRUE(lit_line(second, 100 + 25 * line)) << line;

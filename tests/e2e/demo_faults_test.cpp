@@ -11,6 +11,7 @@
 
 #include "golden_frames.h"
 #include "play_script.h"
+#include "save_edit.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,7 @@ void rename_first_packet(const fs::path& data) {
   std::string bytes = read_text(file);
   ASSERT_EQ(bytes.substr(8, 4), "DEMO");
   bytes[11] = 'X';
-  u32 sum = 0;
-  for (size_t i = 8; i < bytes.size(); ++i) sum += u8(bytes[i]);
-  put_u32le(reinterpret_cast<u8*>(&bytes[4]), sum);
+  save_sum_anew(bytes);
   mkdata::write_file(file.string(), mkdata::Bytes(bytes.begin(), bytes.end()));
 }
 

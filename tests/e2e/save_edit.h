@@ -38,6 +38,15 @@ inline std::vector<SavePacket> save_packets(const std::filesystem::path& file) {
   return out;
 }
 
+// The header's sum made anew for the bytes of a save (or demo) file changed
+// in place: the sum of every byte after the header's eight.
+template <class Bytes>
+void save_sum_anew(Bytes& b) {
+  u32 sum = 0;
+  for (size_t i = 8; i < b.size(); ++i) sum += u8(b[i]);
+  put_u32le(reinterpret_cast<u8*>(&b[4]), sum);
+}
+
 // Writes the packets back after the file's SAVE packet, scrambled with its
 // key and step, and makes the header anew (the file's length and the sum of
 // its bytes after the header), as the program writes a save: each packet's
@@ -55,10 +64,8 @@ inline bool save_write_packets(const std::filesystem::path& file, const std::vec
   }
   u8 k = b[16];
   for (size_t i = SCRAMBLED_FROM; i < b.size(); ++i, k = u8(k + b[17])) b[i] ^= k;
-  u32 sum = 0;
-  for (size_t i = 8; i < b.size(); ++i) sum += b[i];
   put_u32le(&b[0], u32(b.size()));
-  put_u32le(&b[4], sum);
+  save_sum_anew(b);
   return mkdata::write_file(file.string(), b);
 }
 
