@@ -103,14 +103,20 @@ TEST_P(SaveList, BetweenLevelsNoSkipsTheSave) {
 }
 
 // Yes by the pointer; in the name offered (the next level's number) Home
-// and Delete take the number away, Z and Enter write Z.SAV. In the
-// briefing F3 lists it with the next level's picture (a save that can be
-// read), and the pointer on its row and a click load it: the game goes on
-// between levels, at the briefing again.
+// and Delete take the number away; LASTGAME is refused, and Z and Enter
+// write Z.SAV. In the briefing F3 lists it with the next level's picture
+// (a save that can be read), and the pointer on its row and a click load
+// it: the game goes on between levels, at the briefing again.
 TEST_P(SaveList, BetweenLevelsAGameSavedUnderANewNameLoadsFromThePointer) {
   PlayScript s = to_the_save_question();
-  s.tap(PROMPT + 14, "HOME").tap(PROMPT + 18, "DELETE").tap(PROMPT + 22, "Z").tap(PROMPT + 28, "RETURN");
-  constexpr int kList = PROMPT + 60;
+  // The automatic save's name is refused as a failed save is: its message
+  // until Enter, then the name again, which Backspace takes away.
+  constexpr int kRefused = PROMPT + 44, kNamed = kRefused + 20;
+  s.tap(PROMPT + 14, "HOME").tap(PROMPT + 18, "DELETE").type(PROMPT + 22, "lastgame").tap(kRefused, "RETURN");
+  s.tap(kRefused + 16, "RETURN");
+  for (int i = 0; i < 8; ++i) s.tap(kNamed + 4 * i, "BACK");
+  s.tap(kNamed + 34, "Z").tap(kNamed + 40, "RETURN");
+  constexpr int kList = kNamed + 70;
   s.tap(kList, "F3");
   const std::string script = s.text() + click_at(PROMPT, 300, 160) + click_at(kList + 14, 150, 108);
   write_script(data_, script);
@@ -126,6 +132,16 @@ TEST_P(SaveList, BetweenLevelsAGameSavedUnderANewNameLoadsFromThePointer) {
   EXPECT_EQ(get_u32le(&packets[1].payload.at(0)), 6u) << "the screens between levels";
   EXPECT_EQ(get_u32le(&packets[1].payload.at(4)), 1u) << "before the second level";
   const Trace trace = read_trace(data_ / "trace.txt");
+  // The refusal's message (view row 100) in place of the prompt's title
+  // (view row 31), and the prompt again after Enter.
+  auto lit_line = [&](int frame, int baseline) {
+    const PngImage img = png_read_file(shot(data_, frame).string());
+    return img.ok ? lit_in_rows(img, 60 + baseline - 14, 60 + baseline + 2) : -1;
+  };
+  EXPECT_GT(lit_line(kRefused + 10, 100), 200) << "the message";
+  EXPECT_EQ(lit_line(kRefused + 10, 31), 0);
+  EXPECT_GT(lit_line(kNamed, 31), 200) << "the name prompt again";
+  EXPECT_EQ(trace_at(trace, kRefused + 10).integer("menu"), 8);
   EXPECT_EQ(trace_at(trace, kList - 4).mode(), "briefing");
   EXPECT_EQ(trace_at(trace, kList + 10).integer("menu"), 1) << "the load list";
   // The picture beside the list (centred on x 450 of the view, from row 103).
