@@ -43,17 +43,6 @@ void break_level_data(const fs::path& data) {
   mkdata::write_file(file.string(), std::vector<u8>(bytes.begin(), bytes.end()));
 }
 
-// Pixels of the rows that show a colour other than black.
-int lit_rows(const PngImage& img, int top, int bottom) {
-  int lit = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const auto c = rgb(img, x, y);
-      lit += (c[0] | c[1] | c[2]) != 0;
-    }
-  return lit;
-}
-
 }  // namespace
 
 TEST_P(BrokenLevel, StopsOnTheErrorPageUntilAKeyOrTheWindowCloses) {
@@ -72,11 +61,11 @@ TEST_P(BrokenLevel, StopsOnTheErrorPageUntilAKeyOrTheWindowCloses) {
   ASSERT_GT(last, 60);
   PngImage img = png_read_file(shot(data_, last).string());
   ASSERT_TRUE(img.ok) << img.error;
-  EXPECT_GT(lit_rows(img, 60 + 5, 60 + 36), 0);     // ERR_M1 on baseline 31
-  EXPECT_GT(lit_rows(img, 60 + 45, 60 + 72), 0);    // ERR_M2 on baseline 67
-  EXPECT_GT(lit_rows(img, 60 + 90, 60 + 155), 0);   // the message from baseline 100 or 125
-  EXPECT_EQ(lit_rows(img, 0, 60), 0);
-  EXPECT_EQ(lit_rows(img, 420, 480), 0);
+  EXPECT_GT(lit_in_rows(img, 60 + 5, 60 + 36), 0);     // ERR_M1 on baseline 31
+  EXPECT_GT(lit_in_rows(img, 60 + 45, 60 + 72), 0);    // ERR_M2 on baseline 67
+  EXPECT_GT(lit_in_rows(img, 60 + 90, 60 + 155), 0);   // the message from baseline 100 or 125
+  EXPECT_EQ(lit_in_rows(img, 0, 60), 0);
+  EXPECT_EQ(lit_in_rows(img, 420, 480), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,3 +16,14 @@ inline std::array<u8, 3> rgb(const PngImage& img, int x, int y) {
   }
   return {img.pixels[3 * i], img.pixels[3 * i + 1], img.pixels[3 * i + 2]};
 }
+
+// The pixels of rows top..bottom - 1 of a captured frame that are not black.
+inline int lit_in_rows(const PngImage& img, int top, int bottom) {
+  int lit = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      lit += (c[0] | c[1] | c[2]) != 0;
+    }
+  return lit;
+}

@@ -154,3 +154,95 @@ TEST_P(ControlScreens, TheJoystickSwitchedOnInItsScreenTurnsTheHero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ControlScreens, ::testing::Values("swgame", "d3dgame"), program_name);
+
+namespace {
+
+// A pointer event of the script: the mouse moved by (dx, dy) with the
+// buttons held (1 the left, 2 the right).
+std::string mouse(int frame, int dx, int dy, int buttons) {
+  return std::to_string(frame) + " mouse " + std::to_string(dx) + " " + std::to_string(dy) + " " +
+         std::to_string(buttons) + "\n";
+}
+
+// A click of the left button where the pointer stands.
+std::string click(int frame) { return mouse(frame, 0, 0, 1) + mouse(frame + 2, 0, 0, 0); }
+
+// The pointer from wherever it is to the view's corner (0, 0), then to (x, y).
+std::string point_at(int frame, int x, int y) { return mouse(frame, -2000, -2000, 0) + mouse(frame + 2, x, y, 0); }
+
+}  // namespace
+
+// The key map with keys and the pointer: J bound to turn left; Return on
+// "turn right" and Esc leaves that binding as it was; the pointer on
+// "reset" and a click puts every key back (turn left is the arrow again);
+// the pointer on "zoom in" (the right column's fifth row) and a click wait
+// for a key, and K takes it; a click on "done" closes the screen. In the
+// level the arrow turns the hero and K zooms the scope in.
+TEST_P(ControlScreens, ThePointerResetsTheKeyMapAndPicksABindingAndDone) {
+  PlayScript s = options_item(kKeysItem);
+  s.tap(66, "DOWN").tap(70, "RETURN").tap(76, "J");
+  s.tap(82, "DOWN").tap(86, "RETURN").tap(90, "ESCAPE");
+  s.tap(136, "ESCAPE").tap(150, "4");  // the options menu closes; LEVEL3
+  constexpr int kPlay = 200;
+  s.hold(kPlay + 5, "LEFT", 20).tap(kPlay + 40, "SPACE").hold(kPlay + 70, "K", 25);
+  const std::string script = s.text() + point_at(96, 10, 10) + click(100) +  // "reset" (rows 2..17)
+                             point_at(106, 400, 180) + click(110) +          // zoom in: right column, row 4
+                             "116 key K down\n118 key K up\n" +              //
+                             point_at(122, 10, 25) + click(126);             // "done" (rows 18..33)
+  write_script(data_, script);
+  const RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                                  {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", "ZUL_FRAMES=" + std::to_string(kPlay + 100)});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  EXPECT_EQ(trace_at(trace, 94).integer("menu"), 5) << "the key map";
+  EXPECT_EQ(trace_at(trace, 132).integer("menu"), 11) << "the click on done closed it";
+  const std::string cfg = config();
+  EXPECT_NE(cfg.find("KeyZoomIn = 37"), std::string::npos) << cfg;
+  for (const char* reset : {"KeyLeft", "KeyRight"}) EXPECT_EQ(cfg.find(reset), std::string::npos) << cfg;
+  const Trace level = trace_of_mode(trace, "traverse");
+  ASSERT_FALSE(level.empty());
+  EXPECT_GT(turned(level, kPlay + 3, kPlay + 30), 20.0) << trace_near(level, kPlay + 15);
+  const TraceFrame before = trace_at(level, kPlay + 68), after = trace_at(level, kPlay + 98);
+  ASSERT_EQ(before.integer("sniper"), 1) << trace_near(level, kPlay + 68);
+  EXPECT_LT(after.num("zoom"), before.num("zoom") - 0.05) << "K zooms in";
+}
+
+// The mouse screen with the pointer and keys: a click on the fire row's
+// second cell gives the right button fire beside its jump; Right moves to
+// the third cell and Return gives that button fire in place of the sniper
+// view; on the first axis's row Left twice and Return leave the axis
+// unused; Left and Right on the on/off row switch the mouse off and on
+// again; a click on "done" closes the screen. In the level the mouse moved
+// sideways no longer turns the hero, and its right button fires and jumps.
+TEST_P(ControlScreens, ThePointerPicksTheMouseScreensCellsAndRows) {
+  PlayScript s = options_item(kMouseItem);
+  s.tap(74, "RIGHT").tap(78, "RETURN");
+  s.tap(84, "LEFT").tap(88, "LEFT").tap(92, "RETURN");
+  s.tap(98, "LEFT").tap(102, "RIGHT");
+  s.tap(120, "ESCAPE").tap(130, "4");  // the options menu closes; LEVEL3
+  constexpr int kPlay = 180;
+  std::string script = s.text() + point_at(66, 420, 41) + click(70) +  // fire (rows 33..48), cell 2 (412..427)
+                       point_at(80, 100, 267) +                         // the first axis (rows 259..274)
+                       point_at(94, 100, 26) +                          // on/off (rows 18..33)
+                       point_at(104, 100, 58) + click(108);             // done (rows 50..65)
+  for (int f = kPlay + 10; f < kPlay + 30; f += 2) script += mouse(f, 30, 0, 0);
+  script += mouse(kPlay + 40, 0, 0, 2) + mouse(kPlay + 46, 0, 0, 0);
+  write_script(data_, script);
+  const RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                                  {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", "ZUL_FRAMES=" + std::to_string(kPlay + 70)});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  EXPECT_EQ(trace_at(trace, 112).integer("menu"), 11) << "the click on done closed the screen";
+  const std::string cfg = config();
+  for (const char* line : {"MouseWButtMapB = 5\n", "MouseWButtMapC = 1\n", "MouseWAxesMap = 0BG\n"})
+    EXPECT_NE(cfg.find(line), std::string::npos) << line << " in\n" << cfg;
+  EXPECT_EQ(cfg.find("MouseOn"), std::string::npos) << "on again, as the default";
+  const Trace level = trace_of_mode(trace, "traverse");
+  ASSERT_FALSE(level.empty());
+  EXPECT_LT(turned(level, kPlay + 8, kPlay + 35), 0.5) << trace_near(level, kPlay + 20);
+  EXPECT_EQ(trace_at(level, kPlay + 38).integer("shots"), 0);
+  EXPECT_GT(trace_at(level, kPlay + 65).integer("shots"), 0) << "the right button fires";
+  double top = 0;
+  for (long long f = kPlay + 40; f < kPlay + 65; ++f) top = std::max(top, trace_at(level, f).num("z"));
+  EXPECT_GT(top, 3.0) << "and jumps";
+}

@@ -92,13 +92,12 @@ int read_aliens(Arena& arena, i32 count, const SaveRefs& context,
   for (i32 k = 0; k < count; ++k, a = a->next) {
     std::array<u8, ALIEN_SAVE_SIZE> bytes;
     if (!save_read_packet("ALIE", bytes.data())) return 0;
-    if (!alien_save_read(bytes, *a, context, links[size_t(a - alien_pool.records.data())])) {
-      report_corrupt("alien");
-      return 0;
-    }
-    // An alien lives on the chain of its own arena.
-    if (a->arena != &arena) {
-      report_corrupt("alien outside its arena");
+    const bool read = alien_save_read(bytes, *a, context, links[size_t(a - alien_pool.records.data())]);
+    // An alien lives on the chain of its own arena. A record that failed
+    // stays on it too, whatever the packet said, so that freeing the
+    // half-built level finds it there.
+    if (!read || a->arena != &arena) {
+      report_corrupt(read ? "alien outside its arena" : "alien");
       a->arena = &arena;
       return 0;
     }

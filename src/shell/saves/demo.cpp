@@ -179,7 +179,14 @@ int demo_open(std::string_view name) {
   D.demo_playing = 1;
   frame_clock_reset(main_clock);
   u8 rate[4];
-  if (!save_read_packet("DEMO", nullptr) || !save_read_packet("KEYS", D.keys) || !save_read_packet("RATE", rate)) {
+  // The header's packets are read quietly: a report of one of them would
+  // show its page while the recording is open, and that page would read
+  // its keys from the recording. The one report comes after the close.
+  save_file.quiet = 1;
+  const bool header = save_read_packet("DEMO", nullptr) && save_read_packet("KEYS", D.keys) &&
+                      save_read_packet("RATE", rate);
+  save_file.quiet = 0;
+  if (!header) {
     // Closed before the report, whose page reads the keyboard while it waits.
     demo_close();
     error_report("SAVE CORRUPT: demo file " + path + " does not have the correct header");
