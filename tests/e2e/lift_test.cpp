@@ -18,6 +18,10 @@ std::string program_name(const ::testing::TestParamInfo<const char*>& info) { re
 
 constexpr int WALK_OFF = 270, FRAMES = 400;
 
+// The car stands on its well's floor, 1 below the floor round it, and its
+// deck is 1 thick.
+constexpr double CAR_LOW = -1, CAR_HIGH = 19, DECK = 1;
+
 // The car's height, from its trace value "x,y,z,heading,health,mask".
 double car_z(const TraceFrame& f) {
   const std::optional<AlienSeen> car = alien_in(f, "ZLIFT.0");
@@ -32,8 +36,8 @@ TEST_P(Lift, TheCarCarriesTheHeroUpToTheLedgeAndGoesDownWithoutHim) {
   const PlayRun r = run(s, FRAMES);
 
   // On the deck: from the step onto it the hero stands at the car's middle
-  // and keeps its height, on the ground all the way, while the car waits a
-  // second and rises 20 in two.
+  // on its deck, on the ground all the way, while the car waits a second
+  // and rises 20 in two.
   long long boarded = -1, risen = -1;
   for (const TraceFrame& f : frames_between(r.level, 125, WALK_OFF - 1)) {
     ASSERT_EQ(f.text("arena"), "ZLIFT1") << trace_near(r.level, f.frame());
@@ -41,12 +45,12 @@ TEST_P(Lift, TheCarCarriesTheHeroUpToTheLedgeAndGoesDownWithoutHim) {
     if (boarded < 0) continue;
     ASSERT_EQ(f.num("x"), 920.0) << f.frame();
     ASSERT_EQ(f.num("y"), 126.0) << f.frame();
-    ASSERT_NEAR(f.num("z"), car_z(f), 0.01) << "carried, at " << f.frame();
+    ASSERT_NEAR(f.num("z"), car_z(f) + DECK, 0.01) << "carried, at " << f.frame();
     ASSERT_EQ(f.integer("air"), 0) << f.frame();
-    if (risen < 0 && car_z(f) == 20.0) risen = f.frame();
+    if (risen < 0 && car_z(f) == CAR_HIGH) risen = f.frame();
   }
   ASSERT_GT(boarded, 0) << trace_near(r.level, 160);
-  EXPECT_EQ(car_z(trace_at(r.level, boarded + 25)), 0.0) << "waiting a second";
+  EXPECT_EQ(car_z(trace_at(r.level, boarded + 25)), CAR_LOW) << "waiting a second";
   ASSERT_GT(risen, boarded + 75);
   EXPECT_LT(risen, boarded + 100);
 
@@ -59,9 +63,9 @@ TEST_P(Lift, TheCarCarriesTheHeroUpToTheLedgeAndGoesDownWithoutHim) {
   EXPECT_EQ(ledge.integer("aliens"), trace_at(r.level, WALK_OFF).integer("aliens") - 1);
 
   // Three seconds after it stopped, the car goes down and he stays.
-  EXPECT_EQ(car_z(trace_at(r.level, risen + 85)), 20.0);
+  EXPECT_EQ(car_z(trace_at(r.level, risen + 85)), CAR_HIGH);
   const TraceFrame last = r.level.back();
-  EXPECT_EQ(car_z(last), 0.0);
+  EXPECT_EQ(car_z(last), CAR_LOW);
   EXPECT_EQ(last.num("z"), 20.0);
   EXPECT_EQ(last.integer("air"), 0);
 }

@@ -14,6 +14,10 @@ constexpr f64 LEDGE_Y = 130, LEDGE_Z = 20;
 // The well under the car, south of the ledge, and the car's place in it.
 constexpr f64 WELL_X0 = 916, WELL_X1 = 924, WELL_Y0 = 122, WELL_DEPTH = 1;
 constexpr f32 CAR_X = 920, CAR_Y = 126;
+// The car stands on the well's floor; its deck's top is then level with
+// the floor round the well, and at the ledge's top when it has risen by the
+// ledge's height.
+constexpr f32 CAR_LOW = f32(-WELL_DEPTH), CAR_HIGH = f32(LEDGE_Z - WELL_DEPTH);
 
 constexpr const char* LIFT_SCRIPT = R"(
 ; The lift car: a platform that carries the hero. Stepped on, it waits a
@@ -35,7 +39,7 @@ zlift_rising:
     IfNoPath goto zlift_top
     EndRun
 zlift_top:
-    SetPosition 920 126 20
+    SetPosition 920 126 19
     SetPlatform 1
     Wait 3
     FollowPath zlift_down 0 1 0 0 0 0 0
@@ -44,7 +48,7 @@ zlift_sinking:
     IfNoPath goto zlift_bottom
     EndRun
 zlift_bottom:
-    SetPosition 920 126 0
+    SetPosition 920 126 -1
     SetPlatform 2
     RandomGoto 1 zlift
 )";
@@ -78,21 +82,21 @@ void add_sample_lift_spots(int level_dir, LevelFile& level) {
   for (size_t i = 0; i < level.arenas.size(); ++i)
     if (level.arenas[i].name == LIFT) lift = i32(i);
   if (lift < 0) return;
-  level.arenas[size_t(lift)].hot_spots = {{HOT_SPOT_GEN, 0, 0, {CAR_X, CAR_Y, 0, 0, 0, 0}, "ZLIFT"},
+  level.arenas[size_t(lift)].hot_spots = {{HOT_SPOT_GEN, 0, 0, {CAR_X, CAR_Y, CAR_LOW, 0, 0, 0}, "ZLIFT"},
                                           {HOT_SPOT_PICK, 0, 0, {CAR_X, 136, f32(LEDGE_Z), 0, 0, 0}, "SW_HOME"}};
   level.warps.push_back({LIFT_WARP, lift, {CAR_X, 108, 0}, 90});
 }
 
 void add_sample_lift_commands(int level_dir, CommandFileSource& source) {
   if (level_dir != LIFT_LEVEL_DIR) return;
-  const f32 top = f32(LEDGE_Z);
-  source.script += std::string(LIFT_SCRIPT) + path_text("zlift_up", {{0, {CAR_X, CAR_Y, 0}}, {60, {CAR_X, CAR_Y, top}}}) +
-                   path_text("zlift_down", {{0, {CAR_X, CAR_Y, top}}, {60, {CAR_X, CAR_Y, 0}}});
-  // The deck fills the well, its top level with the floor; a post at its
-  // south-east corner marks it out.
+  source.script += std::string(LIFT_SCRIPT) +
+                   path_text("zlift_up", {{0, {CAR_X, CAR_Y, CAR_LOW}}, {60, {CAR_X, CAR_Y, CAR_HIGH}}}) +
+                   path_text("zlift_down", {{0, {CAR_X, CAR_Y, CAR_HIGH}}, {60, {CAR_X, CAR_Y, CAR_LOW}}});
+  // The deck fills the well; a post at its south-east corner marks it out.
+  const f32 deck = f32(WELL_DEPTH);
   source.enemy_types.push_back(
-      {"ZLIFT", model_data(box_model({"STRIPE1", "PANEL2"}, {box_part("DECK", {-4, -4, -1}, {4, 4, 0}, 0),
-                                                             box_part("POST", {3, -4, 0}, {4, -3, 3}, 1)}))});
+      {"ZLIFT", model_data(box_model({"STRIPE1", "PANEL2"}, {box_part("DECK", {-4, -4, 0}, {4, 4, deck}, 0),
+                                                             box_part("POST", {3, -4, deck}, {4, -3, deck + 3}, 1)}))});
   const std::string in = std::string(LIFT) + "$";
   source.main_scripts.push_back({in + "ZLIFT_0", "zlift"});
   source.main_scripts.push_back({in + "SW_HOME", "pickup"});
