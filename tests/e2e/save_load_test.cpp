@@ -198,6 +198,26 @@ TEST_P(SaveLoadBoth, AFailedSaveShowsItsMessageUntilAKeyThenThePromptAgain) {
   EXPECT_EQ(trace_at(r.trace, 310).mode(), "traverse");
 }
 
+// A game saved at the crossing out of LEVEL3's first room, with the
+// corridor beyond it in view, comes back with the corridor in view, and
+// the hero walks on through it into the hall.
+TEST_P(SaveLoadBoth, AGameSavedWithTheNextArenaInViewComesBackWithIt) {
+  PlayScript s = start_level('4');
+  s.hold(110, "UP", 85);  // east to x 57 or so: the corridor c1 comes into view
+  s.tap(205, "F2").tap(215, "A").tap(220, "END").tap(225, "RETURN");
+  s.hold(240, "DOWN", 40);  // back into the room
+  s.tap(290, "F3").tap(305, "RETURN").hold(340, "UP", 60);
+  const PlayRun r = play(GetParam(), data_, s, 420);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const TraceFrame saved = trace_at(r.level, 203), away = trace_at(r.level, 285);
+  ASSERT_EQ(saved.text("arena"), "ROOM1") << trace_near(r.level, 203);
+  ASSERT_EQ(saved.text("neighbour"), "c1");
+  EXPECT_GT(std::abs(away.num("x") - saved.num("x")), 5.0) << "walked back into the room";
+  const TraceFrame loaded = trace_at(r.level, 335);
+  for (const char* key : {"arena", "neighbour", "x", "y"}) EXPECT_EQ(loaded.text(key), saved.text(key)) << key;
+  EXPECT_EQ(runs_of(frames_between(r.level, 335, 419), "arena"), (std::vector<std::string>{"ROOM1", "c1", "HALL1"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SaveLoadBoth, ::testing::Values("swgame", "d3dgame"), program_name);
 
 // d3dgame on a machine whose display lock fails once, just as F2 grabs the
