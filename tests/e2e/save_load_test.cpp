@@ -3,12 +3,14 @@
 // over the sniper view leave the scope as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "frame_colour.h"
 #include "golden_frames.h"
 #include "play_script.h"
+#include "save_edit.h"
 #include "sample_run.h"
 #include "trace_read.h"
 
@@ -196,4 +198,44 @@ TEST_P(SaveLoadBoth, AFailedSaveShowsItsMessageUntilAKeyThenThePromptAgain) {
   EXPECT_EQ(trace_at(r.trace, 310).mode(), "traverse");
 }
 
+// A game saved at the crossing out of LEVEL3's first room, with the
+// corridor beyond it in view, comes back with the corridor in view, and
+// the hero walks on through it into the hall.
+TEST_P(SaveLoadBoth, AGameSavedWithTheNextArenaInViewComesBackWithIt) {
+  PlayScript s = start_level('4');
+  s.hold(110, "UP", 85);  // east to x 57 or so: the corridor c1 comes into view
+  s.tap(205, "F2").tap(215, "A").tap(220, "END").tap(225, "RETURN");
+  s.hold(240, "DOWN", 40);  // back into the room
+  s.tap(290, "F3").tap(305, "RETURN").hold(340, "UP", 60);
+  const PlayRun r = play(GetParam(), data_, s, 420);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const TraceFrame saved = trace_at(r.level, 203), away = trace_at(r.level, 285);
+  ASSERT_EQ(saved.text("arena"), "ROOM1") << trace_near(r.level, 203);
+  ASSERT_EQ(saved.text("neighbour"), "c1");
+  EXPECT_GT(std::abs(away.num("x") - saved.num("x")), 5.0) << "walked back into the room";
+  const TraceFrame loaded = trace_at(r.level, 335);
+  for (const char* key : {"arena", "neighbour", "x", "y"}) EXPECT_EQ(loaded.text(key), saved.text(key)) << key;
+  EXPECT_EQ(runs_of(frames_between(r.level, 335, 419), "arena"), (std::vector<std::string>{"ROOM1", "c1", "HALL1"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SaveLoadBoth, ::testing::Values("swgame", "d3dgame"), program_name);
+
+// d3dgame on a machine whose display lock fails once, just as F2 grabs the
+// save's picture from the back surface: the picture is left blank (its
+// palette kept), and the game is saved and plays on.
+TEST_F(SaveLoad, ASaveWhosePictureCannotBeReadIsWrittenWithABlankPicture) {
+  PlayScript s = start_level('4');
+  s.tap(150, "F2").tap(160, "A").tap(170, "RETURN").hold(190, "UP", 20);
+  const PlayRun r = play("d3dgame", data_, s, 230, {"ZUL_FAULTS=lock_fails@150"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const std::vector<SavePacket> packets = save_packets(data_ / "SAVES" / "A.SAV");
+  ASSERT_GE(packets.size(), 2u);
+  ASSERT_EQ(packets[0].id, "THMB");
+  const mkdata::Bytes& thumb = packets[0].payload;
+  ASSERT_EQ(thumb.size(), 768u + 64 * 45);
+  EXPECT_NE(std::count(thumb.begin(), thumb.begin() + 768, 0), 768) << "the palette";
+  EXPECT_EQ(std::count(thumb.begin() + 768, thumb.end(), 0), 64 * 45) << "a blank picture";
+  const TraceFrame before = trace_at(r.level, 188), after = r.level.back();
+  EXPECT_EQ(before.mode(), "traverse");
+  EXPECT_GT(std::abs(after.num("x") - before.num("x")) + std::abs(after.num("y") - before.num("y")), 1.0) << "plays on";
+}

@@ -2,11 +2,11 @@
 // (~/.config/zul/ZUL.CFG, found through HOME when XDG_CONFIG_HOME is not
 // set), as swgame meets it: it is read in place of the data's own file, a
 // line that is no setting and a scale that is no number are skipped and
-// named in the development log, a brightness beyond the steps is held to
-// the last, and the rest is in force (a mouse scale twice the default
-// turns the hero half as far for the same motion). Closing the options
-// menu after a change writes the settings back to that file, the data's
-// file untouched.
+// named in the development log, a key the game does not know is passed
+// over, a brightness beyond the steps is held to the last, and the rest is
+// in force (a mouse scale twice the default turns the hero half as far for
+// the same motion). Closing the options menu after a change writes the
+// settings back to that file, the data's file untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +46,8 @@ TEST_F(UserConfig, AHandEditedFileIsReadSkippingWhatIsNoSettingAndWrittenBackInP
                              "MouseWYScale = nan\n"
                              "SoundPort = 0x220\n"
                              "this line is no setting\n"
-                             "Brightness = 12\n";
+                             "Brightness = 12\n"
+                             "SoundCard3D = 4\n";
   mkdata::write_file(user_file.string(), mkdata::Bytes(edited.begin(), edited.end()));
   const std::string data_config = read_text(data_ / "ZUL.CFG");
 
@@ -78,7 +79,8 @@ TEST_F(UserConfig, AHandEditedFileIsReadSkippingWhatIsNoSettingAndWrittenBackInP
   const std::string written = read_text(user_file);
   for (const char* line : {"SoundFX = 80\n", "MouseWXScale = 32\n", "SoundPort = 0x220\n", "Brightness = 7\n"})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
-  for (const char* gone : {"MouseWYScale", "this line"}) EXPECT_EQ(written.find(gone), std::string::npos) << written;
+  for (const char* gone : {"MouseWYScale", "this line", "SoundCard3D"})
+    EXPECT_EQ(written.find(gone), std::string::npos) << written;
   EXPECT_EQ(read_text(data_ / "ZUL.CFG"), data_config) << "the data's file untouched";
 
   // The same motion with the data's own file (the default scale, 16).
