@@ -527,6 +527,8 @@ ULONG IDirect3DDevice::Release() {
 HRESULT IDirect3DExecuteBuffer::Lock(D3DEXECUTEBUFFERDESC* desc) {
   if (!desc) return DDERR_INVALIDPARAMS;
   if (locked) return D3DERR_EXECUTE_LOCKED;
+  if (host_frame_fault_fires(SysFrameFault::execute_lock_fails, ddraw_state.frames_presented))
+    return D3DERR_EXECUTE_LOCK_FAILED;
   locked = true;
   desc->dwBufferSize = DWORD(data.size());
   desc->lpData = data.data();
