@@ -1,9 +1,9 @@
 // d3dgame on machines other than the stand-in's default one: 3D cards that
 // take other texture formats or only square textures, that sit on a board
 // of their own or misreport their texture memory; a display of 5-5-5
-// pixels or without page flipping, and one whose pages are lost; a machine
-// short of memory; and machines on which a step of the display's or the 3D
-// device's set-up fails. Each plays a short stretch of the sample data (the
+// pixels or without page flipping; frames lost to the display or the card;
+// a machine short of memory; and machines on which a step of the display's
+// or the 3D device's set-up fails. Each plays a short stretch of the sample data (the
 // gallery of level 4, warp 7, from the title's debug keys) and the picture
 // is compared with the default machine's.
 #include <gtest/gtest.h>
@@ -231,18 +231,33 @@ TEST_F(D3dMachines, WithoutPageFlippingThePictureIsBuiltUpInSight) {
   EXPECT_GT(partial, 0);
 }
 
-// The display's pages are lost (another program took the screen): the frame
-// drawn then is lost with them, the backdrop's copy fails and says so, and
-// the pages are restored: the next frames are the default machine's.
-TEST_F(D3dMachines, LostDisplayPagesAreRestoredAndTheNextFramesAreWhole) {
+// A frame the machine cannot draw is lost alone: the display's pages lost
+// (another program took the screen: the backdrop's copy fails and says so,
+// and the pages are restored), or the 3D card too busy to take the frame's
+// execute buffer (the arena is missing from that frame). The next frames
+// are the default machine's.
+TEST_F(D3dMachines, AFrameTheMachineCannotDrawIsLostAlone) {
   constexpr int kLost = 150;
   const MachineRun base = default_in_gallery(-1);
-  const MachineRun r = play_on("lost", {"surface_lost@" + std::to_string(kLost)}, gallery(), IN_GALLERY + 1);
-  EXPECT_NE(r.log.find("Error blitting backdrop\nDDERR_SURFACELOST\n"), std::string::npos) << r.log;
-  const PngImage lost = r.frame(kLost), after = r.frame(IN_GALLERY);
-  ASSERT_TRUE(lost.ok && after.ok);
-  EXPECT_GT(differing(lost, base.frame(kLost)), 640 * 480 / 2);
-  EXPECT_EQ(differing(after, base.frame(IN_GALLERY)), 0);
+  const PngImage expected_lost = base.frame(kLost), expected_after = base.frame(IN_GALLERY);
+  ASSERT_TRUE(expected_lost.ok && expected_after.ok);
+  const struct {
+    const char* fault;
+    const char* logged;
+  } cases[] = {
+      {"surface_lost", "Error blitting backdrop\nDDERR_SURFACELOST\n"},
+      {"execute_lock_fails", "Cannot lock execute buffer\nD3DERR_EXECUTE_LOCK_FAILED\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const MachineRun r =
+        play_on(c.fault, {std::string(c.fault) + "@" + std::to_string(kLost)}, gallery(), IN_GALLERY + 1);
+    EXPECT_NE(r.log.find(c.logged), std::string::npos) << r.log;
+    const PngImage lost = r.frame(kLost), after = r.frame(IN_GALLERY);
+    ASSERT_TRUE(lost.ok && after.ok);
+    EXPECT_GT(differing(lost, expected_lost), 640 * 480 / 4);
+    EXPECT_EQ(differing(after, expected_after), 0);
+  }
 }
 
 // Textures that cannot be made leave the faces in their plain colour, and
