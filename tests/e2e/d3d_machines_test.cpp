@@ -136,12 +136,12 @@ class D3dMachines : public SampleRun<::testing::Test> {
 // memory cannot be read (or reads the same whatever is loaded, with the
 // player's "Texture error detection" on) show the gallery as the default
 // card does: 5-6-5 textures exactly, square ones scaled from the same
-// texels, 5-5-5 and 4-4-4-4 ones within a step of their fewer levels.
-// Masked textures are masked by texture alpha, so that they take the
-// formats with alpha.
+// texels; 5-5-5 ones within a step of their fewer greens, with black as
+// their colour key, and masked by texture alpha (the player's "Masked
+// textures") in 4-4-4-4 within a step of its four bits.
 TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
   constexpr long long kTextureAlpha = 4 | 32, kErrorDetection = 8;
-  const MachineRun base = default_in_gallery(kTextureAlpha);
+  const MachineRun base = default_in_gallery(-1);
   const PngImage expected = base.frame(IN_GALLERY);
   ASSERT_TRUE(expected.ok);
   const struct {
@@ -151,14 +151,15 @@ TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
     std::vector<std::string> logged;
     const char* not_logged;
   } cases[] = {
-      {"16-bit square textures", {"no_8bit_textures,square_textures", kTextureAlpha}, 0,
+      {"16-bit square textures", {"no_8bit_textures,square_textures"}, 0,
        {"Texture formats follows:-\n565\n555\n1555\n4444\nTexture must be square\n"}, "8bit"},
-      {"5-5-5 and 4-4-4-4 textures", {"no_8bit_textures,no_565_textures,no_1555_textures", kTextureAlpha}, 17,
-       {"Texture formats follows:-\n555\n4444\nCan use alpha"}, "565"},
-      {"an add-in board", {"second_display", kTextureAlpha}, 0, {}, nullptr},
-      {"texture memory unreadable", {"vidmem_query", kTextureAlpha}, 0,
-       {"Cannot get free texture memory\nDDERR_UNSUPPORTED\n"}, nullptr},
-      {"texture memory read once, errors detected", {"vidmem_static", kTextureAlpha | kErrorDetection}, 0, {},
+      {"5-5-5 textures", {"no_8bit_textures,no_565_textures"}, 255 / 31, {"Texture formats follows:-\n555\n"}, "565"},
+      {"4-4-4-4 textures masked by alpha", {"no_8bit_textures,no_565_textures,no_1555_textures", kTextureAlpha},
+       255 / 15, {"Texture formats follows:-\n555\n4444\nCan use alpha"}, "1555"},
+      {"an add-in board", {"second_display"}, 0, {}, nullptr},
+      {"texture memory unreadable", {"vidmem_query"}, 0, {"Cannot get free texture memory\nDDERR_UNSUPPORTED\n"},
+       nullptr},
+      {"texture memory read once, errors detected", {"vidmem_static", kErrorDetection}, 0, {},
        "D3DERR_TEXTURE_LOAD_FAILED"},
   };
   for (const auto& c : cases) {
