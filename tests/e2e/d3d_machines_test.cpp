@@ -178,6 +178,37 @@ TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
   }
 }
 
+// The free fall's palette flickers, whitens and dims: a card without
+// palettised textures holds the models' texels in converted colours, so its
+// textures are made again from each new palette, and the fall looks as on
+// the default card throughout.
+TEST_F(D3dMachines, OnACardWithoutPalettisedTexturesTheFallTakesEachNewPalette) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "F");
+  const MachineRun base = play_on("default", {}, s, 301, 20);
+  const MachineRun r = play_on("16bit", {"no_8bit_textures"}, s, 301, 20);
+  EXPECT_EQ(r.log.find("8bit"), std::string::npos);
+  for (int n = 140; n <= 300; n += 40) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(trace_at(r.trace, n).mode(), "fall");
+    const PngImage expected = base.frame(n), seen = r.frame(n);
+    ASSERT_TRUE(expected.ok && seen.ok);
+    EXPECT_EQ(differing(seen, expected), 0);
+  }
+}
+
+// Bilinear filtering, the player's option, smooths the gallery's textures
+// between their texels: a wall shows many more colours than its texels
+// have. The backdrop, not a texture, stays as it was.
+TEST_F(D3dMachines, FilteringSmoothsTheTextures) {
+  const MachineRun base = default_in_gallery(-1);
+  const MachineRun r = play_on("filtered", {"", 1}, gallery(), IN_GALLERY + 1);
+  const PngImage nearest = base.frame(IN_GALLERY), filtered = r.frame(IN_GALLERY);
+  ASSERT_TRUE(nearest.ok && filtered.ok);
+  EXPECT_GT(colours(filtered, LEFT_WALL), 2 * colours(nearest, LEFT_WALL));
+  EXPECT_EQ(differing(filtered, nearest, SKY), 0) << "the backdrop is not a texture";
+}
+
 // A display whose 16-bit mode is 5-5-5 shows the same picture in 32 levels
 // of green instead of 64: filtered textures masked by texture alpha, blended
 // over the walls, look as on a 5-6-5 display to within a step of green (and
