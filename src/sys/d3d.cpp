@@ -414,8 +414,8 @@ HRESULT IDirect3DDevice::Execute(IDirect3DExecuteBuffer* buffer, IDirect3DViewpo
     t.clip_x1 = int(std::min<u64>(u64(v->viewport.dwX) + v->viewport.dwWidth, u64(t.width)));
     t.clip_y1 = int(std::min<u64>(u64(v->viewport.dwY) + v->viewport.dwHeight, u64(t.height)));
   }
-  const bool colour_keys = (working_desc(machine_device(d3d_config.devices[device_index])).dpcTriCaps.dwTextureCaps &
-                            D3DPTEXTURECAPS_TRANSPARENCY) != 0;
+  const bool colour_keys =
+      (working_desc(d3d_config.devices[device_index]).dpcTriCaps.dwTextureCaps & D3DPTEXTURECAPS_TRANSPARENCY) != 0;
   RasterTexture texture{};
   auto mode = [&]() {
     const DWORD h = states.value[D3DRENDERSTATE_TEXTUREHANDLE];
@@ -527,6 +527,8 @@ ULONG IDirect3DDevice::Release() {
 HRESULT IDirect3DExecuteBuffer::Lock(D3DEXECUTEBUFFERDESC* desc) {
   if (!desc) return DDERR_INVALIDPARAMS;
   if (locked) return D3DERR_EXECUTE_LOCKED;
+  if (host_frame_fault_fires(SysFrameFault::execute_lock_fails, ddraw_state.frames_presented))
+    return D3DERR_EXECUTE_LOCK_FAILED;
   locked = true;
   desc->dwBufferSize = DWORD(data.size());
   desc->lpData = data.data();

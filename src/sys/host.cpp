@@ -175,6 +175,7 @@ constexpr FaultName kFaultNames[] = {
     {"vidmem_query", int(SysFault::vidmem_query), false},
     {"surface_lost", int(SysFrameFault::surface_lost), true},
     {"lock_fails", int(SysFrameFault::lock_fails), true},
+    {"execute_lock_fails", int(SysFrameFault::execute_lock_fails), true},
     {"input_lost", int(SysFrameFault::input_lost), true},
 };
 

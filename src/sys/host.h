@@ -120,9 +120,10 @@ enum class SysFault : u8 {
 // Frame-timed faults: each fires once, when the given number of frames has
 // been presented.
 enum class SysFrameFault : u8 {
-  surface_lost,  // the primary surface (and its back buffer) is lost
-  lock_fails,    // the next Lock of any surface fails
-  input_lost,    // every acquired input device loses its input
+  surface_lost,        // the primary surface (and its back buffer) is lost
+  lock_fails,          // the next Lock of any surface fails
+  execute_lock_fails,  // the next Lock of an execute buffer fails (the 3D card is busy)
+  input_lost,          // every acquired input device loses its input
   count,
 };
 

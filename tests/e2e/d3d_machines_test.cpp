@@ -1,9 +1,9 @@
 // d3dgame on machines other than the stand-in's default one: 3D cards that
 // take other texture formats or only square textures, that sit on a board
 // of their own or misreport their texture memory; a display of 5-5-5
-// pixels or without page flipping, and one whose pages are lost; a machine
-// short of memory; and machines on which a step of the display's or the 3D
-// device's set-up fails. Each plays a short stretch of the sample data (the
+// pixels or without page flipping; frames lost to the display or the card;
+// a machine short of memory; and machines on which a step of the display's
+// or the 3D device's set-up fails. Each plays a short stretch of the sample data (the
 // gallery of level 4, warp 7, from the title's debug keys) and the picture
 // is compared with the default machine's.
 #include <gtest/gtest.h>
@@ -136,12 +136,12 @@ class D3dMachines : public SampleRun<::testing::Test> {
 // memory cannot be read (or reads the same whatever is loaded, with the
 // player's "Texture error detection" on) show the gallery as the default
 // card does: 5-6-5 textures exactly, square ones scaled from the same
-// texels, 5-5-5 and 4-4-4-4 ones within a step of their fewer levels.
-// Masked textures are masked by texture alpha, so that they take the
-// formats with alpha.
+// texels; 5-5-5 ones within a step of their fewer greens, with black as
+// their colour key, and masked by texture alpha (the player's "Masked
+// textures") in 4-4-4-4 within a step of its four bits.
 TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
   constexpr long long kTextureAlpha = 4 | 32, kErrorDetection = 8;
-  const MachineRun base = default_in_gallery(kTextureAlpha);
+  const MachineRun base = default_in_gallery(-1);
   const PngImage expected = base.frame(IN_GALLERY);
   ASSERT_TRUE(expected.ok);
   const struct {
@@ -151,14 +151,15 @@ TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
     std::vector<std::string> logged;
     const char* not_logged;
   } cases[] = {
-      {"16-bit square textures", {"no_8bit_textures,square_textures", kTextureAlpha}, 0,
+      {"16-bit square textures", {"no_8bit_textures,square_textures"}, 0,
        {"Texture formats follows:-\n565\n555\n1555\n4444\nTexture must be square\n"}, "8bit"},
-      {"5-5-5 and 4-4-4-4 textures", {"no_8bit_textures,no_565_textures,no_1555_textures", kTextureAlpha}, 17,
-       {"Texture formats follows:-\n555\n4444\nCan use alpha"}, "565"},
-      {"an add-in board", {"second_display", kTextureAlpha}, 0, {}, nullptr},
-      {"texture memory unreadable", {"vidmem_query", kTextureAlpha}, 0,
-       {"Cannot get free texture memory\nDDERR_UNSUPPORTED\n"}, nullptr},
-      {"texture memory read once, errors detected", {"vidmem_static", kTextureAlpha | kErrorDetection}, 0, {},
+      {"5-5-5 textures", {"no_8bit_textures,no_565_textures"}, 255 / 31, {"Texture formats follows:-\n555\n"}, "565"},
+      {"4-4-4-4 textures masked by alpha", {"no_8bit_textures,no_565_textures,no_1555_textures", kTextureAlpha},
+       255 / 15, {"Texture formats follows:-\n555\n4444\nCan use alpha"}, "1555"},
+      {"an add-in board", {"second_display"}, 0, {}, nullptr},
+      {"texture memory unreadable", {"vidmem_query"}, 0, {"Cannot get free texture memory\nDDERR_UNSUPPORTED\n"},
+       nullptr},
+      {"texture memory read once, errors detected", {"vidmem_static", kErrorDetection}, 0, {},
        "D3DERR_TEXTURE_LOAD_FAILED"},
   };
   for (const auto& c : cases) {
@@ -175,6 +176,37 @@ TEST_F(D3dMachines, OtherCardsShowTheGalleryAsTheDefaultCardDoes) {
       EXPECT_GT(differing(seen, expected), 0) << "fewer levels show";
     }
   }
+}
+
+// The free fall's palette flickers, whitens and dims: a card without
+// palettised textures holds the models' texels in converted colours, so its
+// textures are made again from each new palette, and the fall looks as on
+// the default card throughout.
+TEST_F(D3dMachines, OnACardWithoutPalettisedTexturesTheFallTakesEachNewPalette) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "F");
+  const MachineRun base = play_on("default", {}, s, 301, 20);
+  const MachineRun r = play_on("16bit", {"no_8bit_textures"}, s, 301, 20);
+  EXPECT_EQ(r.log.find("8bit"), std::string::npos);
+  for (int n = 140; n <= 300; n += 40) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(trace_at(r.trace, n).mode(), "fall");
+    const PngImage expected = base.frame(n), seen = r.frame(n);
+    ASSERT_TRUE(expected.ok && seen.ok);
+    EXPECT_EQ(differing(seen, expected), 0);
+  }
+}
+
+// Bilinear filtering, the player's option, smooths the gallery's textures
+// between their texels: a wall shows many more colours than its texels
+// have. The backdrop, not a texture, stays as it was.
+TEST_F(D3dMachines, FilteringSmoothsTheTextures) {
+  const MachineRun base = default_in_gallery(-1);
+  const MachineRun r = play_on("filtered", {"", 1}, gallery(), IN_GALLERY + 1);
+  const PngImage nearest = base.frame(IN_GALLERY), filtered = r.frame(IN_GALLERY);
+  ASSERT_TRUE(nearest.ok && filtered.ok);
+  EXPECT_GT(colours(filtered, LEFT_WALL), 2 * colours(nearest, LEFT_WALL));
+  EXPECT_EQ(differing(filtered, nearest, SKY), 0) << "the backdrop is not a texture";
 }
 
 // A display whose 16-bit mode is 5-5-5 shows the same picture in 32 levels
@@ -231,18 +263,33 @@ TEST_F(D3dMachines, WithoutPageFlippingThePictureIsBuiltUpInSight) {
   EXPECT_GT(partial, 0);
 }
 
-// The display's pages are lost (another program took the screen): the frame
-// drawn then is lost with them, the backdrop's copy fails and says so, and
-// the pages are restored: the next frames are the default machine's.
-TEST_F(D3dMachines, LostDisplayPagesAreRestoredAndTheNextFramesAreWhole) {
+// A frame the machine cannot draw is lost alone: the display's pages lost
+// (another program took the screen: the backdrop's copy fails and says so,
+// and the pages are restored), or the 3D card too busy to take the frame's
+// execute buffer (the arena is missing from that frame). The next frames
+// are the default machine's.
+TEST_F(D3dMachines, AFrameTheMachineCannotDrawIsLostAlone) {
   constexpr int kLost = 150;
   const MachineRun base = default_in_gallery(-1);
-  const MachineRun r = play_on("lost", {"surface_lost@" + std::to_string(kLost)}, gallery(), IN_GALLERY + 1);
-  EXPECT_NE(r.log.find("Error blitting backdrop\nDDERR_SURFACELOST\n"), std::string::npos) << r.log;
-  const PngImage lost = r.frame(kLost), after = r.frame(IN_GALLERY);
-  ASSERT_TRUE(lost.ok && after.ok);
-  EXPECT_GT(differing(lost, base.frame(kLost)), 640 * 480 / 2);
-  EXPECT_EQ(differing(after, base.frame(IN_GALLERY)), 0);
+  const PngImage expected_lost = base.frame(kLost), expected_after = base.frame(IN_GALLERY);
+  ASSERT_TRUE(expected_lost.ok && expected_after.ok);
+  const struct {
+    const char* fault;
+    const char* logged;
+  } cases[] = {
+      {"surface_lost", "Error blitting backdrop\nDDERR_SURFACELOST\n"},
+      {"execute_lock_fails", "Cannot lock execute buffer\nD3DERR_EXECUTE_LOCK_FAILED\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const MachineRun r =
+        play_on(c.fault, {std::string(c.fault) + "@" + std::to_string(kLost)}, gallery(), IN_GALLERY + 1);
+    EXPECT_NE(r.log.find(c.logged), std::string::npos) << r.log;
+    const PngImage lost = r.frame(kLost), after = r.frame(IN_GALLERY);
+    ASSERT_TRUE(lost.ok && after.ok);
+    EXPECT_GT(differing(lost, expected_lost), 640 * 480 / 4);
+    EXPECT_EQ(differing(after, expected_after), 0);
+  }
 }
 
 // Textures that cannot be made leave the faces in their plain colour, and
