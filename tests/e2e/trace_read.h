@@ -45,20 +45,23 @@ inline std::optional<AlienSeen> alien_in(const TraceFrame& f, const std::string&
   return a;
 }
 
+// One line of the trace.
+inline TraceFrame trace_line(const std::string& line) {
+  TraceFrame f;
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) {
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) f.values[word.substr(0, eq)] = word.substr(eq + 1);
+  }
+  return f;
+}
+
 inline Trace read_trace(const std::filesystem::path& file) {
   Trace trace;
   std::istringstream in(read_text(file));
   std::string line;
-  while (std::getline(in, line)) {
-    TraceFrame f;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-      const size_t eq = word.find('=');
-      if (eq != std::string::npos) f.values[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-    trace.push_back(std::move(f));
-  }
+  while (std::getline(in, line)) trace.push_back(trace_line(line));
   return trace;
 }
 

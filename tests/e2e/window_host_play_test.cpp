@@ -52,15 +52,7 @@ class LiveTrace {
     offset_ += end + 1;
     std::istringstream lines(chunk.substr(0, end + 1));
     std::string line;
-    while (std::getline(lines, line)) {
-      TraceFrame f;
-      std::istringstream words(line);
-      std::string word;
-      while (words >> word)
-        if (const size_t eq = word.find('='); eq != std::string::npos)
-          f.values[word.substr(0, eq)] = word.substr(eq + 1);
-      frames_.push_back(std::move(f));
-    }
+    while (std::getline(lines, line)) frames_.push_back(trace_line(line));
   }
   const Trace& frames() const { return frames_; }
   long long last_frame() const { return frames_.empty() ? -1 : frames_.back().frame(); }
@@ -90,14 +82,14 @@ class WindowHostPlay : public SampleRun<::testing::TestWithParam<WindowCase>> {
   void start_game() {
     std::vector<std::string> args{"-keysT"};
     if (GetParam().window) args.insert(args.begin(), "debug");
-    // The system's video libraries keep some allocations until the process
-    // ends; they are not the game's to free.
     // No sound device: SDL's file output, at a place where no file can be
     // made.
     const std::vector<std::string> sound =
         GetParam().sound ? std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}
                          : std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/sound.raw"};
-    std::vector<std::string> env{"ZUL_HOST=sdl",    "SDL_VIDEODRIVER=x11",         "DISPLAY=" + desktop_.display(),
+    // The system's video libraries keep some allocations until the process
+    // ends; they are not the game's to free.
+    std::vector<std::string> env{"ZUL_HOST=sdl", "SDL_VIDEODRIVER=x11", "DISPLAY=" + desktop_.display(),
                                  "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0", "ZUL_TRACE=trace.txt"};
     env.insert(env.end(), sound.begin(), sound.end());
     game_ = start_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam().program, data_, args, env);

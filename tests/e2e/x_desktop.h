@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,10 +165,12 @@ class XDesktop {
   }
 
   // Starts a program with DISPLAY set (once known) and its output dropped;
-  // `keep_fd` stays open in it.
+  // `keep_fd` stays open in it. It ends with the test, even a test killed
+  // on its time-out.
   pid_t spawn(const std::vector<std::string>& argv, int keep_fd = -1) const {
     const pid_t pid = fork();
     if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, 1);
       dup2(quiet, 2);
