@@ -68,4 +68,10 @@ Bytes level_data_file(const LevelFile& level) {
   return length_prefixed(w.out);
 }
 
+i32 level_arena_index(const LevelFile& level, std::string_view name) {
+  for (size_t i = 0; i < level.arenas.size(); ++i)
+    if (level.arenas[i].name == name) return i32(i);
+  return -1;
+}
+
 }  // namespace mkdata

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mkdata/writers.h"
@@ -53,5 +54,8 @@ struct LevelFile {
 // the warp points, the arena table, the hot-spot lists, the palette block
 // and the sky, in that order.
 Bytes level_data_file(const LevelFile& level);
+
+// The index of the named arena in the level's table, or -1.
+i32 level_arena_index(const LevelFile& level, std::string_view name);
 
 }  // namespace mkdata

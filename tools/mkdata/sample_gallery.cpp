@@ -193,9 +193,7 @@ void add_sample_gallery_materials(int level_dir, std::vector<MaterialEntry>& mat
 
 void add_sample_gallery_spots(int level_dir, LevelFile& level) {
   if (level_dir != GALLERY_LEVEL_DIR) return;
-  i32 gallery = -1;
-  for (size_t i = 0; i < level.arenas.size(); ++i)
-    if (level.arenas[i].name == GALLERY) gallery = i32(i);
+  const i32 gallery = level_arena_index(level, GALLERY);
   if (gallery < 0) return;
   std::vector<LevelHotSpot>& g = level.arenas[size_t(gallery)].hot_spots;
   g.push_back(placed({424, 121, 0}, "ZGLOBE"));

@@ -157,11 +157,7 @@ void add_sample_levelplay_arenas(int level_dir, std::vector<SampleArena>& arenas
 
 void add_sample_levelplay_spots(int level_dir, LevelFile& f) {
   if (level_dir != LEVELPLAY_LEVEL_DIR) return;
-  auto index = [&f](const char* name) {
-    for (size_t i = 0; i < f.arenas.size(); ++i)
-      if (f.arenas[i].name == name) return i32(i);
-    return -1;
-  };
+  auto index = [&f](const char* name) { return level_arena_index(f, name); };
   const i32 meat = index("MEAT_3"), south = index("CMEAT_1"), north = index("CMEAT_3");
   const i32 lone1 = index("cLONE"), dant2 = index("DANT_2");
   const std::array<f32, 6> south_gate{LANE_X0, SOUTH_GATE, 0, LANE_X1, SOUTH_GATE, 10};

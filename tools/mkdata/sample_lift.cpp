@@ -78,9 +78,7 @@ void add_sample_lift_arenas(int level_dir, std::vector<SampleArena>& arenas) {
 
 void add_sample_lift_spots(int level_dir, LevelFile& level) {
   if (level_dir != LIFT_LEVEL_DIR) return;
-  i32 lift = -1;
-  for (size_t i = 0; i < level.arenas.size(); ++i)
-    if (level.arenas[i].name == LIFT) lift = i32(i);
+  const i32 lift = level_arena_index(level, LIFT);
   if (lift < 0) return;
   level.arenas[size_t(lift)].hot_spots = {{HOT_SPOT_GEN, 0, 0, {CAR_X, CAR_Y, CAR_LOW, 0, 0, 0}, "ZLIFT"},
                                           {HOT_SPOT_PICK, 0, 0, {CAR_X, 136, f32(LEDGE_Z), 0, 0, 0}, "SW_HOME"}};

@@ -69,9 +69,7 @@ void add_sample_range_arenas(int level_dir, std::vector<SampleArena>& arenas) {
 
 void add_sample_range_spots(int level_dir, LevelFile& level) {
   if (level_dir != RANGE_LEVEL_DIR) return;
-  i32 range = -1;
-  for (size_t i = 0; i < level.arenas.size(); ++i)
-    if (level.arenas[i].name == RANGE) range = i32(i);
+  const i32 range = level_arena_index(level, RANGE);
   if (range < 0) return;
   std::vector<LevelHotSpot>& s = level.arenas[size_t(range)].hot_spots;
   f32 x = 612;

@@ -138,12 +138,6 @@ LevelHotSpot placed(i32 id, std::array<f32, 3> at, const char* type) {
   return {HOT_SPOT_GEN, id, 0, {at[0], at[1], at[2], 0, 0, 0}, type};
 }
 
-i32 arena_index(const LevelFile& level, const char* name) {
-  for (size_t i = 0; i < level.arenas.size(); ++i)
-    if (level.arenas[i].name == name) return i32(i);
-  return -1;
-}
-
 }  // namespace
 
 void add_sample_scene_arenas(int level_dir, std::vector<SampleArena>& arenas) {
@@ -155,7 +149,7 @@ void add_sample_scene_arenas(int level_dir, std::vector<SampleArena>& arenas) {
 
 void add_sample_scene_spots(int level_dir, LevelFile& level) {
   if (level_dir != SCENES_LEVEL_DIR) return;
-  const i32 pit = arena_index(level, PIT), a = arena_index(level, VIEW_A), b = arena_index(level, VIEW_B);
+  const i32 pit = level_arena_index(level, PIT), a = level_arena_index(level, VIEW_A), b = level_arena_index(level, VIEW_B);
   if (pit < 0 || a < 0 || b < 0) return;
   level.arenas[size_t(pit)].hot_spots = {placed(0, {425, 85, PIT_FLOOR + 15}, "XBN"),
                                          placed(0, {440, 70, PIT_FLOOR + 12}, "XM5_FLAP"),

@@ -298,12 +298,6 @@ LevelHotSpot placed(i32 id, std::array<f32, 3> at, const char* type) {
 }
 LevelHotSpot item(f32 x, f32 y, const char* type) { return {HOT_SPOT_PICK, 0, 0, {x, y, 0, 0, 0, 0}, type}; }
 
-i32 arena_index(const LevelFile& level, const char* name) {
-  for (size_t i = 0; i < level.arenas.size(); ++i)
-    if (level.arenas[i].name == name) return i32(i);
-  return -1;
-}
-
 ModelSource sentry() {
   return box_model({"PANEL2", "STRIPE1"}, {box_part("BASE", {-1.2f, -1.2f, 0}, {1.2f, 1.2f, 2}, 0),
                                            box_part("EYE", {0, -0.5f, 2}, {1.5f, 0.5f, 3}, 1)});
@@ -346,8 +340,8 @@ void add_sample_wilds_arenas(int level_dir, std::vector<SampleArena>& arenas) {
 
 void add_sample_wilds_spots(int level_dir, LevelFile& level) {
   if (level_dir != WILDS_LEVEL_DIR) return;
-  const i32 wild_i = arena_index(level, WILD), throw_i = arena_index(level, THROW), spores_i = arena_index(level, SPORES);
-  const i32 closet_i = arena_index(level, CLOSET);
+  const i32 wild_i = level_arena_index(level, WILD), throw_i = level_arena_index(level, THROW), spores_i = level_arena_index(level, SPORES);
+  const i32 closet_i = level_arena_index(level, CLOSET);
   if (wild_i < 0 || throw_i < 0 || spores_i < 0 || closet_i < 0) return;
   level.arenas[size_t(wild_i)].hot_spots = {
       placed(0, {450, 50, 0}, "ZBLOW"),  placed(0, {404, 8, 0}, "ZALARM"), placed(0, {440, 10, 0}, "ZLISTEN"),

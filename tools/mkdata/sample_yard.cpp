@@ -317,11 +317,7 @@ void add_sample_yard_arenas(int level_dir, std::vector<SampleArena>& arenas) {
 
 void add_sample_yard_spots(int level_dir, LevelFile& level) {
   if (level_dir != YARD_LEVEL_DIR) return;
-  i32 yard = -1, closet = -1;
-  for (size_t i = 0; i < level.arenas.size(); ++i) {
-    if (level.arenas[i].name == YARD) yard = i32(i);
-    if (level.arenas[i].name == CLOSET) closet = i32(i);
-  }
+  const i32 yard = level_arena_index(level, YARD), closet = level_arena_index(level, CLOSET);
   if (yard < 0 || closet < 0) return;
   std::vector<LevelHotSpot>& y = level.arenas[size_t(yard)].hot_spots;
   y.push_back({HOT_SPOT_CONNECT, PASSAGE, 1, DOORWAY, {}});
