@@ -12,6 +12,7 @@
 
 #include "mkdata/psf_font.h"
 #include "mkdata/sample_fall.h"
+#include "mkdata/sample_level_sources.h"
 #include "mkdata/sample_materials.h"
 #include "platform/wave_header.h"
 #include "render/flic.h"
@@ -272,6 +273,20 @@ TEST(SampleData, EveryByteIsTheSameEachTime) {
   for (const char* f : {"MISC/ZULFONT.FTI", "MISC/OPTIONS.BNI", "MISC/LOAD_5.LBB", "MISC/FLIC/ZUL12.FLC",
                         "MISC/FLIC/TOLVA.FLC", "MISC/FLIC/OXU.FLC", "MISC/VUDA_001.GIF"})
     EXPECT_EQ(read_all(a / f), read_all(b / f)) << f;
+}
+
+// A fixture level written from a sample level's sources left unchanged is
+// the sample level itself, byte for byte: a fixture differs from the
+// campaign only in what its test changes.
+TEST_F(SampleDataTest, ALevelWrittenAgainFromItsSourcesIsTheSampleLevel) {
+  for (int n = 1; n <= 8; ++n) {
+    std::string error;
+    const auto files = mkdata::level_source_files(mkdata::sample_level_sources(n), error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(files.size(), 4u);
+    for (const auto& [name, bytes] : files)
+      EXPECT_EQ(read_all(dir_ / name), std::string(bytes.begin(), bytes.end())) << name;
+  }
 }
 
 namespace {

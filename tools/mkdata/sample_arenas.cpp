@@ -130,22 +130,26 @@ ArenaGeometry sample_arena_geometry(const SampleArena& arena) {
   return g;
 }
 
+std::vector<std::pair<std::string, Bytes>> level_arena_files(int level_dir, const std::vector<SampleArena>& arenas,
+                                                             const std::function<OverlayNamed(const std::string&)>& named) {
+  const std::string k = std::to_string(level_dir), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
+  std::vector<OverlayEntry> overlay;
+  std::vector<SoundItem> bank;
+  for (const SampleArena& a : arenas) {
+    const Bytes block = arena_block_bytes(sample_arena_geometry(a));
+    if (a.main)
+      overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, a.own_colours, block, named(a.name))});
+    else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
+  }
+  for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));
+  return {{dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)},
+          {dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)}};
+}
+
 std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
   std::vector<std::pair<std::string, Bytes>> files;
-  for (int n = 1; n <= 8; ++n) {
-    const std::string k = std::to_string(n), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
-    std::vector<OverlayEntry> overlay;
-    std::vector<SoundItem> bank;
-    for (const SampleArena& a : sample_arenas(n)) {
-      const Bytes block = arena_block_bytes(sample_arena_geometry(a));
-      if (a.main)
-        overlay.push_back({a.name, arena_overlay_payload(a.name, a.own_materials, a.own_colours, block, sample_overlay_named(a.name))});
-      else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
-    }
-    for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));
-    files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)});
-    files.push_back({dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)});
-  }
+  for (int n = 1; n <= 8; ++n)
+    for (auto& f : level_arena_files(n, sample_arenas(n), sample_overlay_named)) files.push_back(std::move(f));
   return files;
 }
 

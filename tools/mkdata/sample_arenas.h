@@ -17,10 +17,12 @@
 // the other levels' data give an arena colour count of 0.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mkdata/arena_writer.h"
 #include "mkdata/room_builder.h"
 
 namespace mkdata {
@@ -40,8 +42,13 @@ std::vector<SampleArena> sample_arenas(int level_dir);
 // The arena compiled (the sample arenas always compile).
 ArenaGeometry sample_arena_geometry(const SampleArena& arena);
 
-// TRAVERSE\LEVEL<n>\LEVEL<n>O.MTO (the main arenas) and LEVEL<n>O.SNI (the
-// link arena) of every level: (path under the data directory, bytes).
+// TRAVERSE\LEVEL<n>\LEVEL<n>O.MTO (the main arenas, each entry with the
+// named entries `named` gives it) and LEVEL<n>O.SNI (the link arenas and
+// the level's ambient sounds) of one level: (path under the data
+// directory, bytes).
+std::vector<std::pair<std::string, Bytes>> level_arena_files(int level_dir, const std::vector<SampleArena>& arenas,
+                                                             const std::function<OverlayNamed(const std::string&)>& named);
+// The same files of every level.
 std::vector<std::pair<std::string, Bytes>> sample_arena_files();
 
 // A sky panorama: `height` rows of `width` + 4 colour indices (the last
