@@ -228,10 +228,19 @@ constexpr const char* NEW_GAME =
     "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key RETURN up\n"
     "60 key ESCAPE down\n61 key ESCAPE up\n70 key ESCAPE down\n71 key ESCAPE up\n";
 
+// LEVEL6's range (warp 7): the hero walks over the pickups, raises the
+// scope and fires the special weapon of the digit key at the target ahead.
+std::string range_shot(const char* weapon_key) {
+  return level_start('7') +
+         PlayScript().type(PLAY_FROM, "t7").hold(130, "UP", 38).tap(180, "SPACE").tap(190, weapon_key).hold(215, "LCONTROL", 4).text();
+}
+
 // The HUD's health panel in the view's bottom right corner.
 constexpr Region HUD{"HUD panel", 500, 360, 100, 60, 20, 24};
 // The sniper scope's window, its middle.
 constexpr Region SCOPE{"scope", 170, 120, 300, 240, 30, 24};
+// The first shot's inset window over the scope.
+constexpr Region INSET{"first inset", 92, 70, 140, 70, 14, 24};
 
 const Scene SCENES[] = {
     // LEVEL3: walking east, the courtyard's pool at the right mirrors the
@@ -248,6 +257,11 @@ const Scene SCENES[] = {
     {"the sniper scope", "traverse", level_start('5') + PlayScript().tap(300, "SPACE").text(),
      {"-keysT"}, {}, 10, {350},
      {SCOPE, HUD}},
+    // The homing grenade's flight at the target, seen in its inset window:
+    // the range's walls, floor and target ahead of it.
+    {"a homing grenade's inset window", "traverse", range_shot("4"),
+     {"-keysT"}, {}, 5, {225, 235, 245},
+     {INSET}},
     // The free fall: power-ups falling with their markers, then the
     // launcher's salvoes with their white trails and yellow heads.
     {"the free fall", "fall", NEW_GAME, {}, {}, 10, {350, 400, 810, 840, 870},
