@@ -239,8 +239,10 @@ std::string range_shot(const char* weapon_key) {
 constexpr Region HUD{"HUD panel", 500, 360, 100, 60, 20, 24};
 // The sniper scope's window, its middle.
 constexpr Region SCOPE{"scope", 170, 120, 300, 240, 30, 24};
-// The first shot's inset window over the scope.
+// The first shot's inset window over the scope, and the scope's picture
+// above the view.
 constexpr Region INSET{"first inset", 92, 70, 140, 70, 14, 24};
+constexpr Region SURROUND{"scope's surround", 0, 0, 640, 60, 20, 24};
 
 const Scene SCENES[] = {
     // LEVEL3: walking east, the courtyard's pool at the right mirrors the
@@ -262,6 +264,11 @@ const Scene SCENES[] = {
     {"a homing grenade's inset window", "traverse", range_shot("4"),
      {"-keysT"}, {}, 5, {225, 235, 245},
      {INSET}},
+    // The air strike called from the scope: after the craft's fly-by the
+    // scope comes back, its picture round the view as before.
+    {"the scope after an air strike", "traverse", range_shot("6"),
+     {"-keysT"}, {}, 10, {330, 400},
+     {SURROUND, SCOPE}},
     // The free fall: power-ups falling with their markers, then the
     // launcher's salvoes with their white trails and yellow heads.
     {"the free fall", "fall", NEW_GAME, {}, {}, 10, {350, 400, 810, 840, 870},
