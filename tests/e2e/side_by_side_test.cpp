@@ -255,6 +255,12 @@ const Scene SCENES[] = {
     {"dying in the red flash", "traverse", level_start('7') + PlayScript().hold(110, "DOWN", 60).text(),
      {"-keysT"}, {}, 10, {120, 130, 140},
      {VIEW, HUD}},
+    // LEVEL6: the mine's hit, and the game paused at once: the frozen view
+    // keeps the red flash it had, under the blinking pause box.
+    {"paused in a hit's red flash", "traverse",
+     level_start('7') + PlayScript().hold(110, "UP", 60).tap(159, "P").text(),
+     {"-keysT"}, {}, 10, {160, 200, 280},
+     {VIEW, HUD}},
     // LEVEL4: the sniper scope raised.
     {"the sniper scope", "traverse", level_start('5') + PlayScript().tap(300, "SPACE").text(),
      {"-keysT"}, {}, 10, {350},
