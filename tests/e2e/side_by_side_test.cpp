@@ -231,8 +231,9 @@ constexpr const char* NEW_GAME =
 // LEVEL6's range (warp 7): the hero walks over the pickups, raises the
 // scope and fires the special weapon of the digit key at the target ahead.
 std::string range_shot(const char* weapon_key) {
-  return level_start('7') +
-         PlayScript().type(PLAY_FROM, "t7").hold(130, "UP", 38).tap(180, "SPACE").tap(190, weapon_key).hold(215, "LCONTROL", 4).text();
+  PlayScript s;
+  s.type(PLAY_FROM, "t7").hold(130, "UP", 38).tap(180, "SPACE").tap(190, weapon_key).hold(215, "LCONTROL", 4);
+  return level_start('7') + s.text();
 }
 
 // The HUD's health panel in the view's bottom right corner.
