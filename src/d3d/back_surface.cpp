@@ -133,7 +133,7 @@ void colour_lookup_set(int start, int count, const u8 (*colours)[4]) {
   u64 any = 0;
   for (int i = start; i < start + count; ++i) view_flash.covered[i >> 6] &= ~(u64(1) << (i & 63));
   for (const u64 w : view_flash.covered) any |= w;
-  if (!any) view_flash = ViewFlash{};
+  if (!any) view_flash.add = view_flash.red = 0;
 }
 
 void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
@@ -147,9 +147,12 @@ void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]) {
   view_flash.covered[0] &= ~u64(1);  // entry 0 never flashes
 }
 
+void view_redrawn() { view_flash.redrawn = 1; }
+
 void view_flash_apply() {
   const ViewFlash f = view_flash;
-  if (f.add == 0 && f.red == 0) return;
+  view_flash.redrawn = 0;
+  if (!f.redrawn || (f.add == 0 && f.red == 0)) return;
   u8* base = nullptr;
   int pitch = 0;
   if (backsurface_lock(&base, &pitch) != DD_OK) return;

@@ -82,14 +82,21 @@ void colour_lookup_flash(int amount, int extra_red, const u8 (*colours)[4]);
 // and ends with a flash of 0 or once none is covered. The 16-bit view keeps
 // no colour indices: a pixel stays as it is when its colour is the colour
 // of an entry the flash does not cover and of none it covers.
+// The flash is added once to each frame drawn: a frame presented again as
+// it stands (under the pause box, or not drawn to catch up with the clock)
+// already carries it.
 struct ViewFlash {
   int add;  // 0..255
   int red;  // add and the extra red, 0..510
   u64 covered[4];  // the entries under the flash, a bit each
+  int redrawn;     // the view was drawn anew since the last present
 };
 extern ViewFlash view_flash;
-// Adds the flash in force to the view's pixels in the back surface (under a
-// lock of its own); nothing without a flash.
+// The view is being drawn anew for a frame (from its backdrop up).
+void view_redrawn();
+// At a present: adds the flash in force to the view's pixels in the back
+// surface (under a lock of its own) when the view was drawn anew since the
+// last present; nothing without a flash.
 void view_flash_apply();
 
 // Palette converters: n RGB triplets in, each channel with the brightness

@@ -119,6 +119,8 @@ void backdrop_surfaces_remake() {
 
 void backdrop_blit(const i32* position, const i32* size) {
   const BackdropSurfaces& s = backdrop_surfaces;
+  // A frame of the level's view is drawn from its backdrop up.
+  view_redrawn();
   const i32 width = size ? size[0] : VIEW16_W, height = size ? size[1] : VIEW16_H;
   scroll_update(width, height);
   IDirectDrawSurface* dest = display.target;

@@ -28,5 +28,6 @@ void backdrop_surfaces_free();
 void backdrop_surfaces_remake();
 // Draws the backdrop into the rectangle of `size` (width, height) at
 // `position` in the view ((0, 0) when null), before the 3D scene of a frame;
-// stores the start column and look shift the backdrop band reads.
+// stores the start column and look shift the backdrop band reads. The view
+// counts as drawn anew (view_redrawn).
 void backdrop_blit(const i32* position, const i32* size);

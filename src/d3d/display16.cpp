@@ -48,12 +48,25 @@ void flip() {
   if (display.page_flipping && display.primary) display.primary->Flip(nullptr, DDFLIP_WAIT);
 }
 
-HRESULT colour_fill(IDirectDrawSurface* surface, RECT* rect) {
+HRESULT colour_fill(IDirectDrawSurface* surface, RECT* rect, u16 pixel = 0) {
   if (!surface) return DDERR_INVALIDOBJECT;
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
-  fx.dwFillColor = 0;
+  fx.dwFillColor = pixel;
   return surface->Blt(rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+// A page cleared: colour-filled with 0, and its view with the pixel of
+// colour 0 when that is not black, so that the view shows what the 8-bit
+// display's clear shows (white at the peak of a fade to white), while the
+// border stays black.
+void clear_page(IDirectDrawSurface* surface) {
+  colour_fill(surface, nullptr);
+  const u16 colour0 = ColourLookup16[0];
+  if (colour0 == 0) return;
+  const int x = back_surface.view_origin[0], y = back_surface.view_origin[1];
+  RECT view{x, y, x + VIEW16_W, y + VIEW16_H};
+  colour_fill(surface, &view, colour0);
 }
 
 // Colour-fills x0..x1 by y0..y1 (exclusive ends), cut to the surface.
@@ -245,10 +258,10 @@ void display_clear() {
   backsurface_unlock();
   if (!display.primary || !display.target) return;
   restore_lost();
-  colour_fill(display.target, nullptr);
+  clear_page(display.target);
   if (display.page_flipping) {
     flip();
-    colour_fill(display.back, nullptr);
+    clear_page(display.back);
   }
 }
 

@@ -112,7 +112,8 @@ TEST_F(D3DTest, SettingThePaletteFillsTheColourLookupInTheDisplaysFormat) {
 // of entries set anew during the flash, while the rest stay flashed; a
 // colour both outside and under the flash (the view keeps no indices) is
 // flashed. A flash of 0, or the whole palette set anew, ends it. Nothing
-// outside the view changes.
+// outside the view changes, and a frame presented again as it stands keeps
+// the flash it has.
 TEST_F(D3DTest, APaletteFlashIsAddedToThePixelsOfTheEntriesItCoversAtThePresent) {
   for (bool rgb555 : {false, true}) {
     SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
@@ -167,15 +168,22 @@ TEST_F(D3DTest, APaletteFlashIsAddedToThePixelsOfTheEntriesItCoversAtThePresent)
       display.target->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);  // the scene, and beyond the view
       const u16 pixels[4] = {black, red, grey20, grey21};
       for (int k = 0; k < 4; ++k) put_back_pixel(VIEW16_X + 5 + k, VIEW16_Y + 5, pixels[k]);
+      view_redrawn();
       c.step();
-      d3dgame::present_frame();
-      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y), c.scene ? hit(scene) : scene);
-      EXPECT_EQ(shown(VIEW16_X + 599, VIEW16_Y + 359), c.scene ? hit(scene) : scene);
-      const bool flashed[4] = {c.black, c.red, c.grey20, c.grey21};
-      for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(shown(VIEW16_X + 5 + k, VIEW16_Y + 5), flashed[k] ? hit(pixels[k]) : pixels[k]) << k;
-      EXPECT_EQ(shown(VIEW16_X - 1, VIEW16_Y), scene);
-      EXPECT_EQ(shown(VIEW16_X, VIEW16_Y + 360), scene);
+      // Presented, then twice again (the second of three shows the same
+      // page with page flipping as without).
+      for (int present = 0; present < 3; ++present) {
+        SCOPED_TRACE(present ? "presented again" : "presented");
+        d3dgame::present_frame();
+        if (present == 1) continue;
+        EXPECT_EQ(shown(VIEW16_X, VIEW16_Y), c.scene ? hit(scene) : scene);
+        EXPECT_EQ(shown(VIEW16_X + 599, VIEW16_Y + 359), c.scene ? hit(scene) : scene);
+        const bool flashed[4] = {c.black, c.red, c.grey20, c.grey21};
+        for (int k = 0; k < 4; ++k)
+          EXPECT_EQ(shown(VIEW16_X + 5 + k, VIEW16_Y + 5), flashed[k] ? hit(pixels[k]) : pixels[k]) << k;
+        EXPECT_EQ(shown(VIEW16_X - 1, VIEW16_Y), scene);
+        EXPECT_EQ(shown(VIEW16_X, VIEW16_Y + 360), scene);
+      }
     }
   }
 }

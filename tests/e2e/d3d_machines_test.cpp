@@ -85,6 +85,15 @@ int largest_gap(const PngImage& a, const PngImage& b) {
   return gap;
 }
 
+// The mean of every channel of every pixel of the view, 0 to 255.
+double view_mean(const PngImage& img) {
+  double sum = 0.0;
+  for (int y = VIEW.y0; y < VIEW.y1; ++y)
+    for (int x = VIEW.x0; x < VIEW.x1; ++x)
+      for (const u8 c : rgb(img, x, y)) sum += c;
+  return sum / (3.0 * (VIEW.x1 - VIEW.x0) * (VIEW.y1 - VIEW.y0));
+}
+
 int colours(const PngImage& img, Box box) {
   std::set<std::array<u8, 3>> seen;
   for (int y = box.y0; y < box.y1; ++y)
@@ -328,6 +337,25 @@ TEST_F(D3dMachines, TexturesThatCannotBeMadeLeaveTheWallsPlainAndSaySo) {
     } else {
       EXPECT_EQ(colours(seen, SKY), 1) << "no backdrop";
     }
+  }
+}
+
+// On a machine short of system memory the stream's background surface
+// cannot be made either ("Error making bg surface"): the view is cleared
+// to colour 16 each frame in its place, and the translucent walls are drawn
+// over that alone, never over the walls of the frames before. The picture
+// is darker than over the lit background picture, not a smear that grows
+// paler frame by frame.
+TEST_F(D3dMachines, WithoutItsBackgroundSurfaceTheStreamIsDrawnOverAClearedView) {
+  const PlayScript stream = start_level('S');
+  const MachineRun base = play_on("default", {}, stream, 281, 40);
+  const MachineRun r = play_on("system_memory", {"system_memory"}, stream, 281, 40);
+  EXPECT_NE(r.log.find("Error making bg surface\n"), std::string::npos) << r.log;
+  for (int n : {200, 280}) {
+    ASSERT_EQ(trace_at(r.trace, n).mode(), "stream");
+    const PngImage seen = r.frame(n), over_picture = base.frame(n);
+    ASSERT_TRUE(seen.ok && over_picture.ok);
+    EXPECT_LT(view_mean(seen), view_mean(over_picture)) << "frame " << n;
   }
 }
 

@@ -228,10 +228,22 @@ constexpr const char* NEW_GAME =
     "5 key SPACE down\n6 key SPACE up\n19 key RETURN down\n20 key RETURN up\n"
     "60 key ESCAPE down\n61 key ESCAPE up\n70 key ESCAPE down\n71 key ESCAPE up\n";
 
+// LEVEL6's range (warp 7): the hero walks over the pickups, raises the
+// scope and fires the special weapon of the digit key at the target ahead.
+std::string range_shot(const char* weapon_key) {
+  PlayScript s;
+  s.type(PLAY_FROM, "t7").hold(130, "UP", 38).tap(180, "SPACE").tap(190, weapon_key).hold(215, "LCONTROL", 4);
+  return level_start('7') + s.text();
+}
+
 // The HUD's health panel in the view's bottom right corner.
 constexpr Region HUD{"HUD panel", 500, 360, 100, 60, 20, 24};
 // The sniper scope's window, its middle.
 constexpr Region SCOPE{"scope", 170, 120, 300, 240, 30, 24};
+// The first shot's inset window over the scope, and the scope's picture
+// above the view.
+constexpr Region INSET{"first inset", 92, 70, 140, 70, 14, 24};
+constexpr Region SURROUND{"scope's surround", 0, 0, 640, 60, 20, 24};
 
 const Scene SCENES[] = {
     // LEVEL3: walking east, the courtyard's pool at the right mirrors the
@@ -244,10 +256,26 @@ const Scene SCENES[] = {
     {"dying in the red flash", "traverse", level_start('7') + PlayScript().hold(110, "DOWN", 60).text(),
      {"-keysT"}, {}, 10, {120, 130, 140},
      {VIEW, HUD}},
+    // LEVEL6: the mine's hit, and the game paused at once: the frozen view
+    // keeps the red flash it had, under the blinking pause box.
+    {"paused in a hit's red flash", "traverse",
+     level_start('7') + PlayScript().hold(110, "UP", 60).tap(159, "P").text(),
+     {"-keysT"}, {}, 10, {160, 200, 280},
+     {VIEW, HUD}},
     // LEVEL4: the sniper scope raised.
     {"the sniper scope", "traverse", level_start('5') + PlayScript().tap(300, "SPACE").text(),
      {"-keysT"}, {}, 10, {350},
      {SCOPE, HUD}},
+    // The homing grenade's flight at the target, seen in its inset window:
+    // the range's walls, floor and target ahead of it.
+    {"a homing grenade's inset window", "traverse", range_shot("4"),
+     {"-keysT"}, {}, 5, {225, 235, 245},
+     {INSET}},
+    // The air strike called from the scope: after the craft's fly-by the
+    // scope comes back, its picture round the view as before.
+    {"the scope after an air strike", "traverse", range_shot("6"),
+     {"-keysT"}, {}, 10, {330, 400},
+     {SURROUND, SCOPE}},
     // The free fall: power-ups falling with their markers, then the
     // launcher's salvoes with their white trails and yellow heads.
     {"the free fall", "fall", NEW_GAME, {}, {}, 10, {350, 400, 810, 840, 870},

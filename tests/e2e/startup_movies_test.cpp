@@ -83,6 +83,19 @@ TEST_P(StartUp, BothLogoMoviesPlayThenTheTitleMenuOverItsBackdropMovie) {
   const PlayRun r = run(PlayScript{}, 200);
   EXPECT_EQ(intro_steps(r.trace), (std::vector<std::string>{"1", "2", "3", "4", ""}));
 
+  // The first logo loads under its loading bar, drawn over the title
+  // picture (as again on the way back to the title after a death): every
+  // frame of it that is not black shows the picture, none the bar alone.
+  int shown = 0;
+  for (const TraceFrame& f : intro_frames(r.trace, "1")) {
+    const PngImage img = frame(f.frame());
+    ASSERT_TRUE(img.ok);
+    if (lit_pixels(img) == 0) continue;
+    ++shown;
+    EXPECT_GT(lit_in_rows(img, 60, 380), 600 * 320 * 9 / 10) << "frame " << f.frame();
+  }
+  EXPECT_GE(shown, 3) << "the picture, and the bar over it twice";
+
   // Each logo shows its 48 frames, one a frame; the menu's movie follows
   // from its first frame.
   for (const char* step : {"2", "4"}) {

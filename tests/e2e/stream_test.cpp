@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "play_script.h"
 #include "sample_run.h"
@@ -146,6 +149,32 @@ TEST_P(StreamPlay, SteeringTurnsTheHeroWallsCostHealthAndTheDogRescuesHim) {
   ASSERT_NE(after, all.end());
   EXPECT_TRUE(after->mode() == "stats" || after->mode() == "briefing") << after->mode();
   EXPECT_EQ(r.err.find("Unfreed memory"), std::string::npos) << r.err;
+}
+
+// At the stream's end the view fades to white; the peak lasts through the
+// clears on the way to the statistics and the intermission fades in from
+// it: no frame between the last of the tube and the intermission is dark.
+TEST_P(StreamPlay, TheWhiteFadeAtTheEndStaysWhiteUntilTheIntermission) {
+  write_script(data_, START_STREAM);
+  RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=770", "ZUL_TRACE=trace.txt", "ZUL_SHOTS=shots"}, 300);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace all = read_trace(data_ / "trace.txt");
+  const auto stats = std::find_if(all.begin(), all.end(), [](const TraceFrame& f) { return f.mode() == "stats"; });
+  const auto intermission = std::find_if(stats, all.end(), [](const TraceFrame& f) { return f.integer("page") == 2; });
+  ASSERT_NE(intermission, all.end()) << "the stream is over by then";
+  ASSERT_NE(stats, all.begin());
+  const long long first = std::prev(stats)->frame(), last = intermission->frame();
+  for (long long n = first; n <= last; ++n) {
+    const PngImage img = png_read_file(shot(data_, int(n)).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    std::array<double, 3> mean{};
+    for (int y = 60; y < 420; ++y)
+      for (int x = 20; x < 620; ++x)
+        for (int c = 0; c < 3; ++c) mean[size_t(c)] += rgb(img, x, y)[size_t(c)];
+    for (int c = 0; c < 3; ++c)
+      EXPECT_GT(mean[size_t(c)] / (600.0 * 360.0), n < last ? 250.0 : 200.0) << "frame " << n << " channel " << c;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, StreamPlay, ::testing::Values("swgame", "d3dgame"));

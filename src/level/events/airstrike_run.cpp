@@ -286,7 +286,10 @@ void airstrike_run(i32 kind) {
     alien_free(craft);
   }
   if (kind == AIRSTRIKE_WEAPON) {
-    // The scope comes back by its own fade.
+    // The scope comes back by its own fade. d3dgame's full-screen picture
+    // takes its colours as it is written and would stay as black as the
+    // faded lookup: the palette is sent again before it.
+    if (is_d3dgame()) palette_services.set(0, 256, palette_now().data());
     if (SniperFrameBuffer) svc.present_fullscreen(SniperFrameBuffer);
     hero_damp.sniper_state = SNIPER_FADING_IN;
   }

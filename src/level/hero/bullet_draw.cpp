@@ -17,6 +17,7 @@
 #include "level/hero/hero.h"
 #include "level/effects/shape_sequence.h"
 #include "level/traverse/traverse.h"
+#include "level/traverse/traverse_d3d.h"
 #include "render/backdrop.h"
 #include "render/material.h"
 #include "render/matrix.h"
@@ -109,15 +110,19 @@ void bullet_cam_setup(int i) {
   camera_row(c.listener_matrix, 2, forward, 1.0f, b.cam_eye);
 }
 
-// The arenas through window i's projector; the hero is not in them.
+// The arenas through window i's projector; the hero is not in them. In
+// d3dgame they go into a scene of the window's own, drawn over the
+// window's backdrop.
 void bullet_cam(int i) {
   const Bullet& b = bullets[size_t(i)];
   if (b.state == BULLET_FREE || b.life <= 0) return;
   set_projector(2 + i);
   Arena* current = hero_damp.current_arena;
   hero_damp.current_arena = nullptr;
+  traverse_scene_begin();
   if (Arena* n = current ? neighbour_for_queries() : nullptr) bullet_insets.draw_arena(*n);
   if (current) bullet_insets.draw_arena(*current);
+  traverse_scene_end();
   hero_damp.current_arena = current;
   set_projector(0);
 }

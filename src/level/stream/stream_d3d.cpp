@@ -101,7 +101,11 @@ void stream_scene_begin(i32 x, i32 y) {
     make_bg_surface(stream.backdrop.pixels);
     stream_tints_set();
   }
-  bg_surface_blit(x, y);
+  // Without its background surface (one that could not be made) the view
+  // is cleared to colour 16 each frame, as at the load: the translucent
+  // walls are never drawn over the last frame's.
+  if (bg_surface.surface) bg_surface_blit(x, y);
+  else view16_fill_entry16();
   begin_scene();
   exec_lock(main_batch);
 }

@@ -195,6 +195,10 @@ void intro_logo_movies() {
       palette_set_upper(PaletteBytes(picture, 768));
       copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, picture + PALETTE_IMAGE_HEADER);
       svc.present_frame();
+      // d3dgame draws straight into the page it shows next, which with page
+      // flipping is not the one just shown: the picture goes there too, for
+      // the movie's loading bar is drawn over it.
+      if (is_d3dgame()) copy_rect_to_screen(0, 0, SCREEN_W, SCREEN_H, picture + PALETTE_IMAGE_HEADER);
       play_logo_movie("MISC\\FLIC\\TOLVA.FLC");
       frame_clock_step();
       fe.intro_timer = 0.0f;
