@@ -17,6 +17,9 @@ extern u8 RgbxPalette[256][4];
 extern u16 (*pack_rgb)(u8 red, u8 green, u8 blue);
 u16 pack_rgb565(u8 red, u8 green, u8 blue);
 u16 pack_rgb555(u8 red, u8 green, u8 blue);
+// A pixel of the display's format widened to 8-bit channels (the bits the
+// format drops are 0): what pack_rgb packs back to the same pixel.
+void pixel_channels(u16 pixel, int& red, int& green, int& blue);
 
 // The translucent tints {blue, green, red, level}, set at level start; the
 // level byte is the tint's alpha. Every level sets the first four (its four
