@@ -207,6 +207,11 @@ void pack_palette4444(int n, const u8* rgb, u16* out) {
                  (bright(rgb[3 * i + 2], add) >> 4));
 }
 
+void pack_palette_display(int n, const u8* rgb, u16* out) {
+  if (back_surface.green_mask == 0x03E0) pack_palette555(n, rgb, out);
+  else pack_palette565(n, rgb, out);
+}
+
 u32 rgb_bright(u8 r, u8 g, u8 b) {
   const int add = brightness_add();
   return (u32(bright(r, add)) << 16) | (u32(bright(g, add)) << 8) | bright(b, add);

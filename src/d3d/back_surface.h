@@ -101,6 +101,8 @@ void palette_entries_bright(int n, const u8* rgb, u8* out4);  // r, g, b, fourth
 void pack_palette565(int n, const u8* rgb, u16* out);
 void pack_palette555(int n, const u8* rgb, u16* out);
 void pack_palette4444(int n, const u8* rgb, u16* out);  // alpha nibble 0
+// pack_palette555 on a display of 5-5-5 pixels, else pack_palette565.
+void pack_palette_display(int n, const u8* rgb, u16* out);
 u32 rgb_bright(u8 red, u8 green, u8 blue);              // 0x00RRGGBB
 
 // The colour index whose ColourLookup16 pixel lies nearest a pixel, channel
