@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "play_script.h"
 #include "save_edit.h"
@@ -20,6 +22,23 @@ namespace {
 
 constexpr int WARP = 110, SAVE = 230, LOAD = 290, FIRE = 400, WALK = 440, FRAMES = 600;
 
+
+// The floor at the bottom left of the view, left of the hero.
+struct Box {
+  int x0, y0, x1, y1;  // captured-frame pixels, ends excluded
+};
+constexpr Box FLOOR{40, 380, 200, 410};
+
+std::array<double, 3> mean_colour(const PngImage& img, Box box) {
+  std::array<double, 3> sum{};
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      for (int k = 0; k < 3; ++k) sum[size_t(k)] += c[size_t(k)];
+    }
+  for (double& c : sum) c /= double((box.x1 - box.x0) * (box.y1 - box.y0));
+  return sum;
+}
 
 int count_of_type(const TraceFrame& f, const std::string& type) {
   int n = 0;
@@ -188,14 +207,19 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
 
   // The level's arenas bring their own colours from palette entry 64 on:
   // the courtyard (frame 100, before the warp) the level palette's metal
-  // ramp, the hall (frame 500) a brassy cast of it (more red, less blue). Only swgame's 8-bit
-  // frames carry the palette.
+  // ramp, the hall (frame 500) a brassy cast of it (more red, less blue).
+  // The floor before the hero shows them in both programs: grey in the
+  // courtyard, brass in the hall. Only swgame's 8-bit frames carry the
+  // palette itself.
   void colours() const {
     ASSERT_EQ(shots_.size(), 2u);
     for (const PngImage& img : shots_) ASSERT_TRUE(img.ok) << img.error;
-    if (shots_[0].palette.size() != 768) return;
     EXPECT_EQ(trace_at(run_.level, 100).text("arena"), "ROOM1");
     EXPECT_EQ(trace_at(run_.level, 500).text("arena"), "HALL1");
+    const std::array<double, 3> court = mean_colour(shots_[0], FLOOR), hall = mean_colour(shots_[1], FLOOR);
+    EXPECT_LT(court[0] - court[2], 20.0) << "grey: " << court[0] << "," << court[1] << "," << court[2];
+    EXPECT_GT(hall[0] - hall[2], 40.0) << "brass: " << hall[0] << "," << hall[1] << "," << hall[2];
+    if (shots_[0].palette.size() != 768) return;
     for (int i = 64; i < 88; ++i) {
       const u8* room = &shots_[0].palette[size_t(3 * i)];
       const u8* hall = &shots_[1].palette[size_t(3 * i)];
