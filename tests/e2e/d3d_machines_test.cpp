@@ -209,6 +209,27 @@ TEST_F(D3dMachines, FilteringSmoothsTheTextures) {
   EXPECT_EQ(differing(filtered, nearest, SKY), 0) << "the backdrop is not a texture";
 }
 
+// The sample's models built of boxes show one texel of their material on
+// every face: filtered, they keep its colour. LEVEL7's soldier at the right
+// of the corridor ahead, at frame 200 of the level started from the title:
+// his dark body and yellow legs.
+TEST_F(D3dMachines, FilteringLeavesTheBoxModelsInTheirColours) {
+  constexpr int kSeen = 200;
+  constexpr Box BODY{445, 225, 485, 280}, LEGS{452, 292, 472, 316};
+  PngImage frames[2];
+  for (int filtered = 0; filtered < 2; ++filtered) {
+    const MachineRun r = play_on(filtered ? "filtered" : "nearest", {"", filtered}, start_level('8'), kSeen + 1, kSeen);
+    EXPECT_EQ(trace_at(r.trace, kSeen).text("arena"), "ROOM1");
+    frames[filtered] = r.frame(kSeen);
+    ASSERT_TRUE(frames[filtered].ok);
+  }
+  for (const Box& box : {BODY, LEGS}) {
+    SCOPED_TRACE(&box == &BODY ? "body" : "legs");
+    EXPECT_EQ(colours(frames[0], box), 1) << "one texel's colour";
+    EXPECT_LE(largest_gap(frames[1], frames[0], box), 1);
+  }
+}
+
 // A display whose 16-bit mode is 5-5-5 shows the same picture in 32 levels
 // of green instead of 64: filtered textures masked by texture alpha, blended
 // over the walls, look as on a 5-6-5 display to within a step of green (and
