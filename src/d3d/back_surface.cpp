@@ -83,6 +83,13 @@ u8 nearest_colour_index(u16 pixel) {
 u16 pack_rgb565(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
 u16 pack_rgb555(u8 r, u8 g, u8 b) { return u16(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3)); }
 
+void pixel_channels(u16 p, int& r, int& g, int& b) {
+  const bool is555 = back_surface.green_mask == 0x03E0;
+  r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8;
+  g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
+  b = (p << 3) & 0xF8;
+}
+
 HRESULT backsurface_lock(u8** pixels, int* pitch) {
   IDirectDrawSurface* surface = display.target;
   if (!surface) return DDERR_INVALIDOBJECT;
@@ -156,7 +163,6 @@ void view_flash_apply() {
   u8* base = nullptr;
   int pitch = 0;
   if (backsurface_lock(&base, &pitch) != DD_OK) return;
-  const bool is555 = back_surface.green_mask == 0x03E0;
   // The pixel values that stay: the colours of the entries outside the
   // flash, less those of the entries under it.
   static u64 stays[65536 / 64];
@@ -171,9 +177,8 @@ void view_flash_apply() {
     for (int x = 0; x < VIEW16_W; ++x) {
       const u16 p = row[x];
       if ((stays[p >> 6] >> (p & 63)) & 1) continue;
-      const int r = is555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8;
-      const int g = is555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC;
-      const int b = (p << 3) & 0xF8;
+      int r, g, b;
+      pixel_channels(p, r, g, b);
       row[x] = pack_rgb(bright(r, f.red), bright(g, f.add), bright(b, f.add));
     }
   }
@@ -203,6 +208,11 @@ void pack_palette4444(int n, const u8* rgb, u16* out) {
   for (int i = 0; i < n; ++i)
     out[i] = u16(((bright(rgb[3 * i], add) >> 4) << 8) | ((bright(rgb[3 * i + 1], add) >> 4) << 4) |
                  (bright(rgb[3 * i + 2], add) >> 4));
+}
+
+void pack_palette_display(int n, const u8* rgb, u16* out) {
+  if (back_surface.green_mask == 0x03E0) pack_palette555(n, rgb, out);
+  else pack_palette565(n, rgb, out);
 }
 
 u32 rgb_bright(u8 r, u8 g, u8 b) {

@@ -17,6 +17,9 @@ extern u8 RgbxPalette[256][4];
 extern u16 (*pack_rgb)(u8 red, u8 green, u8 blue);
 u16 pack_rgb565(u8 red, u8 green, u8 blue);
 u16 pack_rgb555(u8 red, u8 green, u8 blue);
+// A pixel of the display's format widened to 8-bit channels (the bits the
+// format drops are 0): what pack_rgb packs back to the same pixel.
+void pixel_channels(u16 pixel, int& red, int& green, int& blue);
 
 // The translucent tints {blue, green, red, level}, set at level start; the
 // level byte is the tint's alpha. Every level sets the first four (its four
@@ -105,6 +108,8 @@ void palette_entries_bright(int n, const u8* rgb, u8* out4);  // r, g, b, fourth
 void pack_palette565(int n, const u8* rgb, u16* out);
 void pack_palette555(int n, const u8* rgb, u16* out);
 void pack_palette4444(int n, const u8* rgb, u16* out);  // alpha nibble 0
+// pack_palette555 on a display of 5-5-5 pixels, else pack_palette565.
+void pack_palette_display(int n, const u8* rgb, u16* out);
 u32 rgb_bright(u8 red, u8 green, u8 blue);              // 0x00RRGGBB
 
 // The colour index whose ColourLookup16 pixel lies nearest a pixel, channel

@@ -16,8 +16,6 @@ BackdropSurfaces backdrop_surfaces{};
 
 namespace {
 
-constexpr u16 GREEN_MASK_555 = 0x03E0;
-
 i32 clamp_to_i32(i64 x) { return i32(std::clamp<i64>(x, INT32_MIN, INT32_MAX)); }
 
 // Converts the picture's columns first..first + width - 1 into the locked
@@ -81,8 +79,7 @@ void backdrop_surfaces_make() {
   backdrop_surfaces_free();
   IDirectDraw2* dd = back_surface.dd2;
   if (!dd || !backdrop.picture || backdrop.W <= 0 || backdrop.H <= 0) return;
-  if (back_surface.green_mask == GREEN_MASK_555) pack_palette555(256, d3d_textures.palette, s.palette16);
-  else pack_palette565(256, d3d_textures.palette, s.palette16);
+  pack_palette_display(256, d3d_textures.palette, s.palette16);
   for (i32 first = 0; first < backdrop.W && s.count < BACKDROP_STRIPS_MAX;) {
     const i32 width = std::min(BACKDROP_STRIP_W, backdrop.W - first);
     DDSURFACEDESC desc{};

@@ -6,6 +6,7 @@
 #include "d3d/d3d_device.h"
 #include "d3d/texture.h"
 #include "platform/display.h"
+#include "shell/files/config_record.h"
 #include "shell/run/error_log.h"
 
 BgSurfaceState bg_surface{};
@@ -29,9 +30,10 @@ void make_bg_surface(const u8* picture) {
   free_bg_surface();
   IDirectDraw2* dd = back_surface.dd2;
   if (!dd || !picture) return;
-  // The texture palette as it is, packed for the display.
-  const u8* rgb = d3d_textures.palette;
-  for (int i = 0; i < 256; ++i) s.palette16[i] = pack_rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  // The texture palette packed for the display, with the brightness setting
+  // that the rest of the picture has.
+  pack_palette_display(256, d3d_textures.palette, s.palette16);
+  s.brightness = config.Brightness;
   DDSURFACEDESC desc{};
   desc.dwSize = sizeof desc;
   desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;

@@ -1,7 +1,7 @@
 // The stream level's background in d3dgame: its 600 x 360 picture held as
 // one 16-bit system-memory surface, converted through the texture palette
-// (made again when the palette changes), and blitted into the view each
-// frame with wrap-around.
+// with the brightness setting (made again when either changes), and blitted
+// into the view each frame with wrap-around.
 #pragma once
 
 #include "shell/types.h"
@@ -13,6 +13,7 @@ constexpr int BG_SURFACE_H = 360;
 struct BgSurfaceState {
   IDirectDrawSurface* surface;
   u16 palette16[256];  // the texture palette packed in the display's format
+  i32 brightness;      // the brightness setting it was packed with
 };
 
 extern BgSurfaceState bg_surface;

@@ -32,8 +32,9 @@ ChunkAtlas* build_chunk_atlas(const Material& set, ChunkAtlas& out) {
   out = ChunkAtlas{};
   if (!set.pixels || set.width <= 0 || set.height <= 0) return nullptr;
   const u64 image = u64(set.width) * u64(set.height);
-  // Only the images the loaded picture holds whole are packed.
-  u64 n = set.flags >> 16;
+  // Only the images the loaded picture holds whole are packed; a picture
+  // that gives no count (a plain texture) is one image.
+  u64 n = std::max<u64>(set.flags >> 16, 1);
   if (set.image_bytes != 0) n = std::min<u64>(n, set.image_bytes / image);
   if (n == 0) return nullptr;
   const u64 c = u64(std::ceil(std::sqrt(f64(n))));

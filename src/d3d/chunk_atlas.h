@@ -1,6 +1,6 @@
 // Chunk atlases: the images of a chunk image set (a Material whose pixels
 // hold n images of its width and height one after another, n in the top 16
-// bits of its flags) packed into one texture, so that every flying chunk is
+// bits of its flags, 1 when they give none) packed into one texture, so that every flying chunk is
 // a textured quad. The level's fixed sets get theirs at level start, an
 // alien's set on first use; each set's atlas is made once.
 #pragma once

@@ -242,7 +242,7 @@ void emit_fan(const Vertex* const* vs, const TexCoord* const* uvs, const u32* co
 
 u32 tint_colour(i32 code) {
   const u8* t = tint_entry(tint_number(code));
-  return u32(t[0]) | (u32(t[1]) << 8) | (u32(t[2]) << 16) | (u32(t[3]) << 24);
+  return (u32(t[3]) << 24) | rgb_bright(t[2], t[1], t[0]);
 }
 
 u32 texture_state(i32 code, Texture** texture_out, u32* colour_out, int gouraud) {

@@ -34,5 +34,6 @@ void emit_clipped_polygon(const Vertex* vertices, const u32* colours, i32 code, 
 // A line; different codes shade it from one end's colour to the other's.
 void emit_line(const Vertex& a, const Vertex& b, i32 code_a, i32 code_b);
 
-// The tint entry of a tint code as a colour 0xAARRGGBB (the level as alpha).
+// The tint entry of a tint code as a colour 0xAARRGGBB (the level as alpha),
+// with the brightness setting, as every other colour of the scene has it.
 u32 tint_colour(i32 code);

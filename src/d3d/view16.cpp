@@ -24,12 +24,12 @@ void view_fill(u8 index) {
 
 u16* row16(u8* base, int pitch, int y) { return reinterpret_cast<u16*>(base + size_t(y) * size_t(pitch)); }
 
-// A 5-6-5 pixel with a tint's red, green and blue added, each capped.
+// A pixel with a tint's red, green and blue added, each capped, in the
+// display's format (a 5-5-5 pixel read as 5-6-5 would mix its channels).
 u16 tinted(u16 p, const u8* tint) {
-  const int r = std::min(((p >> 8) & 0xF8) + tint[2], 255);
-  const int g = std::min(((p >> 3) & 0xFC) + tint[1], 255);
-  const int b = std::min(((p << 3) & 0xF8) + tint[0], 255);
-  return pack_rgb565(u8(r), u8(g), u8(b));
+  int r, g, b;
+  pixel_channels(p, r, g, b);
+  return pack_rgb(u8(std::min(r + tint[2], 255)), u8(std::min(g + tint[1], 255)), u8(std::min(b + tint[0], 255)));
 }
 
 // Walks the lines and pixels of a 16-bit span block as the 8-bit span

@@ -17,7 +17,7 @@ void view16_present(const u8* picture);
 // Writes n copies of the pixel of `index`; gives the pointer behind the last.
 u16* span16_fill(u16* out, u8 index, int n);
 // Adds tint selector & 3 to every pixel of the inclusive view rectangle,
-// channel by channel, capped, as 5-6-5 pixels.
+// channel by channel, capped, in the display's pixel format.
 void tint_rect16(int selector, int left, int top, int right, int bottom);
 // Decodes a run-length picture of u16 control words into the view at `out`
 // (a locked view, pitch bytes a row): a word with the top bit clear counts

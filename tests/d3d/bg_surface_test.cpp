@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "d3d/view16.h"
@@ -30,9 +31,12 @@ class BgSurfaceTest : public D3DTest {
     free_bg_surface();
     D3DTest::TearDown();
   }
-  static u16 pixel_of(int x, int y) {
-    const u8 i = u8((x + y) % 251 + 1);
-    return pack_rgb565(i, u8(255 - i), u8(i / 2));
+  // The pixel at (x, y) with `add` (the brightness setting x 16) in each
+  // channel, capped.
+  static u16 pixel_of(int x, int y, int add) {
+    const int i = (x + y) % 251 + 1;
+    auto c = [add](int v) { return u8(std::min(v + add, 255)); };
+    return pack_rgb565(c(i), c(255 - i), c(i / 2));
   }
   static u16 view_pixel(int x, int y) {
     return back_pixel(back_surface.view_origin[0] + x, back_surface.view_origin[1] + y);
@@ -43,8 +47,8 @@ class BgSurfaceTest : public D3DTest {
 
 }  // namespace
 
-// The picture keeps the texture palette's colours as they are (the
-// brightness setting is not added to them).
+// The picture takes the texture palette's colours with the brightness
+// setting, as the rest of the picture has them.
 TEST_F(BgSurfaceTest, BlitWrapsThePictureRoundAtItsRightAndBottomEdges) {
   config.Brightness = 3;
   make_bg_surface(picture_.data());
@@ -60,7 +64,7 @@ TEST_F(BgSurfaceTest, BlitWrapsThePictureRoundAtItsRightAndBottomEdges) {
     const int bx = (c.x_offset % 600 + 600) % 600, by = (c.y_offset % 360 + 360) % 360;
     for (const int x : {0, 1, 349, 350, 598, 599})
       for (const int y : {0, 1, 259, 260, 358, 359})
-        ASSERT_EQ(view_pixel(x, y), pixel_of((x + bx) % 600, (y + by) % 360)) << x << "," << y;
+        ASSERT_EQ(view_pixel(x, y), pixel_of((x + bx) % 600, (y + by) % 360, 3 * 16)) << x << "," << y;
   }
   // Nothing is written outside the view.
   EXPECT_EQ(back_pixel(VIEW16_X - 1, VIEW16_Y), 0);

@@ -77,12 +77,10 @@ TEST_F(ChunkAtlasTest, ImagesArePackedRowByRowIntoANearlySquareAtlas) {
 }
 
 TEST_F(ChunkAtlasTest, ASetWithNoWholeImageHasNoAtlas) {
-  ImageSet none("NONE", 0, 4, 3);
-  none.m.flags = 0;
   ImageSet short_set("SHORT", 4, 4, 3, 11);  // not even one image loaded
   ImageSet flat("FLAT", 4, 4, 3);
   flat.m.pixels = nullptr;
-  for (ImageSet* s : {&none, &short_set, &flat}) {
+  for (ImageSet* s : {&short_set, &flat}) {
     ChunkAtlas atlas{};
     EXPECT_EQ(build_chunk_atlas(s->m, atlas), nullptr) << s->m.name;
     EXPECT_EQ(atlas.atlas.pixels, nullptr);
@@ -93,6 +91,13 @@ TEST_F(ChunkAtlasTest, ASetWithNoWholeImageHasNoAtlas) {
   ASSERT_NE(build_chunk_atlas(partial.m, atlas), nullptr);
   EXPECT_EQ(atlas.count, 4);
   EXPECT_EQ(atlas.columns, 2);
+  free_chunk_atlas(atlas);
+  // A plain texture, its flags giving no count, is one image.
+  ImageSet plain("PLAIN", 1, 4, 3);
+  plain.m.flags = 0;
+  ASSERT_NE(build_chunk_atlas(plain.m, atlas), nullptr);
+  EXPECT_EQ(atlas.count, 1);
+  EXPECT_EQ(atlas.atlas.pixels[0], 1);
   free_chunk_atlas(atlas);
 }
 

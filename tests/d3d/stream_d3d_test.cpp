@@ -210,4 +210,9 @@ TEST_F(StreamD3D, TheTintsAreTheWallsColourTables) {
     SCOPED_TRACE(c.table);
     EXPECT_EQ(tint_colour(CODE_TINT_MORE - c.table), c.colour);
   }
+  // The brightness setting reaches them as it does every colour: 2 x 16
+  // more in each channel, capped, the weight kept.
+  config.Brightness = 2;
+  EXPECT_EQ(tint_colour(CODE_TINT_MORE), 0x5A7AEEFEu);
+  config.Brightness = 0;
 }

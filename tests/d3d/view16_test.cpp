@@ -79,19 +79,30 @@ TEST_F(View16, ARunLengthPictureNeverWritesPastTheView) {
 }
 
 TEST_F(View16, TintsAddToTheInclusiveRectangleInsideTheView) {
-  TintTable[2][0] = 8;    // blue
-  TintTable[2][1] = 12;   // green
-  TintTable[2][2] = 255;  // red
-  view16_fill_entry16();  // colour 16 = (16, 239, 8)
-  tint_rect16(6, 10, 20, 10, 20);
-  EXPECT_EQ(view(10, 20), pack_rgb565(255, 236 + 12, 8 + 8));
-  EXPECT_EQ(view(11, 20), ColourLookup16[16]);
-  EXPECT_EQ(view(10, 21), ColourLookup16[16]);
-  tint_rect16(2, 590, 355, 5000, 5000);  // held to the view
-  EXPECT_EQ(view(599, 359), view(10, 20));
-  EXPECT_EQ(back_pixel(620, 100), 0);
-  tint_rect16(2, 50, 50, 40, 60);  // inverted: nothing
-  EXPECT_EQ(view(45, 55), ColourLookup16[16]);
+  // Each channel read and written in the display's own format.
+  for (bool rgb555 : {false, true}) {
+    SCOPED_TRACE(rgb555 ? "5-5-5" : "5-6-5");
+    if (rgb555) {
+      restart();
+      ddraw_config.rgb555 = true;
+      ASSERT_EQ(start(), 1);
+      ramp_palette();
+      view16_clear();
+    }
+    TintTable[2][0] = 8;    // blue
+    TintTable[2][1] = 12;   // green
+    TintTable[2][2] = 255;  // red
+    view16_fill_entry16();  // colour 16 = (16, 239, 8)
+    tint_rect16(6, 10, 20, 10, 20);
+    EXPECT_EQ(view(10, 20), rgb555 ? pack_rgb555(255, 232 + 12, 8 + 8) : pack_rgb565(255, 236 + 12, 8 + 8));
+    EXPECT_EQ(view(11, 20), ColourLookup16[16]);
+    EXPECT_EQ(view(10, 21), ColourLookup16[16]);
+    tint_rect16(2, 590, 355, 5000, 5000);  // held to the view
+    EXPECT_EQ(view(599, 359), view(10, 20));
+    EXPECT_EQ(back_pixel(620, 100), 0);
+    tint_rect16(2, 50, 50, 40, 60);  // inverted: nothing
+    EXPECT_EQ(view(45, 55), ColourLookup16[16]);
+  }
 }
 
 TEST_F(View16, PicturesAndSpansGoThroughTheLookup) {

@@ -75,10 +75,10 @@ int differing(const PngImage& a, const PngImage& b, Box box = WHOLE) {
 }
 
 // The largest difference of one colour channel between two frames.
-int largest_gap(const PngImage& a, const PngImage& b) {
+int largest_gap(const PngImage& a, const PngImage& b, Box box = WHOLE) {
   int gap = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
       const auto p = rgb(a, x, y), q = rgb(b, x, y);
       for (int c = 0; c < 3; ++c) gap = std::max(gap, std::abs(int(p[size_t(c)]) - int(q[size_t(c)])));
     }
@@ -218,28 +218,61 @@ TEST_F(D3dMachines, FilteringSmoothsTheTextures) {
   EXPECT_EQ(differing(filtered, nearest, SKY), 0) << "the backdrop is not a texture";
 }
 
+// The sample's models built of boxes show one texel of their material on
+// every face: filtered, they keep its colour. LEVEL7's soldier at the right
+// of the corridor ahead, at frame 200 of the level started from the title:
+// his dark body and yellow legs.
+TEST_F(D3dMachines, FilteringLeavesTheBoxModelsInTheirColours) {
+  constexpr int kSeen = 200;
+  constexpr Box BODY{445, 225, 485, 280}, LEGS{452, 292, 472, 316};
+  PngImage frames[2];
+  for (int filtered = 0; filtered < 2; ++filtered) {
+    const MachineRun r = play_on(filtered ? "filtered" : "nearest", {"", filtered}, start_level('8'), kSeen + 1, kSeen);
+    EXPECT_EQ(trace_at(r.trace, kSeen).text("arena"), "ROOM1");
+    frames[filtered] = r.frame(kSeen);
+    ASSERT_TRUE(frames[filtered].ok);
+  }
+  for (const Box& box : {BODY, LEGS}) {
+    SCOPED_TRACE(&box == &BODY ? "body" : "legs");
+    EXPECT_EQ(colours(frames[0], box), 1) << "one texel's colour";
+    EXPECT_LE(largest_gap(frames[1], frames[0], box), 1);
+  }
+}
+
 // A display whose 16-bit mode is 5-5-5 shows the same picture in 32 levels
 // of green instead of 64: filtered textures masked by texture alpha, blended
 // over the walls, look as on a 5-6-5 display to within a step of green (and
 // its rounding through the blend), and
-// the device's loops give the same pixels at every width here.
+// the device's loops give the same pixels at every width here. The
+// inventory's highlighted slot (an item given by the code "goodies") takes
+// its tint in the display's own channels as well.
 TEST_F(D3dMachines, AFiveFiveFiveDisplayShowsThePictureInThirtyTwoGreens) {
   constexpr long long kFilteredTextureAlpha = 1 | 4 | 32;
-  const MachineRun base = default_in_gallery(kFilteredTextureAlpha);
-  const PngImage expected = base.frame(IN_GALLERY);
-  ASSERT_TRUE(expected.ok);
+  constexpr int kInventory = IN_GALLERY + 40;
+  constexpr Box SLOT{28, 364, 76, 412};  // the first slot of the inventory row, its outline included
+  PlayScript script = gallery();
+  script.type(IN_GALLERY + 5, "goodies");
+  const MachineRun base = play_on("default", {"", kFilteredTextureAlpha}, script, kInventory + 1);
+  const PngImage expected = base.frame(IN_GALLERY), expected_slot = base.frame(kInventory);
+  ASSERT_TRUE(expected.ok && expected_slot.ok);
   EXPECT_GT(green_levels(expected, VIEW), 32);
+  const TraceFrame holding = trace_at(base.trace, kInventory);
+  ASSERT_EQ(holding.text("items"), "1") << "the item given";
+  ASSERT_EQ(holding.text("item"), "0") << "its slot highlighted";
   std::vector<PngImage> seen;
   for (const char* width : {"plain", "256", "512"}) {
     if ((std::string(width) == "256" && raster_lanes_available() < RasterLanes::avx2) ||
         (std::string(width) == "512" && raster_lanes_available() < RasterLanes::avx512))
       continue;
     SCOPED_TRACE(width);
-    const MachineRun r = play_on(std::string("555_") + width, {"display_555", kFilteredTextureAlpha, width}, gallery(),
-                                 IN_GALLERY + 1);
+    const MachineRun r =
+        play_on(std::string("555_") + width, {"display_555", kFilteredTextureAlpha, width}, script, kInventory + 1);
     seen.push_back(r.frame(IN_GALLERY));
     ASSERT_TRUE(seen.back().ok);
     EXPECT_EQ(differing(seen.back(), seen.front()), 0) << "the same pixels as the plain loops";
+    const PngImage slot = r.frame(kInventory);
+    ASSERT_TRUE(slot.ok);
+    EXPECT_LE(largest_gap(slot, expected_slot, SLOT), 8) << "the tinted slot within a step of five bits";
   }
   const PngImage& shown = seen.front();
   EXPECT_LE(green_levels(shown, VIEW), 32);

@@ -27,3 +27,15 @@ inline int lit_in_rows(const PngImage& img, int top, int bottom) {
     }
   return lit;
 }
+
+// The summed channels of the view's pixels (every other row and column) of a
+// captured frame: how light the player's view is.
+inline long long view_light(const PngImage& img) {
+  long long sum = 0;
+  for (int y = 60; y < 420; y += 2)
+    for (int x = 20; x < 620; x += 2) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      sum += c[0] + c[1] + c[2];
+    }
+  return sum;
+}

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
+#include "frame_colour.h"
 #include "golden_frames.h"
 #include "play_script.h"
 #include "save_edit.h"
@@ -20,6 +22,23 @@ namespace {
 
 constexpr int WARP = 110, SAVE = 230, LOAD = 290, FIRE = 400, WALK = 440, FRAMES = 600;
 
+
+// The floor at the bottom left of the view, left of the hero.
+struct Box {
+  int x0, y0, x1, y1;  // captured-frame pixels, ends excluded
+};
+constexpr Box FLOOR{40, 380, 200, 410};
+
+std::array<double, 3> mean_colour(const PngImage& img, Box box) {
+  std::array<double, 3> sum{};
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      for (int k = 0; k < 3; ++k) sum[size_t(k)] += c[size_t(k)];
+    }
+  for (double& c : sum) c /= double((box.x1 - box.x0) * (box.y1 - box.y0));
+  return sum;
+}
 
 int count_of_type(const TraceFrame& f, const std::string& type) {
   int n = 0;
@@ -188,14 +207,19 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
 
   // The level's arenas bring their own colours from palette entry 64 on:
   // the courtyard (frame 100, before the warp) the level palette's metal
-  // ramp, the hall (frame 500) a brassy cast of it (more red, less blue). Only swgame's 8-bit
-  // frames carry the palette.
+  // ramp, the hall (frame 500) a brassy cast of it (more red, less blue).
+  // The floor before the hero shows them in both programs: grey in the
+  // courtyard, brass in the hall. Only swgame's 8-bit frames carry the
+  // palette itself.
   void colours() const {
     ASSERT_EQ(shots_.size(), 2u);
     for (const PngImage& img : shots_) ASSERT_TRUE(img.ok) << img.error;
-    if (shots_[0].palette.size() != 768) return;
     EXPECT_EQ(trace_at(run_.level, 100).text("arena"), "ROOM1");
     EXPECT_EQ(trace_at(run_.level, 500).text("arena"), "HALL1");
+    const std::array<double, 3> court = mean_colour(shots_[0], FLOOR), hall = mean_colour(shots_[1], FLOOR);
+    EXPECT_LT(court[0] - court[2], 20.0) << "grey: " << court[0] << "," << court[1] << "," << court[2];
+    EXPECT_GT(hall[0] - hall[2], 40.0) << "brass: " << hall[0] << "," << hall[1] << "," << hall[2];
+    if (shots_[0].palette.size() != 768) return;
     for (int i = 64; i < 88; ++i) {
       const u8* room = &shots_[0].palette[size_t(3 * i)];
       const u8* hall = &shots_[1].palette[size_t(3 * i)];
@@ -256,3 +280,80 @@ TEST_P(HallRobots, AnswerTheCommandsOfTheCatalogue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, HallRobots, ::testing::Values("swgame", "d3dgame"), test_name);
+
+namespace {
+
+// The hall again: the hero walks from the warp point up the hall and turns
+// to stand facing its far end by frame 175, the spawner and its shells
+// ahead of him.
+constexpr int STANDS = 180, SEEN = 290;
+// Where the box alien shows (its bars the brightest pixels there), and
+// where the spawner's own explosion bursts.
+constexpr Box BOX_SEEN{350, 245, 380, 275}, BURST{350, 212, 410, 262};
+
+int bright(const PngImage& img, Box box) {
+  int n = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      n += c[0] + c[1] + c[2] > 450;
+    }
+  return n;
+}
+
+int differing(const PngImage& a, const PngImage& b, Box box) {
+  int n = 0;
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) n += rgb(a, x, y) != rgb(b, x, y);
+  return n;
+}
+
+class SpawnerInView : public SampleRun<::testing::TestWithParam<const char*>> {
+ protected:
+  PngImage frame(int n) const {
+    PngImage img = png_read_file(shot(data_, n).string());
+    EXPECT_TRUE(img.ok) << n << ": " << img.error;
+    return img;
+  }
+};
+
+}  // namespace
+
+// The box alien the spawner makes is a sprite of the grate's texture, which
+// has no frames of its own: it is drawn as one, its bars showing while it
+// lives. The shells and then the spawner burst, each in the explosion's
+// fireball, whose frames follow one another while it burns.
+TEST_P(SpawnerInView, TheBoxAndTheExplosionsFramesAreDrawn) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "5").type(WARP, "t3");
+  s.hold(125, "RIGHT", 4).hold(132, "UP", 28).hold(166, "LEFT", 5);
+  const PlayRun r = play(GetParam(), data_, s, SEEN + 1, {"zul_development=1", "ZUL_SHOTS=shots"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  const TraceFrame stood = trace_at(r.level, STANDS);
+  ASSERT_EQ(stood.text("arena"), "HALL1");
+  EXPECT_EQ(stood.text("x") + "," + stood.text("y"), trace_at(r.level, SEEN).text("x") + "," + trace_at(r.level, SEEN).text("y"))
+      << "he stands";
+  int box_frames = 0;
+  for (int n = STANDS; n <= SEEN; n += 5) {
+    if (count_of_type(trace_at(r.level, n), "GRATE1") == 0) continue;
+    ++box_frames;
+    EXPECT_GT(bright(frame(n), BOX_SEEN), 4) << "the box's bars at " << n;
+  }
+  EXPECT_GT(box_frames, 5);
+  EXPECT_EQ(bright(frame(250), BOX_SEEN), 0) << "gone with the box";
+  // The spawner's fireball: the burst's square changes from frame to frame
+  // while it burns, and stays as it is before and after.
+  int changed = 0;
+  PngImage last = frame(250);
+  for (int n = 251; n <= SEEN; ++n) {
+    const PngImage next = frame(n);
+    changed += differing(last, next, BURST) > 200;
+    last = next;
+  }
+  EXPECT_GE(changed, 6);
+  EXPECT_LE(changed, 10);
+  const std::string log = read_text(data_ / "debug.err");
+  EXPECT_EQ(log.find("Explosion texture not found"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SpawnerInView, ::testing::Values("swgame", "d3dgame"), test_name);

@@ -20,14 +20,7 @@ std::string program_name(const ::testing::TestParamInfo<const char*>& info) { re
 // The summed brightness of the view's pixels in a captured frame.
 long long view_light(const std::filesystem::path& png) {
   const PngImage img = png_read_file(png.string());
-  if (!img.ok) return -1;
-  long long sum = 0;
-  for (int y = 60; y < 420; y += 2)
-    for (int x = 20; x < 620; x += 2) {
-      const std::array<u8, 3> c = rgb(img, x, y);
-      sum += c[0] + c[1] + c[2];
-    }
-  return sum;
+  return img.ok ? view_light(img) : -1;
 }
 
 }  // namespace
@@ -75,8 +68,10 @@ TEST_P(ScreensOverPlay, HelpBrightnessPauseAndTheOptionsScreensOpenOverALevelAnd
       for (int x = 30; x < 610; ++x) textured += rgb(img, x, y) != cleared;
     EXPECT_GT(textured, 20000) << frame;
   }
-  // F11 makes the level brighter.
+  // F11 makes the level brighter, and so does the display screen's step
+  // (the view after the options menu closed, the hero where he stood).
   EXPECT_GT(view_light(shot(data_, 160)), view_light(shot(data_, 145)) * 11 / 10);
+  EXPECT_GT(view_light(shot(data_, 375)), view_light(shot(data_, 160)) * 11 / 10);
   // The settings of the display screen are kept; play goes on after it all.
   const std::string cfg = read_text(data_ / "ZUL.CFG");
   EXPECT_NE(cfg.find("Brightness = 2"), std::string::npos) << cfg;

@@ -177,6 +177,34 @@ TEST_P(StreamPlay, TheWhiteFadeAtTheEndStaysWhiteUntilTheIntermission) {
   }
 }
 
+// Four steps of brightness (F11) in the stream brighten the whole view,
+// the backdrop and the tube's walls as much as the rest of the picture: the
+// same ride seen with and without them.
+TEST_P(StreamPlay, BrightnessBrightensTheWholeView) {
+  constexpr int kSeen = 240;
+  long long light[2] = {};
+  std::string segment[2];
+  for (int steps = 0; steps < 2; ++steps) {
+    SCOPED_TRACE(steps ? "brighter" : "as set");
+    const fs::path data = dir_ / ("data" + std::to_string(steps));
+    fs::copy(data_, data, fs::copy_options::recursive);
+    PlayScript s;
+    s.tap(5, "SPACE").tap(60, "S");
+    if (steps)
+      for (int k = 0; k < 4; ++k) s.tap(150 + 6 * k, "F11");
+    const PlayRun r = play(GetParam(), data, s, kSeen + 1, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=" + std::to_string(kSeen)});
+    ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+    const TraceFrame at = trace_at(r.trace, kSeen);
+    ASSERT_EQ(at.mode(), "stream");
+    segment[steps] = at.text("segment");
+    const PngImage img = png_read_file(shot(data, kSeen).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    light[steps] = view_light(img);
+  }
+  EXPECT_EQ(segment[0], segment[1]) << "the same ride";
+  EXPECT_GT(light[1], light[0] * 14 / 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, StreamPlay, ::testing::Values("swgame", "d3dgame"));
 
 namespace {

@@ -57,9 +57,32 @@ ModelPartSource box_part(std::string name, std::array<f32, 3> lo, std::array<f32
     BlockFace face;
     for (int k = 0; k < 3; ++k) face.vertex[k] = f[k];
     face.code = code;
+    // Every corner at the centre of texel (0, 0): the face shows that
+    // texel's colour, filtered or not (a texel's corner would blend in its
+    // wrapped neighbours).
+    for (f32& t : face.uv) t = 0.5f;
     part.faces.push_back(face);
   }
   return part;
+}
+
+ModelSource skinned_box(const std::string& material, std::array<f32, 3> lo, std::array<f32, 3> hi, int texels) {
+  ModelSource m = box_model({material}, {box_part("", lo, hi, 0)});
+  m.named = false;
+  const f32 near = 0.5f, far = f32(texels) - 0.5f;
+  for (BlockFace& f : m.parts[0].faces) {
+    // Corner i takes `hi` on the axes whose bit is set; the side's own axis
+    // is the bit its three corners share.
+    const int same = ~(f.vertex[0] ^ f.vertex[1]) & ~(f.vertex[0] ^ f.vertex[2]) & 7;
+    int across[2], n = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      if (!(same >> axis & 1)) across[n++] = axis;
+    for (int k = 0; k < 3; ++k) {
+      f.uv[2 * k] = (f.vertex[k] >> across[0] & 1) ? far : near;
+      f.uv[2 * k + 1] = (f.vertex[k] >> across[1] & 1) ? far : near;
+    }
+  }
+  return m;
 }
 
 Bytes model_data(const ModelSource& model) {

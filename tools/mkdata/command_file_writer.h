@@ -32,8 +32,14 @@ struct ModelSource {
 // A named model of those materials, parts and reference points.
 ModelSource box_model(std::vector<std::string> materials, std::vector<ModelPartSource> parts,
                       std::vector<std::array<f32, 3>> refs = {});
-// A box part from `lo` to `hi`, its twelve faces in material code `code`.
+// A box part from `lo` to `hi`, its twelve faces in material code `code`,
+// each showing texel (0, 0) of the material.
 ModelPartSource box_part(std::string name, std::array<f32, 3> lo, std::array<f32, 3> hi, i16 code);
+// A one-part model without names: a box in `material` whose every side
+// shows the whole of a texture `texels` square (an animated fireball: a
+// keyed disc, so a side that showed only a corner texel would draw nothing),
+// its corners at the centres of the edge texels.
+ModelSource skinned_box(const std::string& material, std::array<f32, 3> lo, std::array<f32, 3> hi, int texels);
 // Model data as the type table and the overlay point at it: the `named`
 // word, the material records, the parts and the reference points.
 Bytes model_data(const ModelSource& model);

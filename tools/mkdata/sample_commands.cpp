@@ -9,6 +9,7 @@
 #include "mkdata/sample_hall_robots.h"
 #include "mkdata/sample_aliens_court.h"
 #include "mkdata/sample_level_sounds.h"
+#include "mkdata/sample_materials.h"
 #include "mkdata/sample_levelplay.h"
 #include "mkdata/sample_play.h"
 #include "mkdata/sample_lift.h"
@@ -139,8 +140,7 @@ crate_taken:
 CommandFileSource sample_command_source(int level_dir) {
   CommandFileSource s;
   s.base_name = "LEVEL" + std::to_string(level_dir) + ".CMI";
-  ModelSource explosion = box_model({"SL_BIG"}, {box_part("", {-2, -2, -2}, {2, 2, 2}, 0)});
-  explosion.named = false;
+  const ModelSource explosion = skinned_box("EXPLODE", {-2, -2, -2}, {2, 2, 2}, EXPLODE_SIZE);
   ModelSource bolt = box_model({"SL_SMA"}, {box_part("", {-0.5f, -0.1f, -0.1f}, {0.5f, 0.1f, 0.1f}, 0)});
   bolt.named = false;
   const ModelSource head = box_model({"PANEL1"}, {box_part("XG1_HEAD", {-0.6f, -0.6f, 4}, {0.6f, 0.6f, 5.2f}, 0)});

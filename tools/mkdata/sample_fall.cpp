@@ -102,27 +102,6 @@ ModelSource one_box(const char* material, std::array<f32, 3> lo, std::array<f32,
   return m;
 }
 
-// A box whose every side shows the whole of a texture `texels` square
-// (the explosion's fireball: a keyed disc, so a side that only sampled
-// one corner texel would draw nothing).
-ModelSource skinned_box(const char* material, std::array<f32, 3> lo, std::array<f32, 3> hi, int texels) {
-  ModelSource m = one_box(material, lo, hi, false);
-  const f32 far = f32(texels - 1);
-  for (BlockFace& f : m.parts[0].faces) {
-    // Corner i takes `hi` on the axes whose bit is set; the side's own axis
-    // is the bit its three corners share.
-    const int same = ~(f.vertex[0] ^ f.vertex[1]) & ~(f.vertex[0] ^ f.vertex[2]) & 7;
-    int across[2], n = 0;
-    for (int axis = 0; axis < 3; ++axis)
-      if (!(same >> axis & 1)) across[n++] = axis;
-    for (int k = 0; k < 3; ++k) {
-      f.uv[2 * k] = (f.vertex[k] >> across[0] & 1) ? far : 0.0f;
-      f.uv[2 * k + 1] = (f.vertex[k] >> across[1] & 1) ? far : 0.0f;
-    }
-  }
-  return m;
-}
-
 // The hero: a body with two arms spread as he falls.
 ModelSource hero_model() {
   return box_model({"FALLSKIN"}, {box_part("BODY", {-1.0f, -0.6f, -2.0f}, {1.0f, 0.6f, 2.0f}, 0),

@@ -79,6 +79,9 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   m.push_back(sprite_strip("BUBB", 16, 16, 4, RAMP_WATER));
   m.push_back(sprite_strip("BUBB_POP", 16, 16, 6, RAMP_WATER));
   add_sample_gallery_materials(level_dir, m);
+  // The explosion's animated fireball, which d3dgame also finds by this name
+  // to make a texture of each of its frames.
+  m.push_back(sprite_strip("EXPLODE", EXPLODE_SIZE, EXPLODE_SIZE, 8, RAMP_RUST));
   return m;
 }
 

@@ -27,9 +27,12 @@ constexpr Ramp RAMP_DARK{176, 16};    // near blacks
 Palette sample_level_palette();
 
 // The textures of a level: panels, bricks, a colour-keyed grate, warning
-// stripes, an animated wave (delta frames), and the nine sprite and ribbon
-// materials the debris of every level looks up by name.
+// stripes, an animated wave (delta frames), the nine sprite and ribbon
+// materials the debris of every level looks up by name, and the
+// explosion's frames (EXPLODE).
 std::vector<MaterialEntry> sample_level_materials(int level_dir);
+// EXPLODE's frames are this many texels square.
+constexpr int EXPLODE_SIZE = 32;
 // A wrapping texture `size` texels square animated by `frames` delta frames
 // of a rolling wave in the ramp.
 MaterialEntry wave_material(const char* name, int size, Ramp ramp, int frames);

@@ -13,6 +13,7 @@
 #include "level/traverse/stereo_passes.h"
 #include "render/material.h"
 #include "render/polygon.h"
+#include "shell/files/config_record.h"
 #include "shell/float_int.h"
 #include "shell/program.h"
 
@@ -93,13 +94,17 @@ void stream_textures_free() {
 }
 
 // The fades change the palette: the textures, the background surface and
-// the walls' tints take its colours as the 8-bit picture does.
+// the walls' tints take its colours as the 8-bit picture does. A change of
+// brightness (F11, the display options) makes the background surface again
+// too.
 void stream_scene_begin(i32 x, i32 y) {
   if (!is_d3dgame()) return;
   // The second eye's pass draws with what the first pass made.
   if (!stereo_second_eye() && textures_follow_palette()) {
     make_bg_surface(stream.backdrop.pixels);
     stream_tints_set();
+  } else if (!stereo_second_eye() && bg_surface.brightness != config.Brightness) {
+    make_bg_surface(stream.backdrop.pixels);
   }
   // Without its background surface (one that could not be made) the view
   // is cleared to colour 16 each frame, as at the load: the translucent

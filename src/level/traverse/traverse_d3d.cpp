@@ -62,8 +62,12 @@ void traverse_textures_free() {
   for (Material& m : material_list_get()) texture_release(m);
 }
 
+// The colours shown change in play (an arena's own colours installed from
+// entry 64, a fade to black and back): the textures take them as swgame's
+// 8-bit picture does, and the sky's surfaces from the next frame on.
 void traverse_scene_begin() {
   if (!is_d3dgame()) return;
+  if (textures_follow_palette()) backdrop_surfaces_remake();
   begin_scene();
   exec_lock(main_batch);
 }

@@ -37,11 +37,20 @@ void brightness_move(int step) {
   config.Brightness = ((config.Brightness + step) % BRIGHTNESS_LEVELS + BRIGHTNESS_LEVELS) % BRIGHTNESS_LEVELS;
 }
 
+// d3dgame's textures and backdrop surfaces hold colours with the old
+// brightness: they are made again.
+void d3d_brightness_follow() {
+  if (!is_d3dgame()) return;
+  if (svc.textures_flush) svc.textures_flush();
+  if (svc.backdrop_surfaces_remake) svc.backdrop_surfaces_remake();
+}
+
 void brightness_step(int step) {
   brightness_move(step);
   config.config_changed = 1;
   // The same colours sent again take the new brightness.
   palette_services.set(0, 256, os.slut);
+  d3d_brightness_follow();
 }
 
 void detail_toggle() {
@@ -129,10 +138,5 @@ void brightness_cycle() {
   palette_services.read(palette);
   brightness_move(1);
   palette_services.set(0, 256, palette);
-  // d3dgame's textures and backdrop surfaces hold colours with the old
-  // brightness: they are made again.
-  if (is_d3dgame()) {
-    if (svc.textures_flush) svc.textures_flush();
-    if (svc.backdrop_surfaces_remake) svc.backdrop_surfaces_remake();
-  }
+  d3d_brightness_follow();
 }
