@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "frame_colour.h"
@@ -63,6 +64,52 @@ TEST_P(PlayTraverse, TheLevelsEndGoesOnToTheStream) {
   EXPECT_NEAR(at.num("y"), 66.0, 3.4);
   EXPECT_GT(r.level.back().num("z"), at.num("z") + 20.0) << "lifted away";
   EXPECT_FALSE(trace_of_mode(r.trace, "stream").empty()) << r.trace.back().mode();
+}
+
+// The exit pad outlasts whatever the hero fires or throws at it, stays
+// where it lies, and his touch still ends the level: in LEVEL7 (the first
+// level of a new game) from warp 5, eight units short of it, a burst of
+// the gun; in LEVEL8 the heavy bomb thrown at it and the thump set off
+// beside it (both taken on the walk east first).
+TEST_P(PlayTraverse, TheExitPadOutlastsTheGunAndTheThrownItemsAndStillEndsTheLevel) {
+  struct Attack {
+    const char* what;
+    PlayScript script;
+    long long in_hall, walk_from;  // warped to the pad by then; walking onto it from then
+  };
+  PlayScript gun = start_level('8');
+  gun.type(110, "t5").hold(130, "LCONTROL", 20).hold(160, "UP", 100);
+  PlayScript items = start_level('9');
+  items.hold(110, "UP", 34).type(150, "t5");
+  items.tap(170, "5").tap(175, "RETURN");  // the heavy bomb
+  items.tap(240, "4").tap(245, "RETURN");  // the thump
+  items.hold(420, "UP", 100);
+  for (const Attack& a : {Attack{"the gun", gun, 125, 160}, Attack{"the bomb and the thump", items, 165, 420}}) {
+    const PlayRun r = run(a.script, int(a.walk_from) + 200);
+    const TraceFrame before = trace_at(r.level, a.in_hall);
+    ASSERT_EQ(before.text("arena"), "HALL1") << a.what << "\n" << trace_near(r.level, a.in_hall);
+    const std::optional<AlienSeen> pad = alien_in(before, "EXIT.0");
+    ASSERT_TRUE(pad) << a.what;
+    bool attacked = false, gone = false;
+    for (const TraceFrame& f : frames_between(r.level, a.in_hall, a.walk_from - 1)) {
+      const std::optional<AlienSeen> now = alien_in(f, "EXIT.0");
+      if (!now) {
+        ADD_FAILURE() << a.what << ": the pad is gone at " << f.frame();
+        gone = true;
+        break;
+      }
+      EXPECT_EQ(now->x, pad->x) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->y, pad->y) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->z, pad->z) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->health, pad->health) << a.what << " at " << f.frame();
+      attacked = attacked || f.integer("hits") > 0 || f.integer("state") == 805;
+    }
+    if (gone) continue;
+    EXPECT_TRUE(attacked) << a.what;
+    const long long ending = first_frame(r.level, a.walk_from, [](const TraceFrame& f) { return f.integer("state") >= 1000; });
+    EXPECT_GE(ending, 0) << a.what << "\n" << trace_near(r.level, a.walk_from + 30, 10);
+    EXPECT_NEAR(trace_at(r.level, ending).num("y"), pad->y, 3.4) << a.what << ": on the pad";
+  }
 }
 
 // LEVEL3: the hero walks east through the doorway, the corridor and into
