@@ -282,6 +282,39 @@ TEST_P(PlayTraverse, TheXdCraftIsRiddenAndTheGunnersHitsFlashRed) {
   EXPECT_GE(hits, 2) << "the gunner hits";
 }
 
+// LEVEL6: the XD craft's ride ends in a jump that takes the hero clear of
+// it (he starts it at the craft's own place, inside its body). He lands
+// against it, walks a step away, and once the craft has stood three
+// seconds untouched it is to be had again: walking backwards into it
+// mounts it once more.
+TEST_P(PlayTraverse, ThrownOffTheXdCraftTheHeroJumpsClearAndCanRideItAgain) {
+  PlayScript s = start_level('7');
+  s.hold(110, "UP", 70).hold(400, "UP", 6).hold(470, "DOWN", 60);
+  const PlayRun r = run(s, 540);
+
+  const long long mounted = first_frame(r.level, 110, [](const TraceFrame& f) { return f.text("ride") == "XD"; });
+  ASSERT_GE(mounted, 0) << trace_near(r.level, 170, 10);
+  const long long thrown = first_frame(r.level, mounted, [](const TraceFrame& f) { return f.text("ride") == "-"; });
+  ASSERT_GE(thrown, 0);
+  ASSERT_LT(thrown, 400);
+  double top = 0;
+  for (const TraceFrame& f : frames_between(r.level, thrown, thrown + 30)) top = std::max(top, f.num("z"));
+  EXPECT_GT(top, 5.0) << "the jump off it\n" << trace_near(r.level, thrown, 5);
+
+  // Down again, clear of the craft's body (4 long, 2.4 wide) by more than
+  // his half width.
+  const TraceFrame down = trace_at(r.level, 395);
+  const std::optional<AlienSeen> craft = alien_in(down, "XD.0");
+  ASSERT_TRUE(craft);
+  EXPECT_EQ(down.num("z"), 0.0) << trace_near(r.level, 395);
+  EXPECT_EQ(down.integer("state"), 100);
+  EXPECT_GT(std::abs(down.num("x") - craft->x), 2.6) << trace_near(r.level, 395);
+
+  EXPECT_GT(trace_at(r.level, 469).num("x"), down.num("x")) << "a step away";
+  const long long again = first_frame(r.level, 470, [](const TraceFrame& f) { return f.text("ride") == "XD"; });
+  EXPECT_GE(again, 0) << "mounted again\n" << trace_near(r.level, 450, 10);
+}
+
 // LEVEL6 walked east over its pickups: the lightning drops the cow on the
 // alien ahead, and the gunner stands in view at the doorway. Their plain
 // grey parts are drawn in a palette colour: nothing asks for a texture a

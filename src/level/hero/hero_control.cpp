@@ -427,12 +427,16 @@ bool alien_block(const f32 box[6], const f32 start[3], f32 end[3], f32 dz) {
         grown[k] = part[k] - half;
         grown[3 + k] = part[3 + k] + half;
       }
-      f32 hit[3];
-      const i32 kind = segment_box_hit_alt(start, end, grown, hit, nullptr);
+      f32 hit[3], slide[3];
+      const i32 kind = segment_box_hit_alt(start, end, grown, hit, slide);
       if (!kind) continue;
       d.under_alien = a;
+      // A move that starts inside the part (a ride he was just thrown off,
+      // an alien that came onto him) keeps what leads out of it, so that
+      // he can step clear; it goes no deeper.
+      const f32* stop = kind == 2 ? slide : hit;
       if (!any || kind == 2) {
-        for (int k = 0; k < 3; ++k) end[k] = hit[k];
+        for (int k = 0; k < 3; ++k) end[k] = stop[k];
         any = true;
       }
     }
