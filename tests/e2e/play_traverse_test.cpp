@@ -282,6 +282,29 @@ TEST_P(PlayTraverse, TheXdCraftIsRiddenAndTheGunnersHitsFlashRed) {
   EXPECT_GE(hits, 2) << "the gunner hits";
 }
 
+// LEVEL7: past the weapons, a short burst of the gun at the practice
+// target (at x 44 on his line, 16 health) that leaves it standing pushes it
+// on along the aim a little: a thirtieth of a unit for each point of health
+// the hit takes, its bearing from him kept. It stops where the fire stops.
+TEST_P(PlayTraverse, AGunBurstPushesATargetItLeavesStandingALittleAlongTheAim) {
+  PlayScript s = start_level('8');
+  s.hold(110, "UP", 40).hold(160, "LCONTROL", 12);
+  const PlayRun r = run(s, 230);
+
+  const std::optional<AlienSeen> at = alien_in(trace_at(r.level, 159), "TARGET.0");
+  ASSERT_TRUE(at) << trace_near(r.level, 159);
+  long long taken = 0;
+  for (const TraceFrame& f : frames_between(r.level, 160, 230)) {
+    const std::optional<AlienSeen> now = alien_in(f, "TARGET.0");
+    ASSERT_TRUE(now) << "left standing, at " << f.frame();
+    taken = at->health - now->health;
+    EXPECT_NEAR(now->x - at->x, double(taken) / 30.0, 0.011) << trace_near(r.level, f.frame(), 1);
+    EXPECT_EQ(now->y, at->y) << f.frame();
+  }
+  EXPECT_GE(taken, 10) << "the burst's hits";
+  EXPECT_EQ(r.level.back().text("TARGET.0"), trace_at(r.level, 190).text("TARGET.0")) << "no drift";
+}
+
 // LEVEL6: the XD craft's ride ends in a jump that takes the hero clear of
 // it (he starts it at the craft's own place, inside its body). He lands
 // against it, walks a step away, and once the craft has stood three
