@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "frame_colour.h"
@@ -63,6 +64,52 @@ TEST_P(PlayTraverse, TheLevelsEndGoesOnToTheStream) {
   EXPECT_NEAR(at.num("y"), 66.0, 3.4);
   EXPECT_GT(r.level.back().num("z"), at.num("z") + 20.0) << "lifted away";
   EXPECT_FALSE(trace_of_mode(r.trace, "stream").empty()) << r.trace.back().mode();
+}
+
+// The exit pad outlasts whatever the hero fires or throws at it, stays
+// where it lies, and his touch still ends the level: in LEVEL7 (the first
+// level of a new game) from warp 5, eight units short of it, a burst of
+// the gun; in LEVEL8 the heavy bomb thrown at it and the thump set off
+// beside it (both taken on the walk east first).
+TEST_P(PlayTraverse, TheExitPadOutlastsTheGunAndTheThrownItemsAndStillEndsTheLevel) {
+  struct Attack {
+    const char* what;
+    PlayScript script;
+    long long in_hall, walk_from;  // warped to the pad by then; walking onto it from then
+  };
+  PlayScript gun = start_level('8');
+  gun.type(110, "t5").hold(130, "LCONTROL", 20).hold(160, "UP", 100);
+  PlayScript items = start_level('9');
+  items.hold(110, "UP", 34).type(150, "t5");
+  items.tap(170, "5").tap(175, "RETURN");  // the heavy bomb
+  items.tap(240, "4").tap(245, "RETURN");  // the thump
+  items.hold(420, "UP", 100);
+  for (const Attack& a : {Attack{"the gun", gun, 125, 160}, Attack{"the bomb and the thump", items, 165, 420}}) {
+    const PlayRun r = run(a.script, int(a.walk_from) + 200);
+    const TraceFrame before = trace_at(r.level, a.in_hall);
+    ASSERT_EQ(before.text("arena"), "HALL1") << a.what << "\n" << trace_near(r.level, a.in_hall);
+    const std::optional<AlienSeen> pad = alien_in(before, "EXIT.0");
+    ASSERT_TRUE(pad) << a.what;
+    bool attacked = false, gone = false;
+    for (const TraceFrame& f : frames_between(r.level, a.in_hall, a.walk_from - 1)) {
+      const std::optional<AlienSeen> now = alien_in(f, "EXIT.0");
+      if (!now) {
+        ADD_FAILURE() << a.what << ": the pad is gone at " << f.frame();
+        gone = true;
+        break;
+      }
+      EXPECT_EQ(now->x, pad->x) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->y, pad->y) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->z, pad->z) << a.what << " at " << f.frame();
+      EXPECT_EQ(now->health, pad->health) << a.what << " at " << f.frame();
+      attacked = attacked || f.integer("hits") > 0 || f.integer("state") == 805;
+    }
+    if (gone) continue;
+    EXPECT_TRUE(attacked) << a.what;
+    const long long ending = first_frame(r.level, a.walk_from, [](const TraceFrame& f) { return f.integer("state") >= 1000; });
+    EXPECT_GE(ending, 0) << a.what << "\n" << trace_near(r.level, a.walk_from + 30, 10);
+    EXPECT_NEAR(trace_at(r.level, ending).num("y"), pad->y, 3.4) << a.what << ": on the pad";
+  }
 }
 
 // LEVEL3: the hero walks east through the doorway, the corridor and into
@@ -233,6 +280,62 @@ TEST_P(PlayTraverse, TheXdCraftIsRiddenAndTheGunnersHitsFlashRed) {
     }
   }
   EXPECT_GE(hits, 2) << "the gunner hits";
+}
+
+// LEVEL7: past the weapons, a short burst of the gun at the practice
+// target (at x 44 on his line, 16 health) that leaves it standing pushes it
+// on along the aim a little: a thirtieth of a unit for each point of health
+// the hit takes, its bearing from him kept. It stops where the fire stops.
+TEST_P(PlayTraverse, AGunBurstPushesATargetItLeavesStandingALittleAlongTheAim) {
+  PlayScript s = start_level('8');
+  s.hold(110, "UP", 40).hold(160, "LCONTROL", 12);
+  const PlayRun r = run(s, 230);
+
+  const std::optional<AlienSeen> at = alien_in(trace_at(r.level, 159), "TARGET.0");
+  ASSERT_TRUE(at) << trace_near(r.level, 159);
+  long long taken = 0;
+  for (const TraceFrame& f : frames_between(r.level, 160, 230)) {
+    const std::optional<AlienSeen> now = alien_in(f, "TARGET.0");
+    ASSERT_TRUE(now) << "left standing, at " << f.frame();
+    taken = at->health - now->health;
+    EXPECT_NEAR(now->x - at->x, double(taken) / 30.0, 0.011) << trace_near(r.level, f.frame(), 1);
+    EXPECT_EQ(now->y, at->y) << f.frame();
+  }
+  EXPECT_GE(taken, 10) << "the burst's hits";
+  EXPECT_EQ(r.level.back().text("TARGET.0"), trace_at(r.level, 190).text("TARGET.0")) << "no drift";
+}
+
+// LEVEL6: the XD craft's ride ends in a jump that takes the hero clear of
+// it (he starts it at the craft's own place, inside its body). He lands
+// against it, walks a step away, and once the craft has stood three
+// seconds untouched it is to be had again: walking backwards into it
+// mounts it once more.
+TEST_P(PlayTraverse, ThrownOffTheXdCraftTheHeroJumpsClearAndCanRideItAgain) {
+  PlayScript s = start_level('7');
+  s.hold(110, "UP", 70).hold(400, "UP", 6).hold(470, "DOWN", 60);
+  const PlayRun r = run(s, 540);
+
+  const long long mounted = first_frame(r.level, 110, [](const TraceFrame& f) { return f.text("ride") == "XD"; });
+  ASSERT_GE(mounted, 0) << trace_near(r.level, 170, 10);
+  const long long thrown = first_frame(r.level, mounted, [](const TraceFrame& f) { return f.text("ride") == "-"; });
+  ASSERT_GE(thrown, 0);
+  ASSERT_LT(thrown, 400);
+  double top = 0;
+  for (const TraceFrame& f : frames_between(r.level, thrown, thrown + 30)) top = std::max(top, f.num("z"));
+  EXPECT_GT(top, 5.0) << "the jump off it\n" << trace_near(r.level, thrown, 5);
+
+  // Down again, clear of the craft's body (4 long, 2.4 wide) by more than
+  // his half width.
+  const TraceFrame down = trace_at(r.level, 395);
+  const std::optional<AlienSeen> craft = alien_in(down, "XD.0");
+  ASSERT_TRUE(craft);
+  EXPECT_EQ(down.num("z"), 0.0) << trace_near(r.level, 395);
+  EXPECT_EQ(down.integer("state"), 100);
+  EXPECT_GT(std::abs(down.num("x") - craft->x), 2.6) << trace_near(r.level, 395);
+
+  EXPECT_GT(trace_at(r.level, 469).num("x"), down.num("x")) << "a step away";
+  const long long again = first_frame(r.level, 470, [](const TraceFrame& f) { return f.text("ride") == "XD"; });
+  EXPECT_GE(again, 0) << "mounted again\n" << trace_near(r.level, 450, 10);
 }
 
 // LEVEL6 walked east over its pickups: the lightning drops the cow on the

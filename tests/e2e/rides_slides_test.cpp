@@ -82,6 +82,37 @@ TEST_P(RidesAndSlides, TheSnowboardHopsForTheLengthOfItsJumpAnimation) {
   EXPECT_EQ(trace_at(r.level, hop + jump).text("ride"), "XSNOWB");
 }
 
+// A warp typed while riding (to point 3, (136, 60) in the hall, facing
+// south) takes the hero off the ride whole: the ride is gone, his health is
+// what it was, he is not knocked down and stands, and walks off at once.
+// The snowboard of LEVEL7 and the XD craft of LEVEL6 (the strike craft's in
+// strike_craft_test.cpp).
+TEST_P(RidesAndSlides, AWarpFromARideCostsNothingAndLeavesTheHeroStanding) {
+  struct Ride {
+    const char* type;
+    PlayScript script;
+    int warp;
+  };
+  PlayScript board = start_level('8');
+  walk_onto_the_snowboard(board, 110);
+  PlayScript xd = start_level('7');
+  xd.hold(110, "UP", 70);
+  for (Ride ride : {Ride{"XSNOWB", board, 185}, Ride{"XD", xd, 250}}) {
+    ride.script.type(ride.warp, "t3").hold(ride.warp + 30, "UP", 20);
+    const PlayRun r = run(ride.script, ride.warp + 60);
+    const TraceFrame riding = trace_at(r.level, ride.warp - 1);
+    ASSERT_EQ(riding.text("ride"), ride.type) << trace_near(r.level, ride.warp - 1);
+    for (const TraceFrame& f : frames_between(r.level, ride.warp + 8, ride.warp + 29)) {
+      ASSERT_EQ(f.text("ride"), "-") << ride.type << " at " << f.frame();
+      EXPECT_EQ(f.num("x"), 136.0) << ride.type << " at " << f.frame();
+      EXPECT_EQ(f.num("y"), 60.0) << ride.type << " at " << f.frame();
+      EXPECT_EQ(f.integer("health"), riding.integer("health")) << ride.type << " at " << f.frame();
+      EXPECT_EQ(f.integer("state") / 100, 1) << ride.type << ": standing at " << f.frame();
+    }
+    EXPECT_LT(r.level.back().num("y"), 58.0) << ride.type << ": walks off\n" << trace_near(r.level, ride.warp + 45);
+  }
+}
+
 // LEVEL7, the first level of a new game: walking straight east from the
 // start takes the five special weapons, named as each is taken, and comes
 // to the practice target; the snowboard waits aside and stays there.

@@ -198,6 +198,24 @@ TEST_P(SaveLoadBoth, AFailedSaveShowsItsMessageUntilAKeyThenThePromptAgain) {
   EXPECT_EQ(trace_at(r.trace, 310).mode(), "traverse");
 }
 
+// F2 while the hero dies (LEVEL6, backing onto the mine behind the start)
+// opens no save prompt: a game saved with no health left could never be
+// loaded. The keys typed after it write nothing, and the death goes on to
+// the title menu.
+TEST_P(SaveLoadBoth, F2WhileTheHeroDiesSavesNothing) {
+  PlayScript s = start_level('7');
+  s.hold(110, "DOWN", 40).tap(126, "F2").type(136, "dead").tap(156, "RETURN");
+  const PlayRun r = play(GetParam(), data_, s, 260);
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  ASSERT_EQ(trace_at(r.level, 125).integer("health"), 0) << trace_near(r.level, 125);
+  // The dying plays on in the level, with no prompt over it, to the title.
+  long long frame = 126;
+  for (; trace_at(r.trace, frame).mode() == "traverse"; ++frame) ASSERT_EQ(trace_at(r.trace, frame).integer("state"), 1002);
+  EXPECT_GT(frame, 140) << trace_near(r.trace, frame);
+  EXPECT_EQ(trace_at(r.trace, frame).mode(), "title") << trace_near(r.trace, frame);
+  EXPECT_FALSE(fs::exists(data_ / "SAVES" / "DEAD.SAV"));
+}
+
 // A game saved at the crossing out of LEVEL3's first room, with the
 // corridor beyond it in view, comes back with the corridor in view, and
 // the hero walks on through it into the hall.

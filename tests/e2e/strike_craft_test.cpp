@@ -3,8 +3,8 @@
 // mounts it and it flies its five-second round over the courtyard with
 // him, unseen in it. Its script sets him down by the west pillars, where he
 // is seen again and stands; or a warp takes him away in mid-flight: the
-// craft is gone (its loss hurts him, as a ride lost under him does), and he
-// stands where the warp put him, seen, without the craft's speed.
+// craft is gone (he was let off it first, so its loss does not hurt him),
+// and he stands where the warp put him, seen, without the craft's speed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,7 +79,8 @@ TEST_P(StrikeCraft, AWarpInFlightLeavesTheCraftGoneAndTheHeroStandingWhereItPutH
     ASSERT_EQ(f.num("x"), 130.0) << "no speed of the craft's left, at " << f.frame();
     ASSERT_EQ(f.num("y"), 58.0) << f.frame();
   }
-  EXPECT_EQ(trace_at(r.level, FLYING + 10).integer("health"), 50) << "the ride lost under him";
+  EXPECT_EQ(trace_at(r.level, FLYING + 10).integer("health"), 100) << "let off the craft, not thrown";
+  EXPECT_NE(trace_at(r.level, FLYING + 10).integer("state"), 901) << "not knocked down";
 
   // Back in the courtyard by warp 1: the craft is no more, and he is seen.
   const TraceFrame back = r.level.back();

@@ -154,7 +154,11 @@ pickup:
 pickup_taken:
     Vanish
 
-; The exit pad: the hero's touch ends the level.
+; The exit pad: the hero's touch ends the level. Nothing the hero throws or
+; fires takes its health, so no level is left without its way out.
+exit_init:
+    SetHealth 65000
+    EndRun
 exit_pad:
     SetResume
     IfTouchingHero goto exit_reached
@@ -385,7 +389,8 @@ std::vector<CmiEntry> sample_play_main_scripts() {
 }
 
 std::vector<CmiEntry> sample_play_init_scripts() {
-  return {{"ROOM1$XD", "xd_init"},
+  return {{"HALL1$EXIT", "exit_init"},
+          {"ROOM1$XD", "xd_init"},
           {"ROOM1$XSNOWB", "board_init"},
           {"ROOM1$X_STRIKE", "strike_init"},
           {"ROOM1$XGUN", "gunner_init"},

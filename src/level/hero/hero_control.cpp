@@ -99,8 +99,25 @@ std::string_view type_name(const Alien& a) {
   return {n, len};
 }
 
+// The sounds a ride plays while it is ridden, stopped as he gets off.
+void ride_sounds_stop(u32 mode) {
+  switch (control_mode_of(mode)) {
+    case CONTROL_MODE_BOARD:
+      SndStopSample(SndFind("SKI"));
+      SndStopSample(SndFind("SKILAND"));
+      SndStopSample(SndFind("SKITURN"));
+      break;
+    case CONTROL_MODE_XD:
+      SndStopSample(level_samples.dummy);
+      break;
+    default:
+      break;
+  }
+}
+
 // The ridden alien was let go by its script: the hero gets off.
 void dismount(Alien& a) {
+  ride_sounds_stop(hero_damp.control_mode);
   HeroDamp& d = hero_damp;
   switch (control_mode_of(d.control_mode)) {
     case CONTROL_MODE_BOARD: {
@@ -115,9 +132,6 @@ void dismount(Alien& a) {
       a.gravity = BOARD_GRAVITY;
       a.pos[0] = d.pos.x, a.pos[1] = d.pos.y, a.pos[2] = d.pos.z;
       d.air_value = 1.0f;
-      SndStopSample(SndFind("SKI"));
-      SndStopSample(SndFind("SKILAND"));
-      SndStopSample(SndFind("SKITURN"));
       break;
     }
     case CONTROL_MODE_STRIKE:
@@ -134,7 +148,6 @@ void dismount(Alien& a) {
       d.jump_c = 1;
       d.jump_latch = 1;
       d.speed_fwd = XD_JUMP_FORWARD;
-      SndStopSample(level_samples.dummy);
       break;
     default:
       break;
@@ -386,8 +399,12 @@ void neighbour_hit(const BspNode*, const Face* face, i32) {
 }  // namespace
 
 void hero_ride_lost() {
+  HeroDamp& d = hero_damp;
+  ride_sounds_stop(d.control_mode);
   damp_anim.hero_hidden = 0;
   speeds_zero();
+  d.state = DAMP_STILL;
+  d.state_prio = 0;
 }
 
 bool hero_blocked_by(const Alien& a) {
@@ -427,12 +444,16 @@ bool alien_block(const f32 box[6], const f32 start[3], f32 end[3], f32 dz) {
         grown[k] = part[k] - half;
         grown[3 + k] = part[3 + k] + half;
       }
-      f32 hit[3];
-      const i32 kind = segment_box_hit_alt(start, end, grown, hit, nullptr);
+      f32 hit[3], slide[3];
+      const i32 kind = segment_box_hit_alt(start, end, grown, hit, slide);
       if (!kind) continue;
       d.under_alien = a;
+      // A move that starts inside the part (a ride he was just thrown off,
+      // an alien that came onto him) keeps what leads out of it, so that
+      // he can step clear; it goes no deeper.
+      const f32* stop = kind == 2 ? slide : hit;
       if (!any || kind == 2) {
-        for (int k = 0; k < 3; ++k) end[k] = hit[k];
+        for (int k = 0; k < 3; ++k) end[k] = stop[k];
         any = true;
       }
     }

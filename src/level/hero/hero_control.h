@@ -35,9 +35,10 @@ bool hero_move_met_neighbour();
 // controls.
 bool hero_blocked_by(const Alien& a);
 
-// A teleport freed the alien the hero rode without its letting him go: he
-// stands where he is put, seen again (the strike craft hides him) and with
-// none of the ride's speed, which would run him into the first wall.
+// A teleport took the hero off the alien he rode, which it frees: he
+// stands where he is put, seen again (the strike craft hides him), with
+// none of the ride's speed, which would run him into the first wall, and
+// the ride's sounds stopped.
 void hero_ride_lost();
 
 // Applies the frame's request: it replaces the state only with a higher

@@ -30,6 +30,9 @@ constexpr int POWER_UP_ITEM = 6;  // the gatling
 constexpr i32 UNDRAINED_HEALTH = 65000;
 constexpr u16 TARGET_BAR_MAX = 900;
 constexpr f32 KILL_PUSH = 20.0f;
+// A target the gun leaves alive gives way along the aim by this much for
+// each point of health the hit takes: a second of fire moves it a unit.
+constexpr f32 PUSH_PER_POINT = 1.0f / 30.0f;
 constexpr i32 HIT_FEEDBACK = 30;
 constexpr u32 RIDE_LETS_GUN_FIRE = 0x02;  // first-byte flag of a ridden control alien
 constexpr u32 WALL_HIT = 2;
@@ -122,6 +125,19 @@ void shoot_walls(const f32 aim[3], i32 damage) {
   impact_effect(&arena->chunks, hit, "", 1, result ? 2 : 1);
 }
 
+// The living target gives way, level, along the line from the aim to the
+// point hit, so it keeps its bearing from the hero and only goes farther.
+// The push is a velocity of this frame only: the target's own step moves it
+// through its arena, and it does not drift on once the fire stops.
+void push_along_aim(Alien& a, const f32 aim[3], const f32 point[3], i32 drained) {
+  const f32 dx = point[0] - aim[0], dy = point[1] - aim[1];
+  const f32 d = std::sqrt(dx * dx + dy * dy);
+  if (drained <= 0 || !(d > 0.0f) || !(main_clock.frame_time > 0.0f)) return;
+  const f32 speed = PUSH_PER_POINT * f32(drained) / main_clock.frame_time;
+  a.anim_motion[0] += speed * dx / d;
+  a.anim_motion[1] += speed * dy / d;
+}
+
 void hit_target(const Target& t, const f32 aim[3], i32 damage) {
   Alien& a = *t.alien;
   if (t.part >= 0 && t.part < WEAK_PARTS) {
@@ -133,10 +149,14 @@ void hit_target(const Target& t, const f32 aim[3], i32 damage) {
     hero_damp.target_time = 1.0f;
     hero_damp.target_alien = &a;
   }
-  if (a.health < UNDRAINED_HEALTH) a.health -= damage;
+  // What the hit takes: nothing from a target the gun does not drain, which
+  // is not pushed either.
+  const i32 drained = a.health < UNDRAINED_HEALTH ? damage : 0;
+  a.health -= drained;
   const Vec3 from{aim[0], aim[1], aim[2]};
   FfPushFrom(HIT_FEEDBACK, &from);
   if (a.health > 0) {
+    push_along_aim(a, aim, t.point, drained);
     impact_effect(a.arena ? &a.arena->chunks : nullptr, t.point, "", 1, 0);
     return;
   }

@@ -111,9 +111,11 @@ void arena_neighbour_triggers() {
 
 void hero_teleport(Arena* arena, f32 x, f32 y, f32 z, f32 heading) {
   if (!arena) return;
-  if (hero_damp.control_alien) {
-    alien_free(hero_damp.control_alien);
+  // A ride cannot go with him: he is let off it before it goes, so its
+  // going is no ride lost under him (which would hurt him).
+  if (Alien* ride = hero_damp.control_alien) {
     hero_damp.control_alien = nullptr;
+    alien_free(ride);
     hero_ride_lost();
   }
   hero_damp.pos = {x, y, z};

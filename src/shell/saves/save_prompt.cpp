@@ -65,11 +65,13 @@ bool arena_holds_type(const Arena* arena, i32 type) {
 }
 
 // Saving during play needs the traverse level running undisturbed: no
-// other screen, no event view, no end of level, and no air-strike craft in
-// the arenas the hero sees.
+// other screen, no event view, no end of level, a hero who is not dying
+// (a game saved with no health left could never be loaded), and no
+// air-strike craft in the arenas the hero sees.
 bool play_can_save() {
   if (shell.GameMode != MODE_TRAVERSE || shell.MenuState != 0 || hero_damp.EventViewMode != 0 || end_level_flag != 0)
     return false;
+  if (hero_play.health <= 0 || hero_damp.state == DAMP_DYING) return false;
   arena_stream_flush();
   if (!hero_damp.current_arena) return true;
   const i32 strike = enemy_type_find("X_STRIKE");

@@ -250,23 +250,29 @@ TEST_F(HeroControlTest, EndLevelTakesOffThenFloats) {
   EXPECT_EQ(hero_damp.state, DAMP_FLOAT);
 }
 
+// A move of 3 east against an alien whose part spans x 5..6 (4.4..6.6 grown
+// by the hero's half width): from outside it stops at the part; from
+// inside it (a ride just left, an alien that came onto him) it goes on out
+// but never deeper in.
 TEST_F(HeroControlTest, AliensStopTheHerosMove) {
   struct Case {
     const char* what;
     u32 flags;
     bool ridden;
-    f32 x_after;
+    f32 x_from, x_after;
   };
   const Case cases[] = {
-      {"an alien in the way", 0, false, 4.4f},  // its part grown by the hero's half-size
-      {"an alien the hero does not touch", 0x800, false, 5.0f},
-      {"one out of sight", 0x10, false, 5.0f},
-      {"the ridden alien", 0, true, 5.0f},
+      {"an alien in the way", 0, false, 2.0f, 4.4f},
+      {"an alien the hero does not touch", 0x800, false, 2.0f, 5.0f},
+      {"one out of sight", 0x10, false, 2.0f, 5.0f},
+      {"the ridden alien", 0, true, 2.0f, 5.0f},
+      {"out of the alien he stands in", 0, false, 5.8f, 8.8f},
+      {"no deeper into it", 0, false, 4.8f, 4.8f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    hero_damp.pos = {2.0f, 50.0f, 0.0f};
+    hero_damp.pos = {c.x_from, 50.0f, 0.0f};
     ModelPart part{};
     part.bounds_min[0] = 5, part.bounds_min[1] = 49, part.bounds_min[2] = 0;
     part.bounds_max[0] = 6, part.bounds_max[1] = 51, part.bounds_max[2] = 3;
@@ -282,7 +288,7 @@ TEST_F(HeroControlTest, AliensStopTheHerosMove) {
     if (c.ridden) hero_damp.control_alien = &a;
     hero_move(3.0f, 0.0f, 0.0f, 0.75f);
     EXPECT_NEAR(hero_damp.pos.x, c.x_after, 1e-4f);
-    EXPECT_EQ(hero_damp.under_alien, c.x_after < 5.0f ? &a : nullptr);
+    EXPECT_EQ(hero_damp.under_alien, c.flags == 0 && !c.ridden ? &a : nullptr);
     arena_.alien_chain = nullptr;
     hero_damp.control_alien = nullptr;
   }
