@@ -249,6 +249,24 @@ TEST_P(PlayTraverse, TheModelsOfLevelSixAskForNoTextureTheyLack) {
   EXPECT_EQ(read_text(data_ / "debug.err").find("Bad OBA/OB3/BSP color"), std::string::npos);
 }
 
+// LEVEL6's hall: the extra health at (112, 24) behind the pillar, beside
+// which the hero stands. Once its first look about has started (at a
+// random moment) it runs from him, its gravity on, and the floor holds it:
+// no parachute ever opens over it, as one would over a pickup falling
+// through the floor (the hall's count of aliens stays what it was).
+TEST_P(PlayTraverse, TheHallsExtraHealthRunsOnTheFloor) {
+  PlayScript s = start_level('7');
+  s.type(PLAY_FROM, "t2").hold(130, "UP", 70);
+  const PlayRun r = run(s, 1300);
+  const Trace hall = frames_between(r.level, 200, 1299);
+  ASSERT_FALSE(hall.empty());
+  EXPECT_NEAR(hall.front().num("x"), 99.4, 0.5) << "at the pillar, within 20 of it";
+  for (const TraceFrame& f : hall) {
+    ASSERT_EQ(f.text("arena"), "HALL1");
+    ASSERT_EQ(f.integer("aliens"), hall.front().integer("aliens")) << trace_near(r.level, f.frame());
+  }
+}
+
 // LEVEL6: backing from the start onto the mine at x 3. The hero dies: the
 // red flash rises by 3 a frame with the skull drawn at its size in the
 // middle of the view, and once it passes 255 the game goes back to the
