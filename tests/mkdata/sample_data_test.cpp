@@ -10,6 +10,7 @@
 #include <iterator>
 #include <span>
 
+#include "mkdata/picture_art.h"
 #include "mkdata/psf_font.h"
 #include "mkdata/sample_fall.h"
 #include "mkdata/sample_materials.h"
@@ -140,6 +141,22 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
   font_table_load("MISC\\ZULFONT.FTI");
   EXPECT_EQ(std::memcmp(zulopt.data(), font_find("SYS_PAL"), 192), 0);
 
+  // Each loading picture shows in big letters at (300, 40), three pixels a
+  // font pixel, the number the campaign gives its level (the one its
+  // briefing and its between-levels save are named by), not the number of
+  // its directory: of the ten digits' glyphs, its own agrees best with where
+  // the picture is in the letters' colours (224..244).
+  const mkdata::PsfFont& font = mkdata::title_font();
+  ASSERT_TRUE(font.ok());
+  const auto agreement = [&font](const u8* p, i32 w, char digit) {
+    int agree = 0;
+    for (int y = 0; y < font.height; ++y)
+      for (int x = 0; x < font.width; ++x) {
+        const u8 c = p[size_t(40 + 3 * y + 1) * size_t(w) + size_t(300 + 3 * x + 1)];
+        agree += font.pixel(u8(digit), x, y) == (c >= mkdata::PICTURE_ACCENT && c < mkdata::PICTURE_ACCENT + 21);
+      }
+    return agree;
+  };
   for (int n = 1; n <= 8; ++n) {
     i32 w = 0, h = 0;
     u8* p = nullptr;
@@ -147,6 +164,11 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
     readbin_image("MISC\\LOAD_" + std::to_string(n) + ".LBB", w, h, p, pal);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 200);
+    const auto at = std::find(LevelTable.begin(), LevelTable.end(), n);
+    char shown = '0';
+    for (char d = '1'; d <= '9'; ++d)
+      if (agreement(p, w, d) > agreement(p, w, shown)) shown = d;
+    EXPECT_EQ(shown, char('1' + (at - LevelTable.begin()))) << "LOAD_" << n;
     MemFree(p);
   }
 }
