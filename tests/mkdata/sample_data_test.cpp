@@ -14,6 +14,7 @@
 #include "mkdata/psf_font.h"
 #include "mkdata/sample_fall.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sound_writer.h"
 #include "platform/wave_header.h"
 #include "render/flic.h"
 #include "render/gif.h"
@@ -171,6 +172,32 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
     EXPECT_EQ(shown, char('1' + (at - LevelTable.begin()))) << "LOAD_" << n;
     MemFree(p);
   }
+}
+
+// A sound of the smaller traverse set: 8 bits at no more than 11025 Hz,
+// each two frames of a faster one averaged, every channel on its own; kept
+// data untouched.
+TEST(SmallerSound, EightBitsAtMost11025Hz) {
+  using mkdata::SoundItem;
+  const std::vector<i16> stereo = {1000, -1000, 3000, -3000, 256, 512, 768, 1024, 5, 6};  // five frames
+  const SoundItem wide{"W", 0, 100, mkdata::wave_image({16, 2, 22050}, mkdata::pcm16_bytes(stereo))};
+  const SoundItem small = mkdata::smaller_sound(wide);
+  EXPECT_EQ(small.name, "W");
+  EXPECT_EQ(small.volume, 100);
+  WaveHeader h;
+  ASSERT_TRUE(wave_read_header(small.data, h));
+  EXPECT_EQ(h.bits, 8);
+  EXPECT_EQ(h.channels, 2);
+  EXPECT_EQ(h.rate, 11025u);
+  // (1000 + 3000) / 2 = 2000 -> 2000 >> 8 = 7; (-1000 - 3000) / 2 -> -8; 512 -> 2; 768 -> 3; the odd frame dropped.
+  EXPECT_EQ(std::vector<u8>(h.data.begin(), h.data.end()), (std::vector<u8>{128 + 7, 128 - 8, 128 + 2, 128 + 3}));
+  const SoundItem fast{"F", 0, 1, mkdata::wave_image({8, 1, 44100}, std::vector<u8>{100, 104, 120, 124, 7})};
+  const SoundItem quarter = mkdata::smaller_sound(fast);
+  ASSERT_TRUE(wave_read_header(quarter.data, h));
+  EXPECT_EQ(h.rate, 11025u);
+  EXPECT_EQ(std::vector<u8>(h.data.begin(), h.data.end()), std::vector<u8>{112});
+  const SoundItem kept{"K", mkdata::SOUND_LIST_DATA, 0, {1, 2, 3}};
+  EXPECT_EQ(mkdata::smaller_sound(kept).data, kept.data);
 }
 
 TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeViews) {

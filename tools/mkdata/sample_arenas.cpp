@@ -17,6 +17,7 @@
 #include "mkdata/sample_wilds.h"
 #include "mkdata/sample_yard.h"
 #include "mkdata/sound_writer.h"
+#include "mkdata/sample_traverse.h"
 #include "render/polygon.h"
 #include "render/scene_walk.h"
 
@@ -143,8 +144,10 @@ std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
       else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
     }
     for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));
-    files.push_back({dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)});
+    add_traverse_file(files, n, dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay));
     files.push_back({dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)});
+    if (small_traverse_holds(n))
+      files.push_back({small_traverse_path(dir + "O.SNI"), sound_bank_file("LEVEL" + k + "O.SNI", smaller_sounds(bank))});
   }
   return files;
 }
