@@ -138,7 +138,10 @@ Voice* voice_play(Voice* v, i32 volume, i32 frequency, i32, int loop, SndChannel
   return use;
 }
 
-LONG voice_volume(i32 volume) { return LONG(std::clamp(volume, 0, 32767) * 2500 / 32767 - 2500); }
+LONG voice_volume(i32 volume) {
+  if (volume <= 0) return DSBVOLUME_MIN;
+  return LONG(std::min(volume, 32767) * 2500 / 32767 - 2500);
+}
 
 void voice_set_volume(Voice* v, i32 volume) {
   if (voice_state.sound_ok && v && v->buffer) v->buffer->SetVolume(voice_volume(volume));

@@ -69,7 +69,9 @@ bool voice_create_buffer(Voice* voice);
 // channel at the volume (0..32767) and frequency; the voice that plays, or
 // null when none could.
 Voice* voice_play(Voice* voice, i32 volume, i32 frequency, i32 pan, int loop, SndChannel* owner);
-// 0..32767 on the buffers' scale, -2500..0 hundredths of a decibel.
+// 1..32767 on the buffers' scale, -2500..0 hundredths of a decibel; 0 (and
+// below) is silence, the buffers' least volume, so that a volume set to 0
+// is not still heard at a quarter of the scale's range.
 LONG voice_volume(i32 volume);
 void voice_set_volume(Voice* voice, i32 volume);
 void voice_set_frequency(Voice* voice, i32 frequency);

@@ -13,9 +13,12 @@ bool corner_in_view(const Vertex& v) {
 }
 
 // Walks the rows of the triangle and calls fill(row start, left, right) with
-// the inclusive pixel range of each row.
+// the inclusive pixel range of each row: from the left edge's column to the
+// right edge's, or with `open_right` to the column before the right edge's
+// (where a neighbour sharing that edge starts), unless the edge lies in the
+// view's last column or beyond it.
 template <class Fill>
-void walk_triangle(const Vertex& a, const Vertex& b, const Vertex& c, Fill fill) {
+void walk_triangle(const Vertex& a, const Vertex& b, const Vertex& c, bool open_right, Fill fill) {
   if (!ScreenBuffer || !corner_in_view(a) || !corner_in_view(b) || !corner_in_view(c)) return;
   // Corners are floored (all of them are on the screen, so truncation is floor).
   const i32 ya = static_cast<i32>(a.sy), yb = static_cast<i32>(b.sy), yc = static_cast<i32>(c.sy);
@@ -30,7 +33,7 @@ void walk_triangle(const Vertex& a, const Vertex& b, const Vertex& c, Fill fill)
       i32 left = (long_left ? long_x : short_x) >> 16;
       i32 right = (long_left ? short_x : long_x) >> 16;
       left = std::max(left, 0);
-      right = std::min(right, SCREEN_W - 1);
+      right = right < SCREEN_W - 1 ? right - (open_right ? 1 : 0) : SCREEN_W - 1;
       if (right >= left) fill(row, left, right);
       row += SCREEN_PITCH;
       long_x += long_step;
@@ -56,12 +59,16 @@ void walk_triangle(const Vertex& a, const Vertex& b, const Vertex& c, Fill fill)
 
 void fill_triangle_flat(i32 colour, const Vertex& a, const Vertex& b, const Vertex& c) {
   const u8 value = static_cast<u8>(colour);
-  walk_triangle(a, b, c, [value](u8* row, i32 left, i32 right) { std::memset(row + left, value, right - left + 1); });
+  walk_triangle(a, b, c, false,
+                [value](u8* row, i32 left, i32 right) { std::memset(row + left, value, right - left + 1); });
 }
 
+// A pixel under two translucent triangles that share an edge would be
+// blended twice, a light seam along every such edge (the stream's walls, a
+// fanned glass pane): each row stops before the right edge's column.
 void fill_triangle(const u8* table, const Vertex& a, const Vertex& b, const Vertex& c) {
   if (!table) return;
-  walk_triangle(a, b, c, [table](u8* row, i32 left, i32 right) {
+  walk_triangle(a, b, c, true, [table](u8* row, i32 left, i32 right) {
     for (i32 x = left; x <= right; ++x) row[x] = table[row[x]];
   });
 }

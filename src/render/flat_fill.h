@@ -6,5 +6,7 @@
 
 // a, b, c sorted by sy ascending; fills with the low byte of colour.
 void fill_triangle_flat(i32 colour, const Vertex& a, const Vertex& b, const Vertex& c);
-// The same walk; every covered pixel d becomes table[d] (a 256-byte table).
+// The same walk, but each row stops before the right edge's own column (a
+// neighbour that shares the edge starts there), so that no pixel is blended
+// twice; every covered pixel d becomes table[d] (a 256-byte table).
 void fill_triangle(const u8* table, const Vertex& a, const Vertex& b, const Vertex& c);

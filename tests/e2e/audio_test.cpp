@@ -150,3 +150,29 @@ TEST(SwgameAudio, LevelPlayIsHeardAfterTheLevelLoads) {
   EXPECT_GT(loudest, 2000);
   fs::remove_all(dir);
 }
+
+// Both volumes set to 0 in the sound screen (kept in the configuration)
+// silence the game: the title's music, the level's ambient loops and the
+// gun, where 0 used to leave every sound at a quarter of the scale's range
+// of loudness, still plainly heard.
+TEST(SwgameAudio, BothVolumesAtZeroSilenceEverySound) {
+  auto dir = e2e_dir("volumes0");
+  ASSERT_TRUE(make_sample_data(dir));
+  const fs::path data = dir / "data";
+  std::ofstream(data / "ZUL.CFG", std::ios::app) << "SoundFX = 0\nSoundMusic = 0\n";
+  std::ofstream(data / "input.txt") << "5 key SPACE down\n6 key SPACE up\n60 key 4 down\n62 key 4 up\n"
+                                       "150 key LCONTROL down\n250 key LCONTROL up\n";
+  RunResult r = run_program(swgame_path(), data, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_FRAMES=300", "ZUL_AUDIO=run.wav", "ZUL_TRACE=trace.txt"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data / "trace.txt");
+  EXPECT_GT(trace_at(trace, 299).integer("shots"), 10) << "the gun fired";
+  const Capture c = read_capture(data / "run.wav");
+  ASSERT_EQ(c.bits, 16);
+  ASSERT_GT(c.samples.size(), 22050u * 4 * 5) << "the whole run";
+  i32 loudest = 0;
+  for (size_t i = 0; i + 1 < c.samples.size(); i += 2)
+    loudest = std::max(loudest, std::abs(i32(i16(get_u16le(reinterpret_cast<const u8*>(c.samples.data()) + i)))));
+  EXPECT_EQ(loudest, 0);
+  fs::remove_all(dir);
+}

@@ -104,19 +104,21 @@ TEST(D3dgame, WithoutHardware3DItSaysSoAndShutsDown) {
 TEST(D3dgame, InAWindowOnlyTheSoftwareDeviceServesAndItSaysSo) {
   // A command line that begins with "debug" puts the game in a window: on
   // the desktop's single page, where hardware 3D devices are passed over.
-  // The page saying so shows until a key is pressed, and the program ends.
+  // The page saying so shows until Enter, Esc or a click (Space and a
+  // letter leave it up), and the program ends.
   auto dir = e2e_dir("d3d_window");
   ASSERT_TRUE(make_sample_data(dir));
   fs::path data = dir / "data";
-  write_text(data / "input.txt", "20 key RETURN down\n21 key RETURN up\n");
+  write_text(data / "input.txt",
+             "8 key SPACE down\n9 key SPACE up\n12 key A down\n13 key A up\n20 key RETURN down\n21 key RETURN up\n");
   RunResult r = run_program(d3dgame_path(), data, {"debug", "-dev"},
                             {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_FRAMES=100"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(read_text(data / "debug.err").find("Direct3D device: Software rasteriser in RGB colour (RGB Emulation)"),
             std::string::npos);
   auto shots = shots_of(data / "shots");
-  ASSERT_GE(shots.size(), 10u);
-  EXPECT_LT(shots.size(), 30u) << "ended by the key";
+  ASSERT_GE(shots.size(), 20u) << "still up after Space and A";
+  EXPECT_LT(shots.size(), 30u) << "ended by Enter";
   PngImage page = png_read_file(shots[10].string());
   ASSERT_TRUE(page.ok) << page.error;
   const Lit lit = lit_pixels(page);

@@ -5,6 +5,10 @@
 // of DANT_2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
+#include "frame_colour.h"
 #include "play_script.h"
 
 namespace {
@@ -121,6 +125,45 @@ TEST_P(FarArenas, DantTwosHeavyBombsComeOneAtATimeAndTheBlocksLedgeIsClimbed) {
   ASSERT_GE(up, 0);
   EXPECT_NEAR(trace_at(r.level, up).num("z"), 14.0, 0.01) << "on the block's top\n" << trace_near(r.level, up);
   EXPECT_GE(trace_at(r.level, up).num("x"), 480.0);
+}
+
+// DANT_2's apple, high over its floor, falls as the hero comes in: as soon
+// as it falls faster than a load may under a parachute its chute opens
+// (one more alien in the arena) and it floats down for seconds, the yellow
+// canopy seen against the sky over the walls; landed, the chute folds away.
+TEST_P(FarArenas, DantTwosAppleFloatsDownUnderItsParachute) {
+  PlayScript s = start_level('9');
+  s.type(110, "t0").hold(115, "UP", 12);  // away from the wall, so the eye comes down behind him
+  const PlayRun r = play(GetParam(), data_, s, 260, {"ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=5"});
+  ASSERT_EQ(r.result.exit_code, 0) << r.result.err;
+  // Past his walk (he takes a pickup of the row), nothing else comes or goes.
+  long long open = -1, folded = -1;
+  for (long long f = 128; f < 260; ++f) {
+    const long long before = trace_at(r.level, f - 1).integer("aliens"), now = trace_at(r.level, f).integer("aliens");
+    if (open < 0 && now == before + 1) open = f;
+    if (open >= 0 && folded < 0 && now == before - 1) folded = f;
+  }
+  ASSERT_GE(open, 0) << "the chute opens\n" << trace_near(r.level, 130);
+  ASSERT_GE(folded, 0) << "and folds away";
+  EXPECT_GT(folded - open, 60) << "a fall of 40 would take a second without it";
+  EXPECT_LT(folded - open, 150);
+  // The canopy in the sky's band at the view's top (its rows 0..59), in the
+  // yellow of its stripes, while it floats; nothing yellow there after.
+  const auto yellow = [&](long long frame) {
+    const PngImage img = png_read_file(shot(data_, int(frame)).string());
+    EXPECT_TRUE(img.ok) << img.error;
+    int n = 0;
+    for (int y = 60; y < 120 && img.ok; ++y)
+      for (int x = 20; x < 620; ++x) {
+        const std::array<u8, 3> c = rgb(img, x, y);
+        n += c[0] > 150 && c[1] * 4 > c[0] * 3 && c[2] * 2 < c[1];
+      }
+    return n;
+  };
+  int most = 0;
+  for (long long f = (open + 9) / 5 * 5; f < open + 45; f += 5) most = std::max(most, yellow(f));
+  EXPECT_GT(most, 15) << "the canopy";
+  EXPECT_EQ(yellow(255), 0);
 }
 
 // Over the hump on MEAT_3's east side: its south slope throws the hero into

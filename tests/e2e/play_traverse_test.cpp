@@ -352,6 +352,50 @@ TEST_P(PlayTraverse, TheModelsOfLevelSixAskForNoTextureTheyLack) {
   EXPECT_EQ(read_text(data_ / "debug.err").find("Bad OBA/OB3/BSP color"), std::string::npos);
 }
 
+// Every level the title menu starts (LEVEL3 to LEVEL8) loads and plays its
+// first seconds without a line in the development log of a type, a sound
+// or a texture not found or a script's return without its call. With -small
+// the levels come from TRAVSMAL, the smaller set: they play the same with
+// TRAVERSE gone.
+TEST_P(PlayTraverse, EveryLevelStartsWithNothingMissingFromTraverseOrItsSmallerSet) {
+  for (const bool small : {false, true}) {
+    if (small) fs::remove_all(data_ / "TRAVERSE");
+    for (const char key : {'4', '5', '6', '7', '8', '9'}) {
+      SCOPED_TRACE(std::string(small ? "-small, key " : "key ") + key);
+      write_script(data_, start_level(key).hold(PLAY_FROM, "UP", 40).text());
+      fs::remove(data_ / "debug.err");
+      fs::remove(data_ / "trace.txt");
+      std::vector<std::string> args = {"-keysT", "-dev"};
+      if (small) args.push_back("-small");
+      const RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, args,
+                                      {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", "ZUL_FRAMES=200"});
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+      const Trace level = trace_of_mode(read_trace(data_ / "trace.txt"), "traverse");
+      ASSERT_FALSE(level.empty());
+      EXPECT_GT(level.back().num("x"), 12.0) << "he walks";
+      EXPECT_EQ(faults_logged(data_ / "debug.err"), "");
+    }
+  }
+}
+
+// LEVEL6's hall: the extra health at (112, 24) behind the pillar, beside
+// which the hero stands. Once its first look about has started (at a
+// random moment) it runs from him, its gravity on, and the floor holds it:
+// no parachute ever opens over it, as one would over a pickup falling
+// through the floor (the hall's count of aliens stays what it was).
+TEST_P(PlayTraverse, TheHallsExtraHealthRunsOnTheFloor) {
+  PlayScript s = start_level('7');
+  s.type(PLAY_FROM, "t2").hold(130, "UP", 70);
+  const PlayRun r = run(s, 1300);
+  const Trace hall = frames_between(r.level, 200, 1299);
+  ASSERT_FALSE(hall.empty());
+  EXPECT_NEAR(hall.front().num("x"), 99.4, 0.5) << "at the pillar, within 20 of it";
+  for (const TraceFrame& f : hall) {
+    ASSERT_EQ(f.text("arena"), "HALL1");
+    ASSERT_EQ(f.integer("aliens"), hall.front().integer("aliens")) << trace_near(r.level, f.frame());
+  }
+}
+
 // LEVEL6: backing from the start onto the mine at x 3. The hero dies: the
 // red flash rises by 3 a frame with the skull drawn at its size in the
 // middle of the view, and once it passes 255 the game goes back to the

@@ -6,12 +6,16 @@
 // to load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "frame_colour.h"
+#include "mkdata/picture_art.h"
+#include "mkdata/psf_font.h"
+#include "mkdata/sample_data.h"
 #include "play_script.h"
 #include "save_edit.h"
 
@@ -86,6 +90,35 @@ std::string click_at(int frame, int x, int y) {
          mouse(frame + 6, 0, 0, 0);
 }
 
+// The digit in big letters that a loading picture shown in the load list
+// (from view row 103, centred on view column 450) has at its (300, 40),
+// three display pixels a font pixel: of the ten digits' glyphs, the one
+// that agrees best with where the display shows the letters' colours
+// (entries PICTURE_ACCENT.. of the picture's palette, in `lbb`).
+char listed_picture_digit(const PngImage& img, const std::string& lbb) {
+  const mkdata::PsfFont& font = mkdata::title_font();
+  const int width = get_u16le(reinterpret_cast<const u8*>(lbb.data()) + 768);
+  const int left = 20 + 450 - width / 2 + 300, top = 60 + 103 + 40;
+  const auto letter = [&](int x, int y) {
+    const std::array<u8, 3> c = rgb(img, x, y);
+    for (int i = mkdata::PICTURE_ACCENT; i < mkdata::PICTURE_ACCENT + mkdata::PICTURE_ACCENT_COLOURS; ++i) {
+      int far = 0;
+      for (int k = 0; k < 3; ++k) far = std::max(far, std::abs(int(c[size_t(k)]) - u8(lbb[size_t(3 * i + k)])));
+      if (far <= 8) return true;
+    }
+    return false;
+  };
+  char best = '?';
+  int most = -1;
+  for (char d = '0'; d <= '9'; ++d) {
+    int agree = 0;
+    for (int y = 0; y < font.height; ++y)
+      for (int x = 0; x < font.width; ++x) agree += font.pixel(u8(d), x, y) == letter(left + 3 * x + 1, top + 3 * y + 1);
+    if (agree > most) best = d, most = agree;
+  }
+  return best;
+}
+
 }  // namespace
 
 // Between levels, the pointer on the question's No (answers from row 149,
@@ -151,6 +184,9 @@ TEST_P(SaveList, BetweenLevelsAGameSavedUnderANewNameLoadsFromThePointer) {
   for (int y = 60 + 110; y < 60 + 200; ++y)
     for (int x = 20 + 420; x < 20 + 480; ++x) lit += rgb(list, x, y) != std::array<u8, 3>{0, 0, 0};
   EXPECT_GT(lit, 60 * 90 / 2) << "the level's picture";
+  // It shows the number the campaign gives the level, 2, as the name the
+  // prompt offered did (not 6, its directory's).
+  EXPECT_EQ(listed_picture_digit(list, read_text(data_ / "MISC" / "LOAD_6.LBB")), '2');
   const TraceFrame loaded = trace_at(trace, kList + 40);
   EXPECT_EQ(loaded.mode(), "briefing") << trace_near(trace, kList + 25);
   EXPECT_EQ(loaded.integer("menu"), 0);

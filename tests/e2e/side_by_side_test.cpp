@@ -17,11 +17,10 @@
 //   aside, and a face thinner than a pixel (a far missile trail) may show
 //   in one and not the other;
 // - the stream's tube: swgame maps every pixel of a wall through its colour
-//   table onto the palette's nearest colour, which lands on the sample
-//   palette's strong blues and olives with light seams where walls meet;
-//   the device blends each wall's tint over the backdrop exactly (flat, or
+//   table onto the nearest colour the palette holds for the blend; the
+//   device blends each wall's tint over the backdrop exactly (flat, or
 //   shaded from corner to corner), so a block of the view may differ by up
-//   to 62 (the stream's own tolerance: without the walls or without the
+//   to 30 (the stream's own tolerance: without the walls or without the
 //   backdrop blocks differ by 70 to 140). The shapes of the dark models
 //   (the hero) must lie where they lie in swgame, whatever the walls round
 //   them, and the health panel over the tube must match as any HUD does.
@@ -283,7 +282,7 @@ const Scene SCENES[] = {
     // The stream: the tube's banded walls over the night sky.
     {"the stream", "stream", level_start('S') + PlayScript().hold(110, "LEFT", 20).text(),
      {"-keysT"}, {}, 10, {120, 160, 200, 240},
-     {{"view", 20, 60, 600, 360, 40, 62}, {"health panel", 510, 372, 90, 36, 18, 24}}, true},
+     {{"view", 20, 60, 600, 360, 40, 30}, {"health panel", 510, 372, 90, 36, 18, 24}}, true},
 };
 
 }  // namespace

@@ -170,4 +170,59 @@ TEST(StatsHeads, TheHeadsTurnBelowTheRowsInTheSameColourInBothPrograms) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(head_colour[0][k], head_colour[1][k], 12) << "channel " << k;
 }
 
+namespace {
+
+// The columns of the view's middle third (where the line "Press a key to
+// go on" lies, centred) in which the text line whose baseline is at view
+// row `baseline` has a light pixel (the small font's white, over the map's
+// darker colours).
+std::vector<bool> text_columns(const PngImage& img, int baseline) {
+  std::vector<bool> lit(200, false);
+  for (int y = VIEW_Y + baseline - 14; y <= VIEW_Y + baseline + 4; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const std::array<u8, 3> c = rgb(img, VIEW_X + 200 + x, y);
+      if (c[0] > 200 && c[1] > 200 && c[2] > 200) lit[size_t(x)] = true;
+    }
+  return lit;
+}
+
+}  // namespace
+
+// The pages between levels from the title's debug key D, each line typed
+// out and each page ended by Esc, No at the save question: the briefing,
+// typed out whole, ends with the line that tells the player how to go on,
+// as the debriefing does (the same words, two lines below the briefing).
+TEST_P(StatsPage, TheBriefingSaysHowToGoOnAsTheDebriefingDoes) {
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "D");
+  for (int f = 100; f <= 360; f += 20) s.tap(f, "ESCAPE");
+  s.tap(392, "DOWN").tap(398, "RETURN").tap(440, "ESCAPE");
+  write_script(data_, s.text());
+  const RunResult r = run_program(std::string(ZUL_BUILD_DIR) + "/" + GetParam(), data_, {"-keysT"},
+                                  {"ZUL_INPUT=input.txt", "ZUL_TRACE=trace.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=2",
+                                   "ZUL_FRAMES=470"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Trace trace = read_trace(data_ / "trace.txt");
+  // The debriefing's last line as it stands typed out (its last frame lit,
+  // as the page fades out); the briefing typed out whole.
+  std::vector<bool> hint(200, false);
+  long long briefing = -1;
+  for (const TraceFrame& f : trace) {
+    if (f.frame() % 2) continue;
+    if (f.mode() == "stats" && f.integer("page") == 4) {
+      const PngImage img = png_read_file(shot(data_, int(f.frame())).string());
+      ASSERT_TRUE(img.ok) << img.error;
+      const std::vector<bool> lit = text_columns(img, 300);
+      if (std::count(lit.begin(), lit.end(), true) > 100) hint = lit;
+    }
+    if (f.mode() == "briefing" && f.integer("page") == 3 && f.frame() <= 460) briefing = f.frame();
+  }
+  EXPECT_GT(std::count(hint.begin(), hint.end(), true), 100) << "the debriefing's last line";
+  ASSERT_GT(briefing, 440) << "the briefing typed out";
+  const PngImage brief = png_read_file(shot(data_, int(briefing)).string());
+  ASSERT_TRUE(brief.ok) << brief.error;
+  const std::vector<bool> said = text_columns(brief, 64 + 2 * 18);
+  EXPECT_EQ(said, hint) << "the same words in the same place across";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, StatsPage, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -69,6 +69,39 @@ TEST_F(Stream, D3dgameRunsTheStreamToo) {
   EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
 }
 
+// swgame's tube looks as d3dgame's does: translucent blues and violets
+// over the night sky. Each wall maps the pixels behind it through a colour
+// table of its tint onto the nearest colour the palette's colour tree finds:
+// no olive or khaki patch where the palette holds no colour near the blend,
+// and no light seam of pixels blended twice where two walls meet.
+TEST_F(Stream, SwgamesTubeIsBlueAndVioletOverTheSkyWithoutSeams) {
+  RunResult r = run_program(swgame_path(), data_, {"-keysT"},
+                            {"ZUL_INPUT=input.txt", "ZUL_SHOTS=shots", "ZUL_SHOT_EVERY=20", "ZUL_FRAMES=400"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto sum = [](const std::array<u8, 3>& c) { return int(c[0]) + c[1] + c[2]; };
+  for (int frame = 120; frame <= 400; frame += 40) {
+    SCOPED_TRACE(frame);
+    const PngImage img = png_read_file(shot(data_, frame).string());
+    ASSERT_TRUE(img.ok) << img.error;
+    int view = 0, olive = 0, seam = 0;
+    for (int y = 61; y < 419; ++y)
+      for (int x = 21; x < 619; ++x) {
+        if (x >= 505 && x < 605 && y >= 368 && y < 412) continue;  // the health panel
+        const std::array<u8, 3> c = rgb(img, x, y);
+        ++view;
+        olive += c[2] + 8 < std::min(c[0], c[1]) && std::max(c[0], c[1]) < 200;
+        // A seam pixel stands out lighter across its line, not along it
+        // (a star under a wall stands out both ways).
+        const int s = sum(c);
+        const bool across = s > 30 + std::max(sum(rgb(img, x - 1, y)), sum(rgb(img, x + 1, y)));
+        const bool down = s > 30 + std::max(sum(rgb(img, x, y - 1)), sum(rgb(img, x, y + 1)));
+        seam += across != down;
+      }
+    EXPECT_LT(olive, view / 200);
+    EXPECT_LT(seam, 600) << "pixels blended twice along the walls' edges";
+  }
+}
+
 namespace {
 
 // The stream from the title menu (S with the debug keys T): each steering

@@ -56,6 +56,7 @@ struct Played {
   Trace trace;
   fs::path dir;
   std::string error;
+  std::string faults;  // of the development log
 };
 
 std::map<std::string, Played>& runs() {
@@ -72,9 +73,10 @@ const Played& played(const std::string& program) {
     p.error = "no sample data";
     return p;
   }
-  const PlayRun r = play(program, p.dir / "data", yard_script(), FRAMES);
+  const PlayRun r = play(program, p.dir / "data", yard_script(), FRAMES, {"zul_development=1"});
   if (r.result.exit_code != 0) p.error = "exit " + std::to_string(r.result.exit_code) + ": " + r.result.err;
   p.trace = r.level;
+  p.faults = faults_logged(p.dir / "data" / "debug.err");
   return p;
 }
 
@@ -266,6 +268,11 @@ TEST_P(YardAliens, TheTowerDrawsTheHerosViewUp) {
       EXPECT_GE(at(frame).num("pitch"), -0.5) << frame;
     }
 }
+
+// Every script of the yard runs without a fault in the development log: the
+// tower, its four shells lobbed, goes on drawing the view up, and the
+// pickups' parachute type is there.
+TEST_P(YardAliens, TheYardsScriptsRunWithoutAFaultLogged) { EXPECT_EQ(played(GetParam()).faults, ""); }
 
 // The tower's shells, lobbed while the hero stands at the warp point, come
 // down where he stands (the first lands by frame SETTLED + 50).

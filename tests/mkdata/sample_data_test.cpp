@@ -10,10 +10,12 @@
 #include <iterator>
 #include <span>
 
+#include "mkdata/picture_art.h"
 #include "mkdata/psf_font.h"
 #include "mkdata/sample_fall.h"
 #include "mkdata/sample_level_sources.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/sound_writer.h"
 #include "platform/wave_header.h"
 #include "render/flic.h"
 #include "render/gif.h"
@@ -141,6 +143,22 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
   font_table_load("MISC\\ZULFONT.FTI");
   EXPECT_EQ(std::memcmp(zulopt.data(), font_find("SYS_PAL"), 192), 0);
 
+  // Each loading picture shows in big letters at (300, 40), three pixels a
+  // font pixel, the number the campaign gives its level (the one its
+  // briefing and its between-levels save are named by), not the number of
+  // its directory: of the ten digits' glyphs, its own agrees best with where
+  // the picture is in the letters' colours (224..244).
+  const mkdata::PsfFont& font = mkdata::title_font();
+  ASSERT_TRUE(font.ok());
+  const auto agreement = [&font](const u8* p, i32 w, char digit) {
+    int agree = 0;
+    for (int y = 0; y < font.height; ++y)
+      for (int x = 0; x < font.width; ++x) {
+        const u8 c = p[size_t(40 + 3 * y + 1) * size_t(w) + size_t(300 + 3 * x + 1)];
+        agree += font.pixel(u8(digit), x, y) == (c >= mkdata::PICTURE_ACCENT && c < mkdata::PICTURE_ACCENT + 21);
+      }
+    return agree;
+  };
   for (int n = 1; n <= 8; ++n) {
     i32 w = 0, h = 0;
     u8* p = nullptr;
@@ -148,8 +166,39 @@ TEST_F(SampleDataTest, FrontEndPicturesAndLoadingPictures) {
     readbin_image("MISC\\LOAD_" + std::to_string(n) + ".LBB", w, h, p, pal);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 200);
+    const auto at = std::find(LevelTable.begin(), LevelTable.end(), n);
+    char shown = '0';
+    for (char d = '1'; d <= '9'; ++d)
+      if (agreement(p, w, d) > agreement(p, w, shown)) shown = d;
+    EXPECT_EQ(shown, char('1' + (at - LevelTable.begin()))) << "LOAD_" << n;
     MemFree(p);
   }
+}
+
+// A sound of the smaller traverse set: 8 bits at no more than 11025 Hz,
+// each two frames of a faster one averaged, every channel on its own; kept
+// data untouched.
+TEST(SmallerSound, EightBitsAtMost11025Hz) {
+  using mkdata::SoundItem;
+  const std::vector<i16> stereo = {1000, -1000, 3000, -3000, 256, 512, 768, 1024, 5, 6};  // five frames
+  const SoundItem wide{"W", 0, 100, mkdata::wave_image({16, 2, 22050}, mkdata::pcm16_bytes(stereo))};
+  const SoundItem small = mkdata::smaller_sound(wide);
+  EXPECT_EQ(small.name, "W");
+  EXPECT_EQ(small.volume, 100);
+  WaveHeader h;
+  ASSERT_TRUE(wave_read_header(small.data, h));
+  EXPECT_EQ(h.bits, 8);
+  EXPECT_EQ(h.channels, 2);
+  EXPECT_EQ(h.rate, 11025u);
+  // (1000 + 3000) / 2 = 2000 -> 2000 >> 8 = 7; (-1000 - 3000) / 2 -> -8; 512 -> 2; 768 -> 3; the odd frame dropped.
+  EXPECT_EQ(std::vector<u8>(h.data.begin(), h.data.end()), (std::vector<u8>{128 + 7, 128 - 8, 128 + 2, 128 + 3}));
+  const SoundItem fast{"F", 0, 1, mkdata::wave_image({8, 1, 44100}, std::vector<u8>{100, 104, 120, 124, 7})};
+  const SoundItem quarter = mkdata::smaller_sound(fast);
+  ASSERT_TRUE(wave_read_header(quarter.data, h));
+  EXPECT_EQ(h.rate, 11025u);
+  EXPECT_EQ(std::vector<u8>(h.data.begin(), h.data.end()), std::vector<u8>{112});
+  const SoundItem kept{"K", mkdata::SOUND_LIST_DATA, 0, {1, 2, 3}};
+  EXPECT_EQ(mkdata::smaller_sound(kept).data, kept.data);
 }
 
 TEST_F(SampleDataTest, TheFrontEndsMoviesPlayEveryFrameAndItsBackdropsAreWholeViews) {

@@ -250,9 +250,9 @@ TEST_F(SoundLayerTest, DistanceSoundVolumeAndPan) {
         SndPlayAt(nullptr, s, SND_DISTANCE_VOLUME | SND_POSITION_PAN | SND_OWN_POINT, point, nullptr, nullptr, 20000,
                   1.0f, 0);
     ASSERT_NE(ch, nullptr);
-    EXPECT_EQ(volume_of(ch), -2500) << "silent until positioned";
+    EXPECT_EQ(volume_of(ch), DSBVOLUME_MIN) << "silent until positioned";
     SndUpdate(listener);
-    EXPECT_EQ(volume_of(ch), -2500) << "the first update only measures";
+    EXPECT_EQ(volume_of(ch), DSBVOLUME_MIN) << "the first update only measures";
     SndUpdate(nullptr);
     EXPECT_EQ(ch->volume, c.volume) << c.x;
     EXPECT_EQ(volume_of(ch), voice_volume(c.volume)) << c.x;

@@ -29,7 +29,7 @@ TEST_F(VoiceTest, VolumeAndPanScales) {
   struct Case {
     i32 volume;
     LONG hundredths;
-  } volumes[] = {{0, -2500}, {32767, 0}, {16384, -1250}, {1, -2500}, {40000, 0}, {-5, -2500}};
+  } volumes[] = {{0, DSBVOLUME_MIN}, {32767, 0}, {16384, -1250}, {1, -2500}, {40000, 0}, {-5, DSBVOLUME_MIN}};
   for (const Case& c : volumes) EXPECT_EQ(voice_volume(c.volume), c.hundredths) << c.volume;
   SndChannel* ch = SndPlay(load("PAN", 64, 1000, SNDSAMPLE_LOOP));
   ASSERT_NE(ch, nullptr);

@@ -304,20 +304,66 @@ TEST_F(Polygon, FlatFillRowsAndEnds) {
   // edge steps (-6 << 16) / 5 = -78643 a row, the upper short edge
   // (10 << 16) / 2, the lower one from (20.5, 102) by (-16 << 16) / 3 =
   // -349525; the long edge is left of b at row 102. The translucent filler
-  // walks the same rows.
+  // walks the same rows but stops before the right edge's column.
   a.sx = 10.2f, a.sy = 100.5f;
   b.sx = 20.7f, b.sy = 102.3f;
   c.sx = 4.9f, c.sy = 105.1f;
   const int row_left[] = {10, 9, 8, 6, 5}, row_right[] = {10, 15, 20, 15, 9};
-  for (auto [code, colour] : {std::pair{-9, 9}, std::pair{-1024, BACKGROUND + 1}}) {
-    SCOPED_TRACE(code);
+  struct Fill {
+    i32 code;
+    int colour, short_of_right;
+    int pixels;
+  };
+  for (const Fill f : {Fill{-9, 9, 0, 1 + 7 + 13 + 10 + 5}, Fill{-1024, BACKGROUND + 1, 1, 0 + 6 + 12 + 9 + 4}}) {
+    SCOPED_TRACE(f.code);
     clear();
-    draw_polygon(a, b, c, T0, T1, T2, code);
+    draw_polygon(a, b, c, T0, T1, T2, f.code);
     for (int r = 0; r < 5; ++r)
       for (int x = 0; x < 40; ++x)
-        EXPECT_EQ(screen.at(x, 100 + r), x >= row_left[r] && x <= row_right[r] ? colour : BACKGROUND) << r << "," << x;
-    EXPECT_EQ(screen.count_not(BACKGROUND), 1 + 7 + 13 + 10 + 5);
+        EXPECT_EQ(screen.at(x, 100 + r), x >= row_left[r] && x <= row_right[r] - f.short_of_right ? f.colour : BACKGROUND)
+            << r << "," << x;
+    EXPECT_EQ(screen.count_not(BACKGROUND), f.pixels);
   }
+}
+
+// Two translucent triangles that share an edge, as the quads of a tube's
+// wall or a fanned glass pane do, blend every pixel under them once: no
+// seam of pixels blended twice along the edge, and no gap. A triangle
+// reaching past the view's right side still blends its last column.
+TEST_F(Polygon, TranslucentNeighboursBlendTheirSharedEdgeOnce) {
+  Vertex a = made(0, 0, 1), b = a, c = a, d = a;
+  a.sx = 100.3f, a.sy = 50.2f;   // the shared edge a-c leans right
+  c.sx = 140.8f, c.sy = 120.6f;
+  b.sx = 60.1f, b.sy = 90.4f;    // the triangle left of it
+  d.sx = 190.6f, d.sy = 80.9f;   // and the one right of it
+  draw_polygon(a, b, c, T0, T1, T2, -1024);
+  draw_polygon(a, d, c, T0, T1, T2, -1024);
+  int once = 0;
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x) {
+      const int p = screen.at(x, y);
+      ASSERT_TRUE(p == BACKGROUND || p == BACKGROUND + 1) << x << "," << y << " blended more than once";
+      once += p == BACKGROUND + 1;
+    }
+  // Every row between the outer edges is covered without a gap.
+  for (int y = 51; y < 120; ++y) {
+    int first = -1, last = -1, covered = 0;
+    for (int x = 0; x < SCREEN_W; ++x)
+      if (screen.at(x, y) != BACKGROUND) {
+        covered++;
+        last = x;
+        if (first < 0) first = x;
+      }
+    if (covered) EXPECT_EQ(covered, last - first + 1) << "row " << y;
+  }
+  EXPECT_GT(once, 3000);
+  clear();
+  Vertex e = a, f = a, g = a;
+  e.sx = 560.2f, e.sy = 10.5f;
+  f.sx = 599.9f, f.sy = 12.5f;
+  g.sx = 570.5f, g.sy = 30.5f;
+  draw_polygon(e, f, g, T0, T1, T2, -1024);
+  EXPECT_EQ(screen.at(599, 12), BACKGROUND + 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "mkdata/sample_wilds.h"
 #include "mkdata/sample_yard.h"
 #include "mkdata/sound_writer.h"
+#include "mkdata/sample_traverse.h"
 #include "render/polygon.h"
 #include "render/scene_walk.h"
 
@@ -130,11 +131,12 @@ ArenaGeometry sample_arena_geometry(const SampleArena& arena) {
   return g;
 }
 
-std::vector<std::pair<std::string, Bytes>> level_arena_files(int level_dir, const std::vector<SampleArena>& arenas,
-                                                             const std::function<OverlayNamed(const std::string&)>& named) {
-  const std::string k = std::to_string(level_dir), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
-  std::vector<OverlayEntry> overlay;
-  std::vector<SoundItem> bank;
+namespace {
+
+// A level's main arenas go to its overlay file, its link arenas and the
+// ambient sounds to its sound bank.
+void level_arena_lists(const std::vector<SampleArena>& arenas, const std::function<OverlayNamed(const std::string&)>& named,
+                       std::vector<OverlayEntry>& overlay, std::vector<SoundItem>& bank) {
   for (const SampleArena& a : arenas) {
     const Bytes block = arena_block_bytes(sample_arena_geometry(a));
     if (a.main)
@@ -142,14 +144,32 @@ std::vector<std::pair<std::string, Bytes>> level_arena_files(int level_dir, cons
     else bank.push_back({a.name, SOUND_LIST_DATA, 0, block});
   }
   for (SoundItem& sound : sample_ambient_sounds()) bank.push_back(std::move(sound));
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Bytes>> level_arena_files(int level_dir, const std::vector<SampleArena>& arenas,
+                                                             const std::function<OverlayNamed(const std::string&)>& named) {
+  const std::string k = std::to_string(level_dir), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
+  std::vector<OverlayEntry> overlay;
+  std::vector<SoundItem> bank;
+  level_arena_lists(arenas, named, overlay, bank);
   return {{dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay)},
           {dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)}};
 }
 
 std::vector<std::pair<std::string, Bytes>> sample_arena_files() {
   std::vector<std::pair<std::string, Bytes>> files;
-  for (int n = 1; n <= 8; ++n)
-    for (auto& f : level_arena_files(n, sample_arenas(n), sample_overlay_named)) files.push_back(std::move(f));
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
+    std::vector<OverlayEntry> overlay;
+    std::vector<SoundItem> bank;
+    level_arena_lists(sample_arenas(n), sample_overlay_named, overlay, bank);
+    add_traverse_file(files, n, dir + "O.MTO", overlay_file("LEVEL" + k + "O.MTO", overlay));
+    files.push_back({dir + "O.SNI", sound_bank_file("LEVEL" + k + "O.SNI", bank)});
+    if (small_traverse_holds(n))
+      files.push_back({small_traverse_path(dir + "O.SNI"), sound_bank_file("LEVEL" + k + "O.SNI", smaller_sounds(bank))});
+  }
   return files;
 }
 

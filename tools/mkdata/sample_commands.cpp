@@ -19,6 +19,7 @@
 #include "mkdata/sample_specials.h"
 #include "mkdata/sample_strike.h"
 #include "mkdata/sample_yard.h"
+#include "mkdata/sample_traverse.h"
 
 namespace mkdata {
 
@@ -247,7 +248,7 @@ std::vector<std::pair<std::string, Bytes>> sample_command_files(std::string& err
     Bytes image;
     if (!command_file_image(sample_command_source(n), image, error)) return {};
     const std::string k = std::to_string(n);
-    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".CMI", length_prefixed(image)});
+    add_traverse_file(files, n, "TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".CMI", length_prefixed(image));
   }
   return files;
 }

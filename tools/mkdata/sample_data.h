@@ -85,7 +85,8 @@ Bytes sample_logo_oxu();
 constexpr int OXU_RULE_Y = 250;
 // The ARROW pointer entry of the language file.
 Bytes sample_arrow();
-// MISC\LOAD_<n>.LBB for a level directory number.
+// MISC\LOAD_<n>.LBB for a level directory number, showing the number the
+// campaign gives that level.
 Bytes sample_loading_picture(int level_dir);
 
 // SND_PUSH of the language file: the menu click.

@@ -31,6 +31,9 @@ constexpr f32 LANE_BOARD_X = 405, LANE_BOARD_FROM_Y = 3959, LANE_BOARD_TO_Y = 39
 // fan that runs and stands by turns.
 constexpr f32 BELT_X1 = 476, BELT_Y0 = 24, BELT_Y1 = 32;
 constexpr u32 BELT_GROUP = 1;
+// A health apple high over DANT_2's floor, beyond the row of pickups,
+// falls as the hero comes in and floats down under its parachute.
+constexpr std::array<f32, 3> DANT_DROP = {490, 18, 40};
 
 SampleArena lane_part(const char* name, bool main, f32 y0, f32 y1, int seed) {
   SampleArena a{name, {}, {}, main};
@@ -116,6 +119,12 @@ dant_belt_off:
     SetVar arena.0 0
     Return
 
+; DANT_2's dropped apple falls onto the floor.
+dant_drop_init:
+    Gravity 1
+    SetCollide 1
+    EndRun
+
 ; The lane's snowboard: ridden, it runs its course north; in MEAT_3 (from
 ; y 3990) it drops the hero, and three seconds later it is back.
 lane_board_init:
@@ -185,6 +194,7 @@ void add_sample_levelplay_spots(int level_dir, LevelFile& f) {
     f.arenas[size_t(dant2)].hot_spots.push_back(pickup(x, 10, name));
     x += 4;
   }
+  f.arenas[size_t(dant2)].hot_spots.push_back({HOT_SPOT_PICK, 0, 0, {DANT_DROP[0], DANT_DROP[1], DANT_DROP[2], 0, 0, 0}, "SW_H25"});
   f.warps.push_back({7, meat, {410, 3975, 0}, 90});
   f.warps.push_back({8, south, {410, 3960, 0}, 90});
   f.warps.push_back({9, lone1, {524, 20, 100}, 0});
@@ -193,8 +203,10 @@ void add_sample_levelplay_spots(int level_dir, LevelFile& f) {
 
 void add_sample_levelplay_commands(int level_dir, CommandFileSource& source) {
   if (level_dir != LEVELPLAY_LEVEL_DIR) return;
-  for (const char* name : {"SW_HBOMB", "SW_GATT", "SW_H150"})
+  for (const char* name : {"SW_HBOMB", "SW_GATT", "SW_H150", "SW_H25"})
     source.main_scripts.push_back({std::string("DANT_2$") + name, "pickup"});
+  source.init_scripts.push_back({"DANT_2$SW_H150", "runner_init"});
+  source.init_scripts.push_back({"DANT_2$SW_H25", "dant_drop_init"});
   source.main_scripts.push_back({"CMEAT_1$XSNOWB_0", "lane_board"});
   source.init_scripts.push_back({"CMEAT_1$XSNOWB", "lane_board_init"});
   source.records.push_back({"MEAT_3", "", "", "meat_arena"});

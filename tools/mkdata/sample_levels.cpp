@@ -15,6 +15,7 @@
 #include "mkdata/sample_scenes.h"
 #include "mkdata/sample_wilds.h"
 #include "mkdata/sample_yard.h"
+#include "mkdata/sample_traverse.h"
 
 namespace mkdata {
 
@@ -106,7 +107,13 @@ std::vector<std::pair<std::string, Bytes>> sample_level_files() {
   std::vector<std::pair<std::string, Bytes>> files;
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n);
-    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".DTI", level_data_file(sample_level(n))});
+    const std::string path = "TRAVERSE/LEVEL" + k + "/LEVEL" + k + ".DTI";
+    LevelFile level = sample_level(n);
+    files.push_back({path, level_data_file(level)});
+    if (!small_traverse_holds(n)) continue;
+    level.panorama_width = SAMPLE_SKY_WIDTH / 2;
+    level.sky = sky_panorama(level.panorama_width, level.panorama_height);
+    files.push_back({small_traverse_path(path), level_data_file(level)});
   }
   return files;
 }

@@ -4,6 +4,7 @@
 
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_gallery.h"
+#include "mkdata/sample_traverse.h"
 
 namespace mkdata {
 
@@ -122,7 +123,7 @@ std::vector<std::pair<std::string, Bytes>> sample_material_files() {
   std::vector<std::pair<std::string, Bytes>> files;
   for (int n = 1; n <= 8; ++n) {
     const std::string k = std::to_string(n), dir = "TRAVERSE/LEVEL" + k + "/LEVEL" + k;
-    files.push_back({dir + "S.MTI", material_file("LEVEL" + k + "S.MTI", sample_level_materials(n))});
+    add_traverse_file(files, n, dir + "S.MTI", material_file("LEVEL" + k + "S.MTI", sample_level_materials(n)));
   }
   for (int n = 1; n <= 5; ++n)
     files.push_back({"FALL3D/FALL3D_" + std::to_string(n) + ".MTI",

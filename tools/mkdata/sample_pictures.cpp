@@ -11,6 +11,7 @@
 #include "mkdata/sample_data.h"
 #include "mkdata/shape_writer.h"
 #include "render/gif.h"
+#include "shell/files/data_paths.h"
 
 namespace mkdata {
 
@@ -87,7 +88,10 @@ Bytes sample_loading_picture(int level_dir) {
   stars(p, horizon, 99u + u32(level_dir), 90);
   planet(p, 60 + level_dir * 35, 50, 26);
   grid(p, horizon);
-  title(p, title_font(), std::to_string(level_dir), 300, 40, 3);
+  // The number the player knows the level by: its place in the campaign,
+  // which the level table gives, not the directory's number.
+  const auto at = std::find(LevelTable.begin(), LevelTable.end(), level_dir);
+  title(p, title_font(), std::to_string(at - LevelTable.begin() + 1), 300, 40, 3);
   return palette_image(theme_palette(level_dir), p.width, p.height, p.px);
 }
 

@@ -154,6 +154,12 @@ pickup:
 pickup_taken:
     Vanish
 
+; The running extra health stands on the hall's floor: when it runs from
+; the hero its gravity comes on, and the floor and walls must hold it.
+runner_init:
+    SetCollide 1
+    EndRun
+
 ; The exit pad: the hero's touch ends the level. Nothing the hero throws or
 ; fires takes its health, so no level is left without its way out.
 exit_init:
@@ -394,7 +400,8 @@ std::vector<CmiEntry> sample_play_init_scripts() {
           {"ROOM1$XSNOWB", "board_init"},
           {"ROOM1$X_STRIKE", "strike_init"},
           {"ROOM1$XGUN", "gunner_init"},
-          {"ROOM1$TARGET", "target_init"}};
+          {"ROOM1$TARGET", "target_init"},
+          {"HALL1$SW_H150", "runner_init"}};
 }
 
 void sample_play_records(int level_dir, std::vector<CmiRecord>& records) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "mkdata/anim_writer.h"
 
@@ -44,6 +45,17 @@ ModelSource runner() {
                                            box_part("LEG_R", {-0.15f, -0.35f, 0}, {0.15f, -0.1f, 0.8f}, 1)});
 }
 
+// The parachute of a dropped pickup, which rides on the load's position: a
+// striped canopy above it and a cord down from each corner.
+ModelSource chute() {
+  constexpr f32 R = 1.2f, CORD = 0.05f, TOP = 2.6f;
+  std::vector<ModelPartSource> parts = {box_part("CANOPY", {-R, -R, TOP}, {R, R, TOP + 0.4f}, 0)};
+  for (const f32 x : {-R, R - 2 * CORD})
+    for (const f32 y : {-R, R - 2 * CORD})
+      parts.push_back(box_part("CORD" + std::to_string(parts.size()), {x, y, 0.8f}, {x + 2 * CORD, y + 2 * CORD, TOP}, 1));
+  return box_model({"STRIPE1", "PANEL1"}, parts);
+}
+
 f64 wave(int k, int frames) { return std::sin(2 * PI * k / frames); }
 
 // The hammer's height at a frame: down at each thump, up between them.
@@ -63,7 +75,8 @@ std::vector<CmiEnemyType> sample_special_types() {
           {"SW_INTER", model_data(tooth())},
           {"SW_THUMP", model_data(thumper())},
           {"SW_NUKE", model_data(nuke())},
-          {"SW_H150", model_data(runner())}};
+          {"SW_H150", model_data(runner())},
+          {"SW_CHUTE", model_data(chute())}};
 }
 
 std::vector<NamedItem> sample_special_anims() {

@@ -2,13 +2,19 @@
 // night sky of blue bands and stars), the planet and light pictures, the
 // upper palette, its sounds (the wind loop, the wall knock, the rescue
 // chime, the bonus and seven cries) and the HUD's pictures.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "mkdata/anim_writer.h"
 #include "mkdata/command_file_writer.h"
 #include "mkdata/sample_data.h"
+#include "mkdata/sample_materials.h"
 #include "mkdata/sample_traverse.h"
 #include "mkdata/sound_writer.h"
+#include "level/stream/stream_level.h"
 
 namespace mkdata {
 
@@ -17,25 +23,91 @@ namespace {
 constexpr WaveFormat kStreamSound{16, 1, 22050};
 constexpr int BG_W = 600, BG_H = 360;
 
-// Colours 64..255: 64..127 a sky ramp, 128..191 a planet ramp, 192..245 a
-// light ramp (dark to bright in each), and the static colours above.
-constexpr int LIGHT = 192, LIGHT_COLOURS = 54;
+// Colours 64..255 (PAL). The models' textures keep the ramps the level
+// palette gives them (the stream's materials draw in metal, water and
+// dark); the backdrop's sky, the lights (and the HUD) and the planet have
+// ramps of their own. The walls are drawn through tables that blend a ramp
+// of blues, greys and pinks over what lies behind them and take the colour
+// the palette's colour tree finds for the blend. That search goes down one
+// cube of colour at a time and keeps to a cube that holds any colour at
+// all, so a blend whose cube is empty ends far off (olive, with ramps of
+// other hues near). The rest of the palette therefore holds a colour for
+// each cube the blends reach that the ramps leave empty: first cubes 32 a
+// side, then 16, those most blends fall in first, each the mean of its
+// blends.
+constexpr Ramp SKY{88, 40}, LIGHT{128, 16}, PLANET{160, 16};
+constexpr int BLEND_COLOURS = 192, BLEND_COLOURS_END = 246;
+
+void put_ramp(Palette& p, Ramp r, std::array<u8, 3> dark, std::array<u8, 3> light) {
+  for (int i = 0; i < r.shades; ++i)
+    for (int c = 0; c < 3; ++c) p[size_t(r.base + i) * 3 + size_t(c)] = u8((dark[c] * (r.shades - 1 - i) + light[c] * i) / (r.shades - 1));
+}
+
+// The walls' blends the palette must hold: every ramp colour at every
+// distance's weight over each colour of the sky, and over a sample of
+// those blends again (a wall seen through a nearer one).
+std::vector<std::array<u8, 3>> wall_blends(const Palette& p) {
+  u8 ramp[STREAM_COLOUR_RAMP][3];
+  stream_colour_ramp(ramp);
+  std::vector<std::array<u8, 3>> behind, blends;
+  for (int i = 0; i < SKY.shades; ++i)
+    behind.push_back({p[size_t(SKY.base + i) * 3], p[size_t(SKY.base + i) * 3 + 1], p[size_t(SKY.base + i) * 3 + 2]});
+  constexpr size_t SAMPLE = 97;
+  for (int layer = 0; layer < 2; ++layer) {
+    const size_t first = blends.size();
+    for (const auto& b : behind)
+      for (const u8* c : ramp)
+        for (const i32 w : STREAM_GROUP_WEIGHTS) {
+          std::array<u8, 3> m;
+          for (int k = 0; k < 3; ++k) m[size_t(k)] = u8((c[k] * w + b[size_t(k)] * (256 - w)) >> 8);
+          blends.push_back(m);
+        }
+    behind.clear();
+    for (size_t i = first; i < blends.size(); i += SAMPLE) behind.push_back(blends[i]);
+  }
+  return blends;
+}
+
+// Fills free entries from `next` on with the means of the most used cubes
+// of the given side that hold blends and no colour of the palette yet.
+void fill_cubes(Palette& p, const std::vector<std::array<u8, 3>>& blends, int side, int& next) {
+  const auto cube = [side](const u8* c) { return std::array<int, 3>{c[0] / side, c[1] / side, c[2] / side}; };
+  std::set<std::array<int, 3>> held;
+  for (int i = 64; i < 256; ++i)
+    if (i < next || i >= BLEND_COLOURS_END) held.insert(cube(&p[size_t(i) * 3]));
+  std::map<std::array<int, 3>, std::array<u32, 4>> sums;  // r, g, b, count
+  for (const auto& b : blends) {
+    const std::array<int, 3> k = cube(b.data());
+    if (held.count(k)) continue;
+    std::array<u32, 4>& s = sums[k];
+    for (int c = 0; c < 3; ++c) s[size_t(c)] += b[size_t(c)];
+    ++s[3];
+  }
+  std::vector<std::pair<std::array<int, 3>, std::array<u32, 4>>> order(sums.begin(), sums.end());
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second[3] > b.second[3]; });
+  for (const auto& [k, s] : order) {
+    if (next >= BLEND_COLOURS_END) return;
+    for (int c = 0; c < 3; ++c) p[size_t(next) * 3 + size_t(c)] = u8(s[size_t(c)] / s[3]);
+    ++next;
+  }
+}
+
 Bytes upper_palette() {
-  Bytes p;
-  auto ramp = [&](const u8* a, const u8* b, int n) {
-    for (int i = 0; i < n; ++i)
-      for (int c = 0; c < 3; ++c) p.push_back(u8((a[c] * (n - 1 - i) + b[c] * i) / (n - 1)));
-  };
-  const u8 sky0[3] = {4, 8, 40}, sky1[3] = {70, 130, 200};
-  const u8 pl0[3] = {40, 20, 10}, pl1[3] = {230, 170, 90};
-  const u8 li0[3] = {60, 60, 20}, li1[3] = {255, 255, 230};
-  ramp(sky0, sky1, 64);
-  ramp(pl0, pl1, 64);
-  ramp(li0, li1, LIGHT_COLOURS);
-  Palette fixed{};
-  put_static_colours(fixed);
-  p.insert(p.end(), fixed.begin() + 246 * 3, fixed.end());
-  return p;
+  Palette p{};
+  put_ramp(p, RAMP_METAL, {24, 28, 36}, {200, 210, 225});
+  put_ramp(p, SKY, {4, 8, 40}, {70, 130, 200});
+  put_ramp(p, LIGHT, {40, 48, 90}, {255, 250, 225});
+  put_ramp(p, RAMP_WATER, {4, 16, 48}, {110, 180, 255});
+  put_ramp(p, PLANET, {40, 20, 10}, {230, 170, 90});
+  put_ramp(p, RAMP_DARK, {4, 4, 6}, {60, 60, 70});
+  put_static_colours(p);
+  const std::vector<std::array<u8, 3>> blends = wall_blends(p);
+  int next = BLEND_COLOURS;
+  for (const int side : {32, 16}) fill_cubes(p, blends, side, next);
+  // Entries no cube needed repeat the darkest of the dark ramp.
+  for (; next < BLEND_COLOURS_END; ++next)
+    for (int c = 0; c < 3; ++c) p[size_t(next) * 3 + size_t(c)] = p[size_t(RAMP_DARK.base) * 3 + size_t(c)];
+  return Bytes(p.begin() + 64 * 3, p.end());
 }
 
 // A HUD picture (4 bytes of size, then its pixels) with its system colours
@@ -46,8 +118,8 @@ void hud_to_light_ramp(Bytes& image) {
   for (size_t i = 4; i < image.size(); ++i) {
     u8& c = image[i];
     if (c == SYS_BLACK) continue;
-    if (c >= SYS_GREY && c < SYS_GREY + 15) c = u8(LIGHT + (LIGHT_COLOURS - 1) * (c - SYS_GREY) / 14);
-    else if (c < 64) c = u8(LIGHT + LIGHT_COLOURS / 2);
+    if (c >= SYS_GREY && c < SYS_GREY + 15) c = u8(LIGHT.base + (LIGHT.shades - 1) * (c - SYS_GREY) / 14);
+    else if (c < 64) c = u8(LIGHT.base + LIGHT.shades / 2);
   }
 }
 
@@ -60,7 +132,7 @@ Bytes backdrop() {
       const f64 v = 0.5 + 0.25 * std::sin(x * 2.0 * M_PI / BG_W * 3.0) + 0.25 * std::cos(y * 2.0 * M_PI / BG_H * 2.0);
       seed = seed * 1103515245u + 12345u;
       const bool star = (seed >> 16) % 997 == 0;
-      p[size_t(y) * BG_W + x] = star ? 255 : u8(64 + int(v * 40.0));
+      p[size_t(y) * BG_W + x] = star ? 255 : u8(SKY.base + int(v * (SKY.shades - 1)));
     }
   return p;
 }
@@ -117,8 +189,8 @@ std::vector<NamedItem> stream_anims(const ModelSource& hero, const ModelSource& 
 std::vector<NamedItem> sample_stream_bank() {
   std::vector<NamedItem> items;
   items.push_back({"BG", bank_image_item(BG_W, BG_H, backdrop())});
-  items.push_back({"PLANET", bank_image_item(96, 96, glow(96, 128, 64))});
-  items.push_back({"LIGHT", bank_image_item(64, 64, glow(64, LIGHT, LIGHT_COLOURS))});
+  items.push_back({"PLANET", bank_image_item(96, 96, glow(96, PLANET.base, PLANET.shades))});
+  items.push_back({"LIGHT", bank_image_item(64, 64, glow(64, LIGHT.base, LIGHT.shades))});
   items.push_back({"PAL", upper_palette()});
   items.push_back({"WIND", tone(90.0, 800, 0.2)});
   items.push_back({"HITSIDE", tone(140.0, 150, 0.6)});

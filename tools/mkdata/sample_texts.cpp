@@ -252,7 +252,7 @@ std::vector<NamedItem> sample_texts() {
                                {"FS", "A failure, but you got out alive."},
                                {"FF", "Everything that could go wrong did."},
                                {"SF", "A success, at a high price."}};
-  char key[16], text[96];
+  char key[16], text[128];
   for (int level = 1; level <= 6; ++level) {
     for (const auto& o : outcomes) {
       std::snprintf(key, sizeof key, "DEB%d%s", level, o[0]);
@@ -260,7 +260,10 @@ std::vector<NamedItem> sample_texts() {
       items.push_back({key, text_resource(text)});
     }
     std::snprintf(key, sizeof key, "BRIEF%d", level);
-    std::snprintf(text, sizeof text, "Level %d. Find the way through and reach the exit before time runs out.", level);
+    // The briefing, as the debriefing does, ends with the key that goes on.
+    std::snprintf(text, sizeof text,
+                  "Level %d. Find the way through and reach the exit before time runs out.\\n\\nPress a key to go on",
+                  level);
     items.push_back({key, text_resource(text)});
   }
   return items;

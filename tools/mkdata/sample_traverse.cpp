@@ -1,7 +1,9 @@
 // The level sprite bank and the traverse sound lists of the sample data.
 #include "mkdata/sample_traverse.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "mkdata/sample_data.h"
 #include "mkdata/sample_hero_sprites.h"
@@ -10,6 +12,7 @@
 #include "mkdata/sample_strike.h"
 #include "mkdata/shape_writer.h"
 #include "mkdata/sound_writer.h"
+#include "shell/files/data_paths.h"
 
 namespace mkdata {
 
@@ -105,17 +108,42 @@ std::vector<NamedItem> sample_traverse_sprites() {
 
 std::vector<std::pair<std::string, Bytes>> sample_traverse_files() {
   std::vector<std::pair<std::string, Bytes>> files;
-  files.push_back({"TRAVERSE/TRAVSPRT.BNI", length_prefixed(bank_payload(sample_traverse_sprites()))});
-  files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", sample_traverse_sounds()))});
+  add_traverse_file(files, 0, "TRAVERSE/TRAVSPRT.BNI", length_prefixed(bank_payload(sample_traverse_sprites())));
+  const std::vector<SoundItem> traverse_sounds = sample_traverse_sounds();
+  files.push_back({"TRAVERSE/TRAVERSE.SNI", length_prefixed(sound_list_payload("TRAVERSE.SNI", traverse_sounds))});
+  files.push_back({small_traverse_path("TRAVERSE/TRAVERSE.SNI"),
+                   length_prefixed(sound_list_payload("TRAVERSE.SNI", smaller_sounds(traverse_sounds)))});
   // The level's list also carries the hero's slide and board animations.
   std::vector<SoundItem> level_sounds = sample_level_sounds();
   for (NamedItem& anim : sample_hero_slide_anims()) level_sounds.push_back({anim.name, SOUND_LIST_DATA, 0, anim.bytes});
+  const std::vector<SoundItem> small_sounds = smaller_sounds(level_sounds);
   for (int n = 1; n <= 8; ++n) {
-    const std::string k = std::to_string(n);
-    files.push_back({"TRAVERSE/LEVEL" + k + "/LEVEL" + k + "S.SNI",
-                     length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", level_sounds))});
+    const std::string k = std::to_string(n), path = "TRAVERSE/LEVEL" + k + "/LEVEL" + k + "S.SNI";
+    files.push_back({path, length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", level_sounds))});
+    if (small_traverse_holds(n))
+      files.push_back({small_traverse_path(path), length_prefixed(sound_list_payload("LEVEL" + k + "S.SNI", small_sounds))});
   }
   return files;
+}
+
+bool small_traverse_holds(int level_dir) {
+  return std::find(LevelTable.begin(), LevelTable.begin() + 6, level_dir) != LevelTable.begin() + 6;
+}
+
+std::string small_traverse_path(const std::string& traverse_path) {
+  constexpr std::string_view TRAVERSE = "TRAVERSE/";
+  return "TRAVSMAL/" + traverse_path.substr(traverse_path.starts_with(TRAVERSE) ? TRAVERSE.size() : 0);
+}
+
+void add_traverse_file(std::vector<std::pair<std::string, Bytes>>& files, int level_dir, const std::string& path,
+                       Bytes bytes) {
+  files.push_back({path, bytes});
+  if (level_dir == 0 || small_traverse_holds(level_dir)) files.push_back({small_traverse_path(path), std::move(bytes)});
+}
+
+std::vector<SoundItem> smaller_sounds(std::vector<SoundItem> sounds) {
+  for (SoundItem& s : sounds) s = smaller_sound(std::move(s));
+  return sounds;
 }
 
 }  // namespace mkdata

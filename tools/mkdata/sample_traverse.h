@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mkdata/sample_data.h"
+#include "mkdata/sound_writer.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
@@ -24,5 +25,20 @@ constexpr u8 HUD_DIGIT_FACE = SYS_WHITE, HUD_DIGIT_SHADOW = SYS_INK;
 std::vector<NamedItem> sample_traverse_sprites();
 // Every file: (path under the data directory, bytes).
 std::vector<std::pair<std::string, Bytes>> sample_traverse_files();
+
+// The traverse directory of the switch -small, TRAVSMAL, holds the levels
+// the campaign plays (the directories of the level table's first six
+// entries) as TRAVERSE holds them, but smaller: every sound in 8 bits at no
+// more than 11025 Hz (smaller_sound) and the sky panorama half as wide, so
+// that it goes round the horizon twice. TRAVERSE's own sprite bank and
+// sound list are there too, the sound list made smaller as well.
+bool small_traverse_holds(int level_dir);
+// The path in TRAVSMAL of a path under TRAVERSE/.
+std::string small_traverse_path(const std::string& traverse_path);
+// A level's file of TRAVERSE (level_dir 0: one of TRAVERSE's own), and its
+// copy in TRAVSMAL when that holds the level.
+void add_traverse_file(std::vector<std::pair<std::string, Bytes>>& files, int level_dir, const std::string& path,
+                       Bytes bytes);
+std::vector<SoundItem> smaller_sounds(std::vector<SoundItem> sounds);
 
 }  // namespace mkdata

@@ -203,8 +203,9 @@ ztram:
 ztower:
     SetResume
     CameraPitchToward 0
-    IfVar own.1 ge 4 return
+    IfVar own.1 ge 4 goto ztower_rest
     IfTimer 3 gosub ztower_lob
+ztower_rest:
     EndRun
 ztower_lob:
     CreateEnemyRelative 0 0 24.5 "BOLT" ztower_shell

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/bytes.h"
 #include "sys/wav.h"
 
 namespace mkdata {
@@ -75,6 +76,32 @@ Bytes sound_bank_file(std::string_view base_name, const std::vector<SoundItem>& 
   }
   w.patch_u32(0, u32(w.size() - 4));
   return w.out;
+}
+
+SoundItem smaller_sound(SoundItem item) {
+  constexpr u32 SMALL_RATE = 11025;
+  if ((item.flags & SOUND_LIST_DATA) || item.data.size() < WAV_HEADER_SIZE) return item;
+  const u8* h = item.data.data();
+  const int channels = std::max<int>(1, get_u16le(h + 22)), bits = get_u16le(h + 34);
+  u32 rate = get_u32le(h + 24);
+  const size_t bytes = std::min<size_t>(get_u32le(h + 40), item.data.size() - WAV_HEADER_SIZE);
+  std::vector<i16> samples;
+  for (size_t i = 0; i + (bits == 16 ? 1 : 0) < bytes; i += bits == 16 ? 2 : 1) {
+    const u8* p = h + WAV_HEADER_SIZE + i;
+    samples.push_back(bits == 16 ? i16(get_u16le(p)) : i16((i32(*p) - 128) * 256));
+  }
+  while (rate > SMALL_RATE) {
+    const size_t frames = samples.size() / size_t(channels) / 2;
+    std::vector<i16> half(frames * size_t(channels));
+    for (size_t f = 0; f < frames; ++f)
+      for (int c = 0; c < channels; ++c)
+        half[f * size_t(channels) + size_t(c)] = i16((i32(samples[(2 * f) * size_t(channels) + size_t(c)]) +
+                                                       samples[(2 * f + 1) * size_t(channels) + size_t(c)]) / 2);
+    samples.swap(half);
+    rate /= 2;
+  }
+  item.data = wave_image(WaveFormat{8, channels, rate}, pcm8_bytes(samples));
+  return item;
 }
 
 namespace {

@@ -45,6 +45,12 @@ Bytes sound_list_payload(std::string_view base_name, const std::vector<SoundItem
 // size, offsets from the file start pointing at that u32.
 Bytes sound_bank_file(std::string_view base_name, const std::vector<SoundItem>& items);
 
+// A sound as a smaller set of the data holds it: a WAVE image (with the
+// 16-byte format chunk) in 8 bits at no more than 11025 Hz, each two frames
+// averaged into one while the rate is above that; kept data (a flag-15
+// record) as it is.
+SoundItem smaller_sound(SoundItem item);
+
 // Synthesised sounds, 16-bit mono samples at 22050 Hz.
 std::vector<i16> synth_click(int milliseconds);
 // A tone of `hz` with a short attack and an exponential decay.

@@ -312,8 +312,3 @@ int hero_load_play() {
   u8 bytes[HERO_PLAY_SIZE];
   return save_read_packet("PLAY", bytes) && hero_play_decode(bytes, hero_play) ? 1 : 0;
 }
-
-int hero_load_damp(HeroDampLinks& links) {
-  u8 bytes[HERO_DAMP_SIZE];
-  return save_read_packet("DAMP", bytes) && hero_damp_decode(bytes, hero_damp, links) ? 1 : 0;
-}

@@ -44,9 +44,10 @@ bool hero_damp_decode(std::span<const u8, HERO_DAMP_SIZE> in, HeroDamp& damp, He
 void hero_damp_link(HeroDamp& damp, const HeroDampLinks& links);
 
 // The packets of the running game into the save file being written, and
-// back from the save file being read; 0 when the packet is missing or
-// refused.
+// the play packet back from the save file being read (0 when it is missing
+// or refused). The world's loader reads the DAMP packet itself and decodes
+// it with hero_damp_decode, so that a refused one is reported as a damaged
+// save.
 void hero_save_play();
 void hero_save_damp();
 int hero_load_play();
-int hero_load_damp(HeroDampLinks& links);

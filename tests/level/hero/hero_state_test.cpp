@@ -325,7 +325,9 @@ TEST(HeroSave, PacketsGoThroughTheSaveFile) {
   ASSERT_TRUE(save_open_read("HERO.SAV"));
   HeroDampLinks links{};
   EXPECT_EQ(hero_load_play(), 1);
-  EXPECT_EQ(hero_load_damp(links), 1);
+  u8 damp[HERO_DAMP_SIZE];
+  EXPECT_TRUE(save_read_packet("DAMP", damp));
+  EXPECT_TRUE(hero_damp_decode(damp, hero_damp, links));
   save_close_read();
   hero_damp_link(hero_damp, links);
   EXPECT_EQ(hero_play.gatling_ammo, 400);
