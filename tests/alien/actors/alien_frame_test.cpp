@@ -10,9 +10,8 @@
 #include "alien/motion/alien_path.h"
 #include "alien/actors/alien_pool.h"
 #include "alien/alive_fixture.h"
-#include "mkdata/arena_writer.h"
+#include "alien/overlay_entry_fixture.h"
 #include "render/matrix.h"
-#include "render/overlay.h"
 
 namespace {
 
@@ -277,13 +276,8 @@ TEST_F(FrameTest, ADoorOpensForTheHeroAndClosesBehindHim) {
   // in use, as played from the start.
   mkdata::OverlayNamed named;
   named.anims = {{"OPEN", {1, 2, 3, 4}}};
-  ByteWriter entry;
-  entry.u32_(8);
-  entry.zeros(8);
-  entry.bytes(mkdata::overlay_named_section(named));
-  overlay.buffer = entry.out.data();
-  overlay.write_pos = entry.out.data() + entry.out.size();
-  overlay.entry = "A1";
+  mkdata::Bytes entry;
+  overlay_entry_use(entry, named);
   d.open_anim = data_at(open_);
   hero_at(5, 0, 0);
   door.flags[0] |= AF0_ANIM_LOOP;

@@ -8,8 +8,7 @@
 #include "alien/actors/overlay_anims.h"
 #include "alien/actors/overlay_directory.h"
 #include "alien/script/command_fixture.h"
-#include "mkdata/arena_writer.h"
-#include "render/overlay.h"
+#include "alien/overlay_entry_fixture.h"
 #include "render/triangle.h"
 
 namespace {
@@ -54,14 +53,7 @@ class SelfCommandTest : public CommandTest {
   void animations() {
     mkdata::OverlayNamed named;
     named.anims = {{"WALK", {1, 2, 3, 4}}, {"RUN", {5, 6, 7, 8}}};
-    ByteWriter w;
-    w.u32_(8);
-    w.zeros(8);
-    w.bytes(mkdata::overlay_named_section(named));
-    overlay_bytes_ = w.out;
-    overlay.buffer = overlay_bytes_.data();
-    overlay.write_pos = overlay_bytes_.data() + overlay_bytes_.size();
-    overlay.entry = "A1";
+    overlay_entry_use(overlay_bytes_, named);
   }
   mkdata::Bytes overlay_bytes_;
 };
@@ -330,13 +322,7 @@ TEST_F(SelfCommandTest, AnAnimationStartedWhileTheEntryStreamsInIsFoundInItByNam
   EXPECT_STREQ(a.anim_name, "RUN");
   mkdata::OverlayNamed named;
   named.anims = {{"WALK", {1, 2, 3, 4}}};
-  ByteWriter w;
-  w.u32_(8);
-  w.zeros(8);
-  w.bytes(mkdata::overlay_named_section(named));
-  overlay_bytes_ = w.out;
-  overlay.buffer = overlay_bytes_.data();
-  overlay.write_pos = overlay_bytes_.data() + overlay_bytes_.size();
+  overlay_entry_use(overlay_bytes_, named);
   alien_overlay_anims_find();
   EXPECT_EQ(a.anim, nullptr);
   EXPECT_EQ(a.anim_name, nullptr);
