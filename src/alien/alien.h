@@ -75,6 +75,8 @@ struct BehaviourWords {
 };
 struct DoorBehaviour {
   Arena* other_arena;          // 1
+  // The ovl operands (in the command file) of the two animations, looked
+  // up in the overlay entry in use whenever the door starts one.
   const u8* open_anim;         // 2
   const u8* close_anim;        // 3
   f32 door_radius;             // 4
@@ -210,6 +212,12 @@ struct Alien {
   const u8* command_script;  // the script last given by a command from another alien
   const u8* death_script;
   const u8* anim;
+  // The name `anim` was found under in the overlay entry (the name of a
+  // script's ovl operand, in the command file, or a name of the game's
+  // own): the address lies in the buffer the next entry overwrites, so the
+  // animation is looked up again by name then. None for an animation from
+  // elsewhere. A name with no `anim` waits for the entry streaming in.
+  const char* anim_name;
   i16 anim_stop;
   u8 command_priority;
   u8 obey_level;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
 
 #include "d3d/texture.h"
 #include "shell/memory/mem_heap.h"
@@ -78,13 +80,19 @@ void build_level_chunk_atlases() {
 }
 
 ChunkAtlas* build_alien_chunk_atlas(std::string_view set_name) {
-  const Material* set = set_named(set_name);
+  const Material* set = find_material(set_name);
   if (!set) return nullptr;
   if (ChunkAtlas* made = chunk_atlas_of(set)) return made;
+  void* record = mem_try_alloc(sizeof(ChunkAtlas), "CHUNK atlas", __FILE__, __LINE__);
+  if (!record) return nullptr;
+  ChunkAtlas* out = new (record) ChunkAtlas{};
+  if (!build_chunk_atlas(*set, *out)) {
+    MemFree(record);
+    return nullptr;
+  }
   ChunkAtlasState& s = chunk_atlases;
-  if (s.alien_count >= CHUNK_ALIEN_ATLASES_MAX) return nullptr;
-  ChunkAtlas* out = build_chunk_atlas(*set, s.aliens[s.alien_count]);
-  if (out) ++s.alien_count;
+  out->next = s.aliens;
+  s.aliens = out;
   return out;
 }
 
@@ -94,11 +102,28 @@ void free_chunk_atlas(ChunkAtlas& atlas) {
   atlas = ChunkAtlas{};
 }
 
+void chunk_atlases_release(std::span<const Material> sets) {
+  for (ChunkAtlas** link = &chunk_atlases.aliens; *link;) {
+    ChunkAtlas* a = *link;
+    if (!std::less_equal<const Material*>()(sets.data(), a->set) ||
+        !std::less<const Material*>()(a->set, sets.data() + sets.size())) {
+      link = &a->next;
+      continue;
+    }
+    *link = a->next;
+    free_chunk_atlas(*a);
+    MemFree(a);
+  }
+}
+
 void chunk_atlases_free() {
   ChunkAtlasState& s = chunk_atlases;
   for (ChunkAtlas& a : s.level) free_chunk_atlas(a);
-  for (ChunkAtlas& a : s.aliens) free_chunk_atlas(a);
-  s.alien_count = 0;
+  while (ChunkAtlas* a = s.aliens) {
+    s.aliens = a->next;
+    free_chunk_atlas(*a);
+    MemFree(a);
+  }
 }
 
 ChunkAtlas* chunk_atlas_of(const Material* set) {
@@ -106,7 +131,7 @@ ChunkAtlas* chunk_atlas_of(const Material* set) {
   ChunkAtlasState& s = chunk_atlases;
   for (ChunkAtlas& a : s.level)
     if (a.set == set) return &a;
-  for (i32 i = 0; i < s.alien_count; ++i)
-    if (s.aliens[i].set == set) return &s.aliens[i];
+  for (ChunkAtlas* a = s.aliens; a; a = a->next)
+    if (a->set == set) return a;
   return nullptr;
 }

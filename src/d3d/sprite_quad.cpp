@@ -26,8 +26,8 @@ bool chunk_atlas_image(const u8* frame, ChunkAtlas** atlas, i32* image) {
   ChunkAtlasState& s = chunk_atlases;
   for (ChunkAtlas& a : s.level)
     if (image_in(a, frame, image)) return *atlas = &a, true;
-  for (i32 i = 0; i < s.alien_count && i < CHUNK_ALIEN_ATLASES_MAX; ++i)
-    if (image_in(s.aliens[i], frame, image)) return *atlas = &s.aliens[i], true;
+  for (ChunkAtlas* a = s.aliens; a; a = a->next)
+    if (image_in(*a, frame, image)) return *atlas = a, true;
   return false;
 }
 

@@ -109,12 +109,14 @@ void sound_stream_close() {
   B.file = nullptr;
   B.index[0] = B.index[1] = -1;
   B.remaining[0] = B.remaining[1] = 0;
+  B.made[0] = B.made[1] = nullptr;
 }
 
 void sound_stream_pair(const char* first, const char* second) {
   const char* names[2] = {first ? first : "", second ? second : ""};
   u64 total = 0;
   for (int k = 0; k < 2; ++k) {
+    B.made[k] = nullptr;
     B.index[k] = B.file ? find_entry(names[k]) : -1;
     B.remaining[k] = B.index[k] >= 0 ? entry(B.index[k]).size : 0;
     total += B.remaining[k];
@@ -154,6 +156,7 @@ void sound_stream_read() {
     const SoundRecord r = entry(B.index[k]);
     SndSample* s = SndLoad(r.name, {B.place[k], r.size}, r.volume, r.flags);
     if (s) keep_streamed(s);
+    B.made[k] = s;
   }
 }
 

@@ -33,6 +33,9 @@ struct SoundBank {
   u32 remaining[2];
   u8* place[2];
   u8* write;
+  // The samples made from the pair's two sounds; none for a sound not made
+  // (not in the bank, or a sample of that name was loaded already).
+  SndSample* made[2];
   // The samples the stream has made, with the names they were loaded under:
   // their data came from the stream buffer, so they go when the bank closes.
   SndSample* streamed[SND_SAMPLE_COUNT];
@@ -55,7 +58,7 @@ void sound_stream_pair(const char* first, const char* second);
 // Reads the next piece; 1 while more remains, 0 when the pair is whole (its
 // sounds are loaded then).
 int sound_stream_refill();
-// Loads each sound of the pair that is whole as a sample.
+// Loads each sound of the pair that is whole as a sample (`made`).
 void sound_stream_read();
 // Bytes of the pair still to read.
 u32 sound_stream_position();

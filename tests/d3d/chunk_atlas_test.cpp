@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct ImageSet {
     name.copy(m.name, MATERIAL_NAME_SIZE);
   }
 };
+
+int alien_atlases() {
+  int n = 0;
+  for (const ChunkAtlas* a = chunk_atlases.aliens; a; a = a->next) ++n;
+  return n;
+}
 
 class ChunkAtlasTest : public D3DTest {
  protected:
@@ -119,10 +126,40 @@ TEST_F(ChunkAtlasTest, TheLevelsSetsGetAtlasesInOrderAndAnAliensSetOnce) {
   ChunkAtlas* alien = build_alien_chunk_atlas("ALIENSET");
   ASSERT_NE(alien, nullptr);
   EXPECT_EQ(build_alien_chunk_atlas("ALIENSET"), alien);
-  EXPECT_EQ(s.alien_count, 1);
+  EXPECT_EQ(alien_atlases(), 1);
   EXPECT_EQ(build_alien_chunk_atlas("TRAIL"), &s.level[0]);
   EXPECT_EQ(build_alien_chunk_atlas("MISSING"), nullptr);
   chunk_atlases_free();
+  materials.main_list = nullptr;
+  materials.main_count = 0;
+}
+
+// The aliens' sets may be the overlay entry's materials, as many as they
+// are: each gets its atlas, and those of the entry's sets go with it while
+// the level's stay.
+TEST_F(ChunkAtlasTest, TheOverlayEntrysSetsGetAtlasesThatGoWithTheEntry) {
+  ImageSet level_set("LEVELSET", 3, 2, 2);
+  materials.main_list = &level_set.m;
+  materials.main_count = 1;
+  std::vector<ImageSet> entry_sets;
+  for (int k = 0; k < 20; ++k) entry_sets.emplace_back("ENTRY" + std::to_string(k), 2, 2, 2);
+  std::vector<Material> entry;
+  for (ImageSet& set : entry_sets) entry.push_back(set.m);
+  materials.overlay_list = entry.data();
+  materials.overlay_count = i32(entry.size());
+
+  ASSERT_NE(build_alien_chunk_atlas("LEVELSET"), nullptr);
+  for (const Material& m : entry) {
+    const ChunkAtlas* a = build_alien_chunk_atlas(m.name);
+    ASSERT_NE(a, nullptr) << m.name;
+    EXPECT_EQ(a->set, &m);
+  }
+  EXPECT_EQ(alien_atlases(), 21);
+  chunk_atlases_release(entry);
+  EXPECT_EQ(alien_atlases(), 1);
+  EXPECT_EQ(chunk_atlas_of(&level_set.m), chunk_atlases.aliens);
+  materials.overlay_list = nullptr;
+  materials.overlay_count = 0;
   materials.main_list = nullptr;
   materials.main_count = 0;
 }

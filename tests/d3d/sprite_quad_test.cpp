@@ -175,7 +175,8 @@ TEST_F(SpriteQuad, AnAlienSpriteGetsItsAtlasOnFirstUseAndDrawsItsFrame) {
   alien_draw_sprite(o);
   const ChunkAtlas* atlas = chunk_atlas_of(&set.m);
   ASSERT_NE(atlas, nullptr);
-  EXPECT_EQ(chunk_atlases.alien_count, 1);
+  EXPECT_EQ(chunk_atlases.aliens, atlas);
+  EXPECT_EQ(atlas->next, nullptr);
   EXPECT_EQ(a->anim_frame, 3);
   // Scale x trunc(256 x 600 x 2 / (5 x 2 x 16)) = 1920: 120 pixels wide;
   // scale y trunc(256 x 600 x 1 / (5 x 2 x 8)) = 1920: 60 high; centred on
@@ -185,7 +186,8 @@ TEST_F(SpriteQuad, AnAlienSpriteGetsItsAtlasOnFirstUseAndDrawsItsFrame) {
   expect_quad(*atlas, want, 5.0f);
   // A second drawing uses the same atlas.
   alien_draw_sprite(o);
-  EXPECT_EQ(chunk_atlases.alien_count, 1);
+  EXPECT_EQ(chunk_atlases.aliens, atlas);
+  EXPECT_EQ(atlas->next, nullptr);
   materials.main_list = nullptr;
   materials.main_count = 0;
 }

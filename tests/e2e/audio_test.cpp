@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "fixture_level.h"
+#include "mkdata/sample_level_sounds.h"
 #include "run_program.h"
 #include "trace_read.h"
 #include "shell/bytes.h"
@@ -30,6 +32,30 @@ Capture read_capture(const fs::path& path) {
   c.samples = file.substr(WAV_HEADER_SIZE, get_u32le(h + 40));
   return c;
 }
+
+// The loudest sample of either channel in the part of the capture from
+// `from` (a share of its length) to its end.
+i32 loudest_from(const Capture& c, double from) {
+  const size_t frames = c.samples.size() / 4;
+  i32 loudest = 0;
+  for (size_t i = size_t(double(frames) * from); i < frames; ++i) {
+    const u8* s = reinterpret_cast<const u8*>(c.samples.data()) + 4 * i;
+    loudest = std::max({loudest, std::abs(i32(i16(get_u16le(s)))), std::abs(i32(i16(get_u16le(s + 2))))});
+  }
+  return loudest;
+}
+
+// LEVEL3 whose hall names, beside a sound of its own, the level's default
+// ambient as one of its pair: a sound a sound list has loaded, which the
+// hall plays but does not own.
+void hall_shares_the_default_ambient(mkdata::SampleLevelSources& s) {
+  int shared = 0;
+  for (mkdata::CmiRecord& r : s.commands.records)
+    if (r.key == "HALL1") r.first = mkdata::DEFAULT_AMBIENT, ++shared;
+  EXPECT_EQ(shared, 1);
+}
+
+using LevelSoundFixtures = FixturePlay;
 
 }  // namespace
 
@@ -140,14 +166,8 @@ TEST(SwgameAudio, LevelPlayIsHeardAfterTheLevelLoads) {
   ASSERT_EQ(c.bits, 16);
   // The level is loaded by frame 80 of 400: its last fifth is play, long
   // enough after the start for the ambient loops to have faded in.
-  const size_t frames = c.samples.size() / 4;
-  ASSERT_GT(frames, 0u);
-  i32 loudest = 0;
-  for (size_t i = frames * 4 / 5; i < frames; ++i) {
-    const u8* s = reinterpret_cast<const u8*>(c.samples.data()) + 4 * i;
-    loudest = std::max({loudest, std::abs(i32(i16(get_u16le(s)))), std::abs(i32(i16(get_u16le(s + 2))))});
-  }
-  EXPECT_GT(loudest, 2000);
+  ASSERT_GT(c.samples.size() / 4, 0u);
+  EXPECT_GT(loudest_from(c, 0.8), 2000);
   fs::remove_all(dir);
 }
 
@@ -176,3 +196,29 @@ TEST(SwgameAudio, BothVolumesAtZeroSilenceEverySound) {
   EXPECT_EQ(loudest, 0);
   fs::remove_all(dir);
 }
+
+// The hero walks from the courtyard through the corridor into the hall and
+// back into the corridor, where the courtyard's own pair streams in as it
+// comes into view: the hall's pair is let go then, but the default ambient
+// it shared stays the corridor's, heard to the end.
+TEST_P(LevelSoundFixtures, TheCorridorKeepsTheDefaultAmbientThatTheHallShared) {
+  constexpr int FRAMES = 480;
+  write_fixture(3, hall_shares_the_default_ambient);
+  PlayScript s = start_level('4');
+  s.hold(110, "UP", 190).hold(310, "DOWN", 53);
+  for (Pass p : PASSES) {
+    SCOPED_TRACE(pass_name(p));
+    const PlayRun r = play_pass(p, s, FRAMES, false, {"ZUL_AUDIO=run.wav"});
+    ASSERT_EQ(trace_at(r.level, 300).text("arena"), "HALL1") << trace_near(r.level, 300);
+    const TraceFrame end = r.level.back();
+    ASSERT_EQ(end.text("arena"), "c1") << trace_near(r.level, end.frame());
+    ASSERT_EQ(end.text("neighbour"), "ROOM1");
+    const Capture c = read_capture(data_ / "run.wav");
+    ASSERT_EQ(c.bits, 16);
+    // The last quarter of the run is the hero standing in the corridor.
+    EXPECT_GT(loudest_from(c, 0.75), 1000) << "the corridor's default ambient";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Swgame, LevelSoundFixtures, ::testing::Values("swgame"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

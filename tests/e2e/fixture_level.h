@@ -47,15 +47,17 @@ class FixturePlay : public SampleRun<::testing::TestWithParam<const char*>> {
     ASSERT_TRUE(write_fixture_level(data_, level_dir, change, error)) << error;
     ASSERT_TRUE(std::filesystem::is_empty(data_ / "SCRATCH"));
   }
-  // One play of the script; the frames are captured into data_/shots
-  // (anew on each play) when `framed`.
-  PlayRun play_pass(Pass pass, const PlayScript& script, int frames, bool framed = false) {
+  // One play of the script with the further settings of `env`; the frames
+  // are captured into data_/shots (anew on each play) when `framed`.
+  PlayRun play_pass(Pass pass, const PlayScript& script, int frames, bool framed = false,
+                    std::vector<std::string> env = {}) {
     std::filesystem::remove_all(data_ / "shots");
-    std::vector<std::string> env;
     if (framed) env.push_back("ZUL_SHOTS=shots");
     PlayRun r = play(GetParam(), data_, script, frames, env);
     EXPECT_EQ(r.result.exit_code, 0) << pass_name(pass) << "\n" << r.result.err;
-    if (pass == COLD) EXPECT_FALSE(std::filesystem::is_empty(data_ / "SCRATCH")) << "the first play fills SCRATCH";
+    if (pass == COLD) {
+      EXPECT_FALSE(std::filesystem::is_empty(data_ / "SCRATCH")) << "the first play fills SCRATCH";
+    }
     return r;
   }
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 
+#include "fixture_level.h"
 #include "play_script.h"
 
 namespace fs = std::filesystem;
@@ -166,36 +167,82 @@ TEST_P(RidesAndSlides, TheRampsSlideZoneSlidesTheHeroBackDown) {
   EXPECT_NEAR(end.num("z"), 0.0, 0.05);
 }
 
+namespace {
+
+constexpr int SLIDE_WALK = 450;
+
+PlayScript slide_off_the_ramp_south() {
+  PlayScript s = start_level('9');
+  s.type(110, "t4").hold(130, "UP", 35).hold(170, "LEFT", 60).hold(SLIDE_WALK, "UP", 30);
+  return s;
+}
+
+void expect_the_slide_runs_out(const Trace& level) {
+  const long long slip = first_frame(level, 130, [](const TraceFrame& f) { return f.integer("state") == SLIP; });
+  ASSERT_GE(slip, 0) << trace_near(level, 150, 10);
+  const long long slid = first_frame(level, slip, [](const TraceFrame& f) {
+    return f.integer("state") < SLIP || f.integer("state") > SLIDE_BACK;
+  });
+  ASSERT_GE(slid, 0) << "the slide never ends\n" << trace_near(level, SLIDE_WALK - 1, 2);
+  ASSERT_LT(slid, SLIDE_WALK);
+  const TraceFrame up = trace_at(level, slid);
+  EXPECT_EQ(up.integer("state"), KNOCKED) << "not a fall: he gets up\n" << trace_near(level, slid);
+  EXPECT_NEAR(up.num("z"), 0.0, 0.05) << "on the level floor";
+  EXPECT_LT(up.num("y"), 25.0) << "south of the ramp, not in the band that ends slides";
+  const TraceFrame before = trace_at(level, slid - 5);
+  EXPECT_LT(std::hypot(up.num("x") - before.num("x"), up.num("y") - before.num("y")), 0.1)
+      << "his speed had run out\n" << trace_near(level, slid - 3);
+
+  const TraceFrame standing = trace_at(level, SLIDE_WALK - 1);
+  EXPECT_EQ(standing.integer("state") / 100, 1) << "standing\n" << trace_near(level, SLIDE_WALK - 1);
+  const TraceFrame walked = trace_at(level, SLIDE_WALK + 30);
+  EXPECT_GT(std::hypot(walked.num("x") - standing.num("x"), walked.num("y") - standing.num("y")), 5.0)
+      << trace_near(level, SLIDE_WALK + 30);
+}
+
+}  // namespace
+
 // LEVEL8, the same slide steered left: he slides south off the ramp, clear
 // of the band that ends slides, and out over the level floor until his
 // speed runs out. Stopped there he gets up (the getting-up half of the
 // knocked-over animation), stands, and walks on when told.
 TEST_P(RidesAndSlides, ASlideThatRunsOutOnTheLevelFloorEndsInGettingUp) {
-  constexpr int WALK = 450;
-  PlayScript s = start_level('9');
-  s.type(110, "t4").hold(130, "UP", 35).hold(170, "LEFT", 60).hold(WALK, "UP", 30);
-  const PlayRun r = run(s, WALK + 40);
+  expect_the_slide_runs_out(run(slide_off_the_ramp_south(), SLIDE_WALK + 40).level);
+}
 
-  const long long slip = first_frame(r.level, 130, [](const TraceFrame& f) { return f.integer("state") == SLIP; });
-  ASSERT_GE(slip, 0) << trace_near(r.level, 150, 10);
-  const long long slid = first_frame(r.level, slip, [](const TraceFrame& f) {
-    return f.integer("state") < SLIP || f.integer("state") > SLIDE_BACK;
-  });
-  ASSERT_GE(slid, 0) << "the slide never ends\n" << trace_near(r.level, WALK - 1, 2);
-  ASSERT_LT(slid, WALK);
-  const TraceFrame up = trace_at(r.level, slid);
-  EXPECT_EQ(up.integer("state"), KNOCKED) << "not a fall: he gets up\n" << trace_near(r.level, slid);
-  EXPECT_NEAR(up.num("z"), 0.0, 0.05) << "on the level floor";
-  EXPECT_LT(up.num("y"), 25.0) << "south of the ramp, not in the band that ends slides";
-  const TraceFrame before = trace_at(r.level, slid - 5);
-  EXPECT_LT(std::hypot(up.num("x") - before.num("x"), up.num("y") - before.num("y")), 0.1)
-      << "his speed had run out\n" << trace_near(r.level, slid - 3);
+namespace {
 
-  const TraceFrame standing = trace_at(r.level, WALK - 1);
-  EXPECT_EQ(standing.integer("state") / 100, 1) << "standing\n" << trace_near(r.level, WALK - 1);
-  const TraceFrame walked = trace_at(r.level, WALK + 30);
-  EXPECT_GT(std::hypot(walked.num("x") - standing.num("x"), walked.num("y") - standing.num("y")), 5.0)
-      << trace_near(r.level, WALK + 30);
+// LEVEL8's courtyard floor falls gently northward, 0.0005 a unit: too
+// gently for the slide's push (ten times the slope) to move a slide, yet
+// never level. Each floor at height 0 is tilted so (the ramp and the blocks
+// stand on it as they were).
+void gently_sloping_courtyard(mkdata::SampleLevelSources& s) {
+  constexpr double FALL = 0.0005, LEVEL_Y = 16;
+  int tilted = 0;
+  for (mkdata::SampleArena& a : s.arenas) {
+    if (a.name != "ROOM1") continue;
+    for (mkdata::ArenaPolygon& p : a.room.polygons) {
+      if (!std::all_of(p.corners.begin(), p.corners.end(), [](const mkdata::Point3& c) { return c.z == 0.0; }))
+        continue;
+      for (mkdata::Point3& c : p.corners) c.z = -FALL * (c.y - LEVEL_Y);
+      ++tilted;
+    }
+  }
+  EXPECT_EQ(tilted, 5) << "the courtyard's floor around the pool, and the pool";
+}
+
+using SlideFixtures = FixturePlay;
+
+}  // namespace
+
+// The same slide on that floor: his speed runs out all the same, and he
+// gets up where he stopped instead of lying in the slide for good.
+TEST_P(SlideFixtures, ASlideThatRunsOutOnGentlySlopingGroundEndsInGettingUp) {
+  write_fixture(8, gently_sloping_courtyard);
+  for (Pass p : PASSES) {
+    SCOPED_TRACE(pass_name(p));
+    expect_the_slide_runs_out(play_pass(p, slide_off_the_ramp_south(), SLIDE_WALK + 40).level);
+  }
 }
 
 // LEVEL8: walking east the hero takes the five items; standing, he throws
@@ -232,3 +279,4 @@ TEST_P(RidesAndSlides, TheItemsAreThrownAndTheStrikeCraftsBombsBurstBelowIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, RidesAndSlides, ::testing::Values("swgame", "d3dgame"), test_name);
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SlideFixtures, ::testing::Values("swgame", "d3dgame"), test_name);

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "fixture_level.h"
 #include "frame_colour.h"
 #include "golden_frames.h"
+#include "mkdata/material_writer.h"
+#include "mkdata/sample_materials.h"
 #include "play_script.h"
 #include "save_edit.h"
 
@@ -239,7 +242,99 @@ class HallRobots : public ::testing::TestWithParam<const char*> {
 
 std::string test_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
+// The colour of the fixture's sprites: the lightest water blue, which the
+// hall shows nowhere else.
+constexpr u8 SPRITE_COLOUR = u8(mkdata::RAMP_WATER.base + mkdata::RAMP_WATER.shades - 1);
+
+// An image set of `frames` images `side` texels square, every texel of the
+// colour.
+mkdata::MaterialEntry sprite_set(const std::string& name, int frames, int side, u8 colour) {
+  const std::vector<u8> image(size_t(side * side), colour);
+  mkdata::MaterialEntry e = mkdata::texture_material(name, mkdata::FRAMED | 1, u16(side), u16(side), image);
+  e.texture.frames = u16(frames);
+  for (int f = 1; f < frames; ++f) e.texture.after.insert(e.texture.after.end(), image.begin(), image.end());
+  return e;
+}
+
+// LEVEL4 whose spawner makes box aliens from image sets of the hall's
+// overlay entry: one box in each of sixteen sets, then every two seconds a
+// box in the set HSPRITE, drawn in SPRITE_COLOUR.
+void sprites_of_the_hall(mkdata::SampleLevelSources& s) {
+  std::string fillers;
+  for (mkdata::SampleArena& a : s.arenas) {
+    if (a.name != "HALL1") continue;
+    for (int k = 1; k <= 16; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "HSFILL%02d", k);
+      a.own_materials.push_back(sprite_set(name, 2, 4, u8(mkdata::RAMP_SLIME.base + 8)));
+      fillers += std::string("    CreateEnemyFrom 0 2 2 2 \"") + name + "\" xqs_life\n";
+    }
+    a.own_materials.push_back(sprite_set("HSPRITE", 4, 16, SPRITE_COLOUR));
+  }
+  s.commands.script += "\nhall_sprites:\n    Wait 1\n" + fillers + R"(    Wait 0.5
+    SetResume
+    IfTimer 2 gosub hall_sprite
+    EndRun
+hall_sprite:
+    CreateEnemyFrom 0 2 2 2 "HSPRITE" xqs_life
+    Return
+)";
+  int spawners = 0;
+  for (mkdata::CmiEntry& e : s.commands.main_scripts)
+    if (e.label == "xq_spawner") e.label = "hall_sprites", ++spawners;
+  EXPECT_EQ(spawners, 1);
+}
+
+// Pixels of a frame near the sprites' colour (d3dgame's 16-bit view keeps
+// it to a few levels).
+int sprite_pixels(const PngImage& img) {
+  const mkdata::Palette palette = mkdata::sample_level_palette();
+  const int want[3] = {palette[3 * SPRITE_COLOUR], palette[3 * SPRITE_COLOUR + 1], palette[3 * SPRITE_COLOUR + 2]};
+  int n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const std::array<u8, 3> c = rgb(img, x, y);
+      bool near = true;
+      for (int k = 0; k < 3; ++k) near = near && std::abs(int(c[k]) - want[k]) <= 8;
+      n += near;
+    }
+  return n;
+}
+
+using HallSprites = FixturePlay;
+
 }  // namespace
+
+// LEVEL4 warped into the hall (code t3): the boxes of the hall's sprite sets
+// show in both programs, the seventeenth set among them; the hero warps
+// out into the courtyard (t4), whose entry replaces the hall's, and back,
+// and the next box shows again.
+TEST_P(HallSprites, BoxesInTheHallEntrysImageSetsAreDrawn) {
+  constexpr int LEAVE = 330, BACK = 370, PLAYED = 520, EVERY = 5;
+  write_fixture(4, sprites_of_the_hall);
+  PlayScript s;
+  s.tap(5, "SPACE").tap(60, "5").type(WARP, "t3").type(LEAVE, "t4").type(BACK, "t3");
+  for (Pass p : PASSES) {
+    SCOPED_TRACE(pass_name(p));
+    const PlayRun r = play_pass(p, s, PLAYED, true, {"ZUL_SHOT_EVERY=" + std::to_string(EVERY)});
+    // The frames at which a box in HSPRITE first lives in the hall, before
+    // the hero leaves and after he is back.
+    for (const auto& [from, to] : {std::pair{WARP, LEAVE}, std::pair{BACK, PLAYED}}) {
+      long long first = -1;
+      for (const TraceFrame& f : frames_between(r.level, from, to))
+        if (first < 0 && f.text("arena") == "HALL1" && count_of_type(f, "HSPRITE") > 0) first = f.frame();
+      ASSERT_GE(first, 0) << "no box between frames " << from << " and " << to;
+      const long long before = (first - 1) / EVERY * EVERY, during = (first + 9) / EVERY * EVERY;
+      ASSERT_GT(count_of_type(trace_at(r.level, during), "HSPRITE"), 0) << trace_near(r.level, during, 0);
+      const PngImage without = png_read_file(shot(data_, int(before)).string());
+      const PngImage with = png_read_file(shot(data_, int(during)).string());
+      ASSERT_TRUE(without.ok && with.ok) << before << ", " << during;
+      EXPECT_GT(sprite_pixels(with) - sprite_pixels(without), 20) << "frame " << during;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, HallSprites, ::testing::Values("swgame", "d3dgame"), test_name);
 
 // One run: the hero stands in the hall while the robots work, saves the
 // game among them and loads it at once, shoots the pillar ahead of him down

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr u32 ENTRY_BYTES = 12;
-constexpr int ENTRY_NAME = 8;
+constexpr int ENTRY_NAME = OVERLAY_NAME_LENGTH;
 
 struct Directory {
   std::span<const u8> payload;
@@ -47,17 +47,17 @@ size_t match(const Directory& d, u32 index, const char* name) {
 
 const u8* overlay_entry_find(const char* name) {
   Directory d;
-  if (!directory(d)) return nullptr;
+  if (overlay_remaining() > 0 || !directory(d)) return nullptr;
   for (u32 i = 0; i < d.anims; ++i)
     if (const size_t at = match(d, i, name)) return d.payload.data() + at;
   return nullptr;
 }
 
-const u8* overlay_entry_operand(const u8* record, std::span<const u8> image) {
+const char* overlay_operand_name(const u8* record, std::span<const u8> image) {
   if (!record || record < image.data() || record + 4 >= image.data() + image.size()) return nullptr;
   const u8* name = record + 4;
   if (!std::memchr(name, 0, size_t(image.data() + image.size() - name))) return nullptr;
-  return overlay_entry_find(reinterpret_cast<const char*>(name));
+  return reinterpret_cast<const char*>(name);
 }
 
 std::span<const u8> overlay_model_find(const char* name) {

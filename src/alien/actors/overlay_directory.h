@@ -13,14 +13,18 @@
 
 #include "shell/types.h"
 
+// Names of the directory compare over this many characters.
+constexpr int OVERLAY_NAME_LENGTH = 8;
+
 // The first animation entry of that name: the directory start plus its
-// offset; none when no overlay entry is selected or no name matches. A
-// directory or offset that does not fit the payload stops the program with
-// "Error in data in <entry>".
+// offset; none when no overlay entry is selected, while the selected one
+// is still streaming in, or when no name matches. A directory or offset
+// that does not fit the payload stops the program with "Error in data in
+// <entry>".
 const u8* overlay_entry_find(const char* name);
-// The same for the value of an ovl operand: a record of a u32 slot and a
-// zero-terminated name, looked up afresh on every use.
-const u8* overlay_entry_operand(const u8* record, std::span<const u8> image);
+// The name of an ovl operand: a record in the image of a u32 slot and a
+// zero-terminated name; none when the record does not lie whole in it.
+const char* overlay_operand_name(const u8* record, std::span<const u8> image);
 // The model data of the first model entry of that name, up to the end of
 // the payload; empty when there is none.
 std::span<const u8> overlay_model_find(const char* name);

@@ -1,9 +1,12 @@
 #include "alien/saves/alien_save.h"
 
 #include <cstring>
+#include <functional>
 
 #include "alien/actors/alien_pool.h"
+#include "alien/actors/overlay_directory.h"
 #include "level/traverse/arena.h"
+#include "shell/bytes.h"
 
 namespace {
 
@@ -125,8 +128,8 @@ constexpr size_t BEHAVIOUR_AT = save_table_size(ALIEN_FIELDS);
 // the flags select; any other behaviour saves its eleven plain words.
 constexpr SaveField DOOR_FIELDS[] = {
     save_field(770, ARENA, A(behaviour.door.other_arena)),
-    save_field(774, ANIMATION, A(behaviour.door.open_anim)),
-    save_field(778, ANIMATION, A(behaviour.door.close_anim)),
+    save_field(774, IMAGE, A(behaviour.door.open_anim)),
+    save_field(778, IMAGE, A(behaviour.door.close_anim)),
     save_field(782, F32, A(behaviour.door.door_radius)),
     save_field(786, U32, A(behaviour.door.door_word)),
     save_field(790, NAME, A(behaviour.door.open_sound)),
@@ -171,6 +174,14 @@ static_assert(save_table_laid(DROPPER_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
 static_assert(save_table_laid(PLAIN_FIELDS, BEHAVIOUR_AT, ALIEN_SAVE_SIZE));
 static_assert(ALIEN_SAVE_SERIAL_AT == 124);
 
+constexpr size_t ANIM_AT = 276;
+
+bool in_image(const void* p, const SaveRefs& refs) {
+  const u8* at = static_cast<const u8*>(p);
+  return at && std::less_equal<const u8*>()(refs.image.data(), at) &&
+         std::less<const u8*>()(at, refs.image.data() + refs.image.size());
+}
+
 SaveTable behaviour_fields(const Alien& a) {
   if (a.flags[2] & AF2_DOOR) return DOOR_FIELDS;
   if (a.flags[2] & AF2_PICKUP) return PICKUP_FIELDS;
@@ -205,6 +216,11 @@ Alien* alien_find_serial(u32 serial) {
 void alien_save_write(const Alien& alien, const SaveRefs& refs, std::span<u8, ALIEN_SAVE_SIZE> out) {
   save_table_write(ALIEN_FIELDS, &alien, nullptr, refs, out);
   save_table_write(behaviour_fields(alien), &alien, nullptr, refs, out);
+  // An animation named by an ovl operand is saved as the operand, which a
+  // load finds whatever its memory: the animation's own address lies in
+  // the overlay buffer.
+  if (in_image(alien.anim_name, refs))
+    put_u32le(&out[ANIM_AT], u32(reinterpret_cast<const u8*>(alien.anim_name) - 4 - refs.image.data()));
 }
 
 bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const SaveRefs& refs,
@@ -216,6 +232,12 @@ bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> bytes, Alien& a, const
   const bool ok = save_table_read(ALIEN_FIELDS, bytes, &a, &links, refs) &&
                   save_table_read(behaviour_fields(a), bytes, &a, &links, refs);
   a.next = next;
+  // An animation in the image is the ovl operand that names it: it waits,
+  // by that name, for the overlay entry that a load streams in anew.
+  if (in_image(a.anim, refs)) {
+    a.anim_name = overlay_operand_name(a.anim, refs.image);
+    a.anim = nullptr;
+  }
   // The depth indexes the gosub stack: a saved depth outside it is none.
   if (a.gosub_depth < 0 || a.gosub_depth > GOSUB_DEPTH_MAX) a.gosub_depth = 0;
   return ok;

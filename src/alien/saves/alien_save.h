@@ -6,7 +6,9 @@
 // every pointer turned into what the save file keeps for it:
 //   - addresses in the command file (scripts, paths, names, and animation
 //     records, which may also lie in the overlay area) as their offset from
-//     the image base, none as -1;
+//     the image base, none as -1; an animation of the overlay entry named
+//     by a script's ovl operand as that operand, and a door's two
+//     animations are always their operands;
 //   - arenas as their offset in the saved arena table (index x 1126), none
 //     as -1;
 //   - aliens as their serial number (0 = none), the serial of the record
@@ -44,8 +46,9 @@ Alien* alien_find_serial(u32 serial);
 void alien_save_write(const Alien& alien, const SaveRefs& refs, std::span<u8, ALIEN_SAVE_SIZE> out);
 // Fills the record from a packet, keeping its chain link, and gives the
 // serials it names in `links`. Offsets that do not point into their table,
-// image or area give none. False when a float is no number (the record is
-// then half read).
+// image or area give none. An animation saved as an operand waits by its
+// name for the overlay entry. False when a float is no number (the record
+// is then half read).
 bool alien_save_read(std::span<const u8, ALIEN_SAVE_SIZE> in, Alien& alien, const SaveRefs& refs,
                      AlienSaveLinks& links);
 void alien_save_link(Alien& alien, const AlienSaveLinks& links);

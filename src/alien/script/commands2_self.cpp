@@ -19,7 +19,6 @@
 #include "alien/actors/alien_type.h"
 #include "alien/script/commands2.h"
 #include "alien/script/alien_lookup.h"
-#include "alien/actors/overlay_directory.h"
 #include "level/traverse/arena.h"
 #include "level/hero/hero.h"
 #include "shell/files/name_compare.h"
@@ -80,9 +79,11 @@ void command_set_door_anims(ScriptRun& run) {
   const u8* open = read_offset(run);
   const u8* close = read_offset(run);
   if (run.fault) return;
+  // The operands are kept: the door looks its animations up in the entry
+  // in use when it starts one.
   DoorBehaviour& door = run.alien->behaviour.door;
-  door.open_anim = overlay_entry_operand(open, run.image);
-  door.close_anim = overlay_entry_operand(close, run.image);
+  door.open_anim = open;
+  door.close_anim = close;
 }
 
 void command_set_door_sounds(ScriptRun& run) {

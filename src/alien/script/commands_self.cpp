@@ -14,6 +14,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
 #include "alien/script/commands.h"
+#include "alien/actors/overlay_anims.h"
 #include "alien/actors/overlay_directory.h"
 #include "alien/special/part_blow_off.h"
 #include "level/hero/hero.h"
@@ -21,6 +22,7 @@
 #include "render/delta_anim.h"
 #include "render/material.h"
 #include "render/triangle.h"
+#include "shell/files/name_compare.h"
 
 namespace {
 
@@ -79,15 +81,23 @@ u32 read_part_list(ScriptRun& run) {
   return run.fault ? 0 : mask;
 }
 
+// Both none, or names the overlay directory does not tell apart.
+bool same_anim_name(const char* a, const char* b) {
+  return a && b ? name_equal_n(a, b, OVERLAY_NAME_LENGTH) != 0 : a == b;
+}
+
 // Starts the animation of an ovl operand: one already playing (and not
 // played out) is not restarted; the loop bit is set or cleared either way.
+// One still waiting for its entry counts as playing when it has that name.
 void play_anim(ScriptRun& run, bool loop) {
   const u8* record = read_offset(run);
   if (run.fault) return;
   Alien& a = *run.alien;
-  const u8* anim = overlay_entry_operand(record, run.image);
-  if (anim != a.anim || a.anim_stop == ANIM_PLAYED_OUT) {
-    a.anim = anim;
+  const OverlayAnim found = overlay_anim_of(overlay_operand_name(record, run.image));
+  const bool playing = found.anim ? found.anim == a.anim : !a.anim && same_anim_name(found.name, a.anim_name);
+  if (!playing || a.anim_stop == ANIM_PLAYED_OUT) {
+    a.anim = found.anim;
+    a.anim_name = found.name;
     a.anim_frame = -1;
     a.anim_pos = -1.0f;
     a.anim_stop = -1;

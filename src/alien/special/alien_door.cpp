@@ -4,19 +4,30 @@
 
 #include "alien/alien.h"
 #include "alien/actors/alien_create.h"
+#include "alien/actors/overlay_anims.h"
+#include "alien/actors/overlay_directory.h"
 #include "alien/alien_maths.h"
+#include "alien/script/command_file.h"
 #include "level/hero/hero.h"
 #include "level/traverse/arena_switch.h"
 #include "shell/run/frame_clock.h"
 
 namespace {
 
-bool anim_done(const Alien& a) { return !a.anim || a.anim_stop == ANIM_PLAYED_OUT; }
+// Played out, or none; an animation waiting for the entry streaming in is
+// still to play.
+bool anim_done(const Alien& a) {
+  return a.anim_stop == ANIM_PLAYED_OUT || (!a.anim && !alien_anim_waits(a));
+}
 
-void start_anim(Alien& a, const u8* anim) {
+// Starts the animation an ovl operand names in the overlay entry in use.
+void start_anim(Alien& a, const u8* operand) {
+  const OverlayAnim found =
+      overlay_anim_of(overlay_operand_name(operand, {command_file.image, command_file.size}));
   a.anim_pos = -1.0f;
   a.anim_frame = -1;
-  a.anim = anim;
+  a.anim = found.anim;
+  a.anim_name = found.name;
   a.anim_stop = -1;
   a.anim_speed = 30.0f;
   a.flags[0] &= u8(~AF0_ANIM_LOOP);

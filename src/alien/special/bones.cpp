@@ -18,7 +18,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
 #include "alien/level_hooks.h"
-#include "alien/actors/overlay_directory.h"
+#include "alien/actors/overlay_anims.h"
 #include "alien/special/special_behaviours.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
@@ -90,8 +90,9 @@ const u8* anim_of(const char* name) { return bank_find(name); }
 
 bool anim_ended(const Alien& a) { return !a.anim || a.anim_stop == ANIM_PLAYED_OUT; }
 
-void start_anim(Alien& a, const u8* anim, f32 from, bool loop) {
+void start_anim(Alien& a, const u8* anim, f32 from, bool loop, const char* overlay_name = nullptr) {
   a.anim = anim;
+  a.anim_name = overlay_name;
   if (loop)
     a.flags[0] |= AF0_ANIM_LOOP;
   else
@@ -270,7 +271,8 @@ void overlay_object(Alien& a) {
   }
   if (a.anim || (a.flag_word & OVERLAY_STARTED)) return;
   a.flag_word |= OVERLAY_STARTED;
-  start_anim(a, overlay_entry_find("XMT_LAND"), 0.0f, false);
+  const OverlayAnim landing = overlay_anim_of("XMT_LAND");
+  start_anim(a, landing.anim, 0.0f, false, landing.name);
   if (kind == BONES_OVERLAY) {
     a.flags[0] |= AF0_GRAVITY | AF0_COLLIDE;
     a.roll = 0.0f;

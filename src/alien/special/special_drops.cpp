@@ -46,6 +46,7 @@ bool type_is(const Alien& a, const char* name) { return a.type && name_equal(a.t
 
 void start_anim(Alien& a, const u8* anim, bool loop) {
   a.anim = anim;
+  a.anim_name = nullptr;
   if (loop)
     a.flags[0] |= AF0_ANIM_LOOP;
   else

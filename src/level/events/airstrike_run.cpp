@@ -14,7 +14,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_pose.h"
 #include "alien/actors/alien_type.h"
-#include "alien/actors/overlay_directory.h"
+#include "alien/actors/overlay_anims.h"
 #include "d3d/backdrop_surfaces.h"
 #include "level/events/airstrike.h"
 #include "level/traverse/camera.h"
@@ -104,9 +104,9 @@ void black_out() {
 
 // The craft's animation: the overlay's for the scripted strike, the level
 // bank's for the weapon's.
-const u8* craft_animation(i32 kind) {
-  if (kind == AIRSTRIKE_EVENT) return overlay_entry_find("X_STRIKD");
-  return traverse.sprites.x_strikb;
+OverlayAnim craft_animation(i32 kind) {
+  if (kind == AIRSTRIKE_EVENT) return overlay_anim_of("X_STRIKD");
+  return {traverse.sprites.x_strikb, nullptr};
 }
 
 Alien* craft_spawn(i32 kind) {
@@ -114,10 +114,12 @@ Alien* craft_spawn(i32 kind) {
   if (t <= 0) return nullptr;
   Alien* craft = enemy_spawn(hero_damp.current_arena, CRAFT_AT[0], CRAFT_AT[1], CRAFT_AT[2], 1, t, nullptr, 0);
   if (!craft || !craft->type) return craft;
-  const u8* anim = craft_animation(kind);
+  const OverlayAnim anim = craft_animation(kind);
   // An animation that cannot be read would never end: the craft then has
   // none, and the sequence shows nothing.
-  craft->anim = alien_anim_playable(anim) ? anim : nullptr;
+  const bool playable = alien_anim_playable(anim.anim);
+  craft->anim = playable ? anim.anim : nullptr;
+  craft->anim_name = playable ? anim.name : nullptr;
   // Not a target for the scope while it is posed in the cut-scene.
   craft->flags[0] = u8((craft->flags[0] | AF0_NOT_TARGET) & ~AF0_ANIM_LOOP);
   craft->anim_frame = -1;

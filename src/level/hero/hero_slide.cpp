@@ -21,6 +21,9 @@ constexpr f32 SLIDE_CAP_MIN = 15.0f, SLIDE_CAP_MAX = 80.0f;
 constexpr f32 SLIDE_CAP_GROW = 10.0f, SLIDE_CAP_FALL = 25.0f, SLIDE_CAP_RETURN = 20.0f;
 constexpr f32 SLIDE_SPEED_MIN = 15.0f;  // pushing and braking act above this speed
 constexpr f32 SLOPE_PUSH = 10.0f;
+// The least slope push that moves a slide along x and along y; a smaller
+// one only lets the slide run down.
+constexpr f32 PUSH_LEAST_X = 0.1f, PUSH_LEAST_Y = 0.01f;
 constexpr f32 SLIDE_SINK = 128.0f;
 constexpr f32 SLIDE_MOVE_SLIDE = 0.75f;
 constexpr f32 AIRBORNE_LIMIT = 20.0f;
@@ -68,6 +71,10 @@ void toward_zero(f32& v, f32 step) {
 // a component too small to tell a unit normal from upright is taken as 0.
 f32 slope_settled(f32 v) { return std::fabs(v) < std::numeric_limits<f32>::epsilon() ? 0.0f : v; }
 
+bool slope_pushes(f32 push_x, f32 push_y) {
+  return std::fabs(push_x) > PUSH_LEAST_X || std::fabs(push_y) > PUSH_LEAST_Y;
+}
+
 void slide_push(f32& v, f32 slope, f32 threshold, f32 ft) {
   if (slope > threshold) v += slope * slope * ft;
   else if (slope < -threshold) v -= slope * slope * ft;
@@ -94,8 +101,8 @@ void hero_slide_start() {
 
 void hero_slide_speed(f32 sx, f32 sy) {
   const f32 ft = main_clock.frame_time;
-  slide_push(hero_damp.slide_vx, sx, 0.1f, ft);
-  slide_push(hero_damp.slide_vy, sy, 0.01f, ft);
+  slide_push(hero_damp.slide_vx, sx, PUSH_LEAST_X, ft);
+  slide_push(hero_damp.slide_vy, sy, PUSH_LEAST_Y, ft);
 }
 
 void hero_slide() {
@@ -130,8 +137,14 @@ void hero_slide() {
     d.slope_z = 0.5f * d.slope_z + 0.5f * d.surface[2];
     push_x = SLOPE_PUSH * d.slope_x;
     push_y = SLOPE_PUSH * d.slope_y;
-    if (push_x == 0.0f && push_y == 0.0f && d.slide_vx == 0.0f && d.slide_vy == 0.0f) {
-      // Stopped on flat ground: the getting-up half of the fall.
+    // Stopped where nothing will push him again: on flat ground, or on
+    // ground so gently sloping that neither the smoothed slope nor the one
+    // it settles toward pushes (there his speed has run down to 0 and
+    // would stay so).
+    const bool stopped = d.slide_vx == 0.0f && d.slide_vy == 0.0f;
+    if (stopped && !slope_pushes(push_x, push_y) &&
+        !slope_pushes(SLOPE_PUSH * d.surface[0], SLOPE_PUSH * d.surface[1])) {
+      // The getting-up half of the fall.
       d.air_value = 0.0f;
       d.anim_state = DAMP_KNOCKED;
       d.anim_frame = damp_anim_frame_count("K_BANG");

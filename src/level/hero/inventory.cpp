@@ -384,6 +384,7 @@ void pickup_throw() {
   a->vel[2] = hero_damp.state == DAMP_CHUTE ? 0.0f : THROW_RISE;
   if (item.code == ITEM_DUMMY && !inventory.dummy.empty()) {
     a->anim = inventory.dummy.data();
+    a->anim_name = nullptr;
     a->anim_frame = -1;
     a->anim_stop = -1;
     a->anim_speed = 0.0f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alien/actors/alien_pool.h"
+#include "alien/actors/overlay_anims.h"
 #include "alien/actors/alien_type.h"
 #include "alien/script/command_file.h"
 #include "level/traverse/arena_switch.h"
@@ -204,6 +205,9 @@ int read_level(const MoreWords& more) {
     for (Alien* a = arena.alien_chain; a; a = a->next)
       alien_save_link(*a, links[size_t(a - alien_pool.records.data())]);
   }
+  // The overlay entry is streamed in anew: an animation saved as an
+  // address in it is none, one saved by its name waits for it.
+  alien_overlay_anims_drop();
   hand_back();
   return 1;
 }

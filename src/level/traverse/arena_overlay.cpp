@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "alien/actors/overlay_anims.h"
 #include "alien/special/alien_arena_move.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_switch.h"
@@ -94,6 +95,9 @@ void arena_overlay_parse() {
   for (Arena* shown : {hero_damp.current_arena, hero_damp.neighbour_arena})
     if (shown) arena_resolve_materials(*shown);
   if (a->own_colours) arena_install_colours(*a);
+  // The aliens' animations are found in the entry by name before the
+  // aliens given their types back replay them.
+  alien_overlay_anims_find();
   reload_aliens(hero_damp.current_arena);
   reload_aliens(hero_damp.neighbour_arena);
 }

@@ -29,11 +29,13 @@ SndSample* own_sample(int k) {
   return name[0] ? SndFind(name) : nullptr;
 }
 
-// Stops and unloads the sound arena's samples; ambient channels that
-// played them are cleared.
+// Stops and unloads the samples the stream made for the sound arena (never
+// a sound list's sample of the same name); ambient channels that played
+// them are cleared.
 void own_sounds_unload() {
   for (int k = 0; k < 2; ++k) {
-    SndSample* s = own_sample(k);
+    SndSample* s = arena_stream.sound_samples[k];
+    arena_stream.sound_samples[k] = nullptr;
     if (!s) continue;
     for (int c = 0; c < 2; ++c) {
       if (arena_stream.ambient_present[c] == s) arena_stream.ambient_present[c] = nullptr;
@@ -66,6 +68,7 @@ void arena_sounds_start(Arena& arena) {
 
 void arena_sounds_step() {
   if (sound_stream_refill()) return;
+  for (int k = 0; k < 2; ++k) arena_stream.sound_samples[k] = sound_bank.made[k];
   arena_stream.sounds_pending = 0;
   if (arena_stream.sound_arena && arena_stream.sound_arena == hero_damp.current_arena)
     ambient_sound_switch(arena_stream.sound_arena);

@@ -9,6 +9,7 @@
 #include "alien/actors/alien_frame.h"
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
+#include "alien/actors/overlay_anims.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
@@ -176,6 +177,8 @@ void overlay_load_start() {
   // Types without a model of their own took it from the old entry.
   for (AlienType& t : enemy_table.entries)
     if (t.no_model && t.parts) alien_type_release(t);
+  // The aliens' animations lay in it too: they wait, by name, for the next.
+  alien_overlay_anims_drop();
   overlay_select(chosen->name);
   arena_stream.overlay_total = overlay_remaining();
   arena_stream.overlay_pending = 1;

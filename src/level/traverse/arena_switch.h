@@ -24,9 +24,12 @@ struct ArenaStreamState {
   u32 overlay_total;    // bytes of the entry when its streaming began
   u32 sound_total;      // bytes of the sound pair when its streaming began
   // The arena whose ambient sounds are loaded or streaming, the two names
-  // its command-file record gives and the samples they became.
+  // its command-file record gives and the samples the stream made of them:
+  // none for a name a sound list had loaded already, whose sample the arena
+  // plays but does not own.
   Arena* sound_arena;
   char sound_names[2][AMBIENT_NAME_SIZE];
+  SndSample* sound_samples[2];
   // The level's two default ambient sounds, for arenas without their own.
   SndSample* default_ambient[2];
   // The two ambient channels: the sounds playing now (fading in) and the

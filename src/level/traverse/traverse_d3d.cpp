@@ -48,7 +48,9 @@ void overlay_textures_make() {
 }
 
 void overlay_textures_release() {
-  if (is_d3dgame()) release_list(materials.overlay_list, materials.overlay_count);
+  if (!is_d3dgame()) return;
+  release_list(materials.overlay_list, materials.overlay_count);
+  if (materials.overlay_list) chunk_atlases_release({materials.overlay_list, size_t(materials.overlay_count)});
 }
 
 void traverse_textures_free() {

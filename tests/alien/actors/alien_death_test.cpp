@@ -7,6 +7,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_pose.h"
 #include "alien/alive_fixture.h"
+#include "alien/overlay_entry_fixture.h"
 #include "level/effects/chunk.h"
 #include "mkdata/arena_writer.h"
 #include "render/overlay.h"
@@ -173,13 +174,8 @@ TEST_F(DeathTest, ADebrisTypeFromTheOverlayWaitsOnTheRetiredList) {
   mkdata::OverlayNamed named;
   named.models = {{"XF", model_data(boxes({box_part("BASE", {0, 0, 0}, {1, 1, 1}, 0)}))},
                   {"XFD", model_data(boxes({box_part("BASE", {0, 0, 0}, {1, 1, 1}, 0)}))}};
-  ByteWriter w;
-  w.u32_(8);
-  w.zeros(8);
-  w.bytes(mkdata::overlay_named_section(named));
-  overlay.buffer = w.out.data();
-  overlay.write_pos = w.out.data() + w.out.size();
-  overlay.entry = "A1";
+  mkdata::Bytes entry;
+  overlay_entry_use(entry, named);
   Alien& a = spawn("XF");
   const f32 point[3] = {0, 0, 0};
   alien_blow_up(&a, point, 0.0f);

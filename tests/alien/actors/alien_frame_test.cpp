@@ -5,10 +5,12 @@
 
 #include <cmath>
 
+#include "alien/actors/overlay_directory.h"
 #include "alien/special/alien_door.h"
 #include "alien/motion/alien_path.h"
 #include "alien/actors/alien_pool.h"
 #include "alien/alive_fixture.h"
+#include "alien/overlay_entry_fixture.h"
 #include "render/matrix.h"
 
 namespace {
@@ -35,6 +37,11 @@ counter:
     EndRun
 )");
     path_ = append(straight_path());
+    open_ = append({0, 0, 0, 0, 'O', 'P', 'E', 'N', 0});  // an ovl operand: its slot, then its name
+  }
+  void TearDown() override {
+    overlay = OverlayState{};
+    AliveTest::TearDown();
   }
   Alien& walker(f32 time = 0.0f) {
     Alien& a = spawn("XG");
@@ -45,7 +52,7 @@ counter:
     a.prev_pos[0] = a.pos[0];
     return a;
   }
-  u32 path_;
+  u32 path_, open_;
 };
 
 TEST_F(FrameTest, PathPointsFollowTheCurveThroughTheKeys) {
@@ -265,12 +272,19 @@ TEST_F(FrameTest, ADoorOpensForTheHeroAndClosesBehindHim) {
     EXPECT_EQ(door.part_hidden, s.part_hidden);
     EXPECT_EQ((door.flags[0] & AF0_NOT_TARGET) != 0, s.not_target);
   }
-  // Opening restarts the door's animation as played from the start.
-  d.open_anim = data_at(path_);
+  // Opening restarts the animation its operand names in the overlay entry
+  // in use, as played from the start.
+  mkdata::OverlayNamed named;
+  named.anims = {{"OPEN", {1, 2, 3, 4}}};
+  mkdata::Bytes entry;
+  overlay_entry_use(entry, named);
+  d.open_anim = data_at(open_);
   hero_at(5, 0, 0);
   door.flags[0] |= AF0_ANIM_LOOP;
   alien_door_update(door);
-  EXPECT_EQ(door.anim, data_at(path_));
+  ASSERT_NE(overlay_entry_find("OPEN"), nullptr);
+  EXPECT_EQ(door.anim, overlay_entry_find("OPEN"));
+  EXPECT_STREQ(door.anim_name, "OPEN");
   EXPECT_EQ(door.anim_frame, -1);
   EXPECT_EQ(door.anim_stop, -1);
   EXPECT_FALSE(door.flags[0] & AF0_ANIM_LOOP);

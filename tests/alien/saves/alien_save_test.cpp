@@ -23,7 +23,9 @@ class AlienSaveTest : public AlienTest {
         "hit: .name \"HIT\"\n"
         "die: .name \"DIE\"\n"
         "loop: .name \"LOOP\"\n"
-        "prefix: .name \"PREFIX\"\n");
+        "prefix: .name \"PREFIX\"\n"
+        "walk: .u32 0\n"  // an ovl operand: its slot, then its name
+        " .name \"WALK\"\n");
     // The overlay area lies above the command file, as in the memory pool.
     image_size_ = image_.size();
     image_.resize(image_size_ + 256);
@@ -261,6 +263,34 @@ TEST_F(AlienSaveTest, SerialsNumberScriptRecordsThenChains) {
   EXPECT_EQ(alien_find_serial(4), &arena(1).script_alien);
   EXPECT_EQ(alien_find_serial(0), nullptr);
   EXPECT_EQ(alien_find_serial(7), nullptr);
+}
+
+// An animation of the overlay entry lies in memory that a load fills
+// anew: one an ovl operand named is saved as that operand and comes back
+// waiting by its name; a door's animations are their operands. An address
+// in the overlay area, as another program's save holds it, gives no door
+// animation.
+TEST_F(AlienSaveTest, OverlayAnimationsAreSavedByTheOperandsThatNameThem) {
+  Alien& a = *alien_alloc(&arena(0));
+  alien_serials_assign();
+  a.anim = overlay_area_.data() + 40;
+  a.anim_name = text("walk") + 4;
+  alien_set_flags_word(a, 0x00100000);
+  a.behaviour.door.open_anim = at("walk");
+  Packet p = write(a);
+  EXPECT_EQ(get_u32le(&p[276]), offset("walk"));
+  EXPECT_EQ(get_u32le(&p[774]), offset("walk"));
+  Alien back{};
+  AlienSaveLinks links{};
+  ASSERT_TRUE(alien_save_read(p, back, context_, links));
+  EXPECT_EQ(back.anim, nullptr);
+  EXPECT_STREQ(back.anim_name, "WALK");
+  EXPECT_EQ(back.behaviour.door.open_anim, at("walk"));
+  EXPECT_EQ(write(back), p);
+
+  put_u32le(&p[774], u32(image_size_ + 40));
+  ASSERT_TRUE(alien_save_read(p, back, context_, links));
+  EXPECT_EQ(back.behaviour.door.open_anim, nullptr);
 }
 
 TEST_F(AlienSaveTest, PointersThatLeadNowhereLoadAsNone) {

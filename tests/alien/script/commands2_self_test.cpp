@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "alien/actors/alien_pool.h"
+#include "alien/actors/overlay_directory.h"
+#include "alien/script/command_file.h"
 #include "alien/special/alien_door.h"
 #include "alien/script/interpreter.h"
 #include "alien/alive_fixture.h"
@@ -362,11 +364,12 @@ TEST_F(SecondRangeSelf, HelpersTheCommandsCallOn) {
          EXPECT_TRUE(a.vars[3] == 1.0f);
        }},
       {"mode 0 reads no value", "CameraPitchToward 0", nullptr, [](Alien& a) { EXPECT_EQ(ending(a), 1.0f); }},
-      {"door animations with no overlay entry are none", "SetDoorAnims @OPEN @SHUT",
+      {"door animations are kept as the operands that name them", "SetDoorAnims @OPEN @SHUT",
        [](Alien& a) { a.behaviour.door.open_anim = reinterpret_cast<const u8*>(&a); },
        [](Alien& a) {
-         EXPECT_EQ(a.behaviour.door.open_anim, nullptr);
-         EXPECT_EQ(a.behaviour.door.close_anim, nullptr);
+         const std::span<const u8> image{command_file.image, command_file.size};
+         EXPECT_STREQ(overlay_operand_name(a.behaviour.door.open_anim, image), "OPEN");
+         EXPECT_STREQ(overlay_operand_name(a.behaviour.door.close_anim, image), "SHUT");
        }},
       {"a lane x within the lane", "PickLaneX -10 10 100", [](Alien&) { hero_at(0, 500, 0); },
        [](Alien& a) {

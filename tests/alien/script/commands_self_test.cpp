@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "alien/script/commands.h"
+#include "alien/actors/overlay_anims.h"
 #include "alien/actors/overlay_directory.h"
 #include "alien/script/command_fixture.h"
-#include "mkdata/arena_writer.h"
-#include "render/overlay.h"
+#include "alien/overlay_entry_fixture.h"
 #include "render/triangle.h"
 
 namespace {
@@ -53,14 +53,7 @@ class SelfCommandTest : public CommandTest {
   void animations() {
     mkdata::OverlayNamed named;
     named.anims = {{"WALK", {1, 2, 3, 4}}, {"RUN", {5, 6, 7, 8}}};
-    ByteWriter w;
-    w.u32_(8);
-    w.zeros(8);
-    w.bytes(mkdata::overlay_named_section(named));
-    overlay_bytes_ = w.out;
-    overlay.buffer = overlay_bytes_.data();
-    overlay.write_pos = overlay_bytes_.data() + overlay_bytes_.size();
-    overlay.entry = "A1";
+    overlay_entry_use(overlay_bytes_, named);
   }
   mkdata::Bytes overlay_bytes_;
 };
@@ -300,6 +293,39 @@ TEST_F(SelfCommandTest, AnimationsComeFromTheOverlayAndRestartOnlyWhenNew) {
     EXPECT_EQ(a.anim_stop, -1);
     EXPECT_EQ((a.flags[0] & AF0_ANIM_LOOP) != 0, c.loops);
   }
+}
+
+// While an overlay entry streams in, an animation a script starts waits
+// for it by its name (started again only for another name); once an entry
+// is whole the animation is found in it, and where the entry lacks it, it
+// is none.
+TEST_F(SelfCommandTest, AnAnimationStartedWhileTheEntryStreamsInIsFoundInItByName) {
+  fresh();
+  animations();
+  overlay.capacity = u32(overlay_bytes_.size());
+  overlay.remaining = 1;
+  Alien& a = script("main: LoopAnim @RUN\n EndRun\n");
+  run();
+  EXPECT_EQ(a.anim, nullptr);
+  EXPECT_STREQ(a.anim_name, "RUN");
+  a.anim_frame = 5;
+  run();
+  EXPECT_EQ(a.anim_frame, 5) << "waiting, it plays on";
+  overlay.remaining = 0;
+  alien_overlay_anims_find();
+  EXPECT_EQ(a.anim, overlay_entry_find("RUN"));
+  EXPECT_EQ(a.anim_frame, 5);
+
+  // The entry goes, and the next one has no RUN.
+  alien_overlay_anims_drop();
+  EXPECT_EQ(a.anim, nullptr);
+  EXPECT_STREQ(a.anim_name, "RUN");
+  mkdata::OverlayNamed named;
+  named.anims = {{"WALK", {1, 2, 3, 4}}};
+  overlay_entry_use(overlay_bytes_, named);
+  alien_overlay_anims_find();
+  EXPECT_EQ(a.anim, nullptr);
+  EXPECT_EQ(a.anim_name, nullptr);
 }
 
 TEST_F(SelfCommandTest, AnimationHoldsAndPathStops) {
