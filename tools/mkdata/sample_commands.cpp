@@ -140,7 +140,7 @@ crate_taken:
 CommandFileSource sample_command_source(int level_dir) {
   CommandFileSource s;
   s.base_name = "LEVEL" + std::to_string(level_dir) + ".CMI";
-  ModelSource explosion = box_model({"SL_BIG"}, {box_part("", {-2, -2, -2}, {2, 2, 2}, 0)});
+  ModelSource explosion = box_model({"EXPLODE"}, {box_part("", {-2, -2, -2}, {2, 2, 2}, 0)});
   explosion.named = false;
   ModelSource bolt = box_model({"SL_SMA"}, {box_part("", {-0.5f, -0.1f, -0.1f}, {0.5f, 0.1f, 0.1f}, 0)});
   bolt.named = false;

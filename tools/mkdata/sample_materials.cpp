@@ -79,6 +79,9 @@ std::vector<MaterialEntry> sample_level_materials(int level_dir) {
   m.push_back(sprite_strip("SB_SMA", 8, 8, 8, RAMP_RUST));
   m.push_back(sprite_strip("BUBB", 16, 16, 4, RAMP_WATER));
   m.push_back(sprite_strip("BUBB_POP", 16, 16, 6, RAMP_WATER));
+  // The explosion's fireball, the picture of the explosion type; d3dgame
+  // finds it by name at level load and makes a texture of each frame.
+  m.push_back(sprite_strip("EXPLODE", 32, 32, 8, RAMP_RUST));
   add_sample_gallery_materials(level_dir, m);
   return m;
 }
