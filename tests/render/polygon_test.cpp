@@ -354,7 +354,9 @@ TEST_F(Polygon, TranslucentNeighboursBlendTheirSharedEdgeOnce) {
         last = x;
         if (first < 0) first = x;
       }
-    if (covered) EXPECT_EQ(covered, last - first + 1) << "row " << y;
+    if (covered) {
+      EXPECT_EQ(covered, last - first + 1) << "row " << y;
+    }
   }
   EXPECT_GT(once, 3000);
   clear();
