@@ -134,14 +134,12 @@ inline std::vector<std::string> runs_of(const Trace& trace, const std::string& k
 
 // The lines of a development log (debug.err) that tell of something the
 // data lacks ("... not found") or of a script gone wrong ("Gosub
-// underflow ..."). The 3D path's explosion texture, which the sample data
-// does not hold yet, is left out.
+// underflow ...").
 inline std::string faults_logged(const std::filesystem::path& log) {
   std::istringstream in(read_text(log));
   std::string out, line;
   while (std::getline(in, line))
-    if ((line.find("not found") != std::string::npos || line.find("underflow") != std::string::npos) &&
-        line.find("Explosion texture") == std::string::npos)
+    if (line.find("not found") != std::string::npos || line.find("underflow") != std::string::npos)
       out += line + "\n";
   return out;
 }

@@ -53,7 +53,7 @@ TEST_F(SampleMaterials, EveryFileLoads) {
       delta_anim_advance(*wave, 1, 3.0f);  // wraps past the last frame
     }
   }
-  EXPECT_EQ(mti, 15);
+  EXPECT_EQ(mti, 15 + 6);  // and TRAVSMAL's copies of LEVEL3 to LEVEL8
 }
 
 }  // namespace

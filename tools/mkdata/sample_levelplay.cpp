@@ -201,6 +201,10 @@ void add_sample_levelplay_spots(int level_dir, LevelFile& f) {
   f.warps.push_back({0, dant2, {442, 10, 0}, 0});
 }
 
+bool sample_levelplay_drops_from(const f32 pos[3]) {
+  return pos[0] == DANT_DROP[0] && pos[1] == DANT_DROP[1] && pos[2] == DANT_DROP[2];
+}
+
 void add_sample_levelplay_commands(int level_dir, CommandFileSource& source) {
   if (level_dir != LEVELPLAY_LEVEL_DIR) return;
   for (const char* name : {"SW_HBOMB", "SW_GATT", "SW_H150", "SW_H25"})

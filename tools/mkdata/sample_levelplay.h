@@ -47,5 +47,8 @@ void add_sample_levelplay_arenas(int level_dir, std::vector<SampleArena>& arenas
 void add_sample_levelplay_spots(int level_dir, LevelFile& f);
 // The pickups' scripts.
 void add_sample_levelplay_commands(int level_dir, CommandFileSource& source);
+// True at the point high over DANT_2's floor where its apple starts, to
+// fall under its parachute as the hero comes in.
+bool sample_levelplay_drops_from(const f32 pos[3]);
 
 }  // namespace mkdata

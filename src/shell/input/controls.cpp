@@ -54,7 +54,7 @@ i32 mouse_delta(int axis) {
   return deltas[axis];
 }
 
-// Steps 7 and 9: the mouse wheel's zoom and the mouse's steering.
+// The mouse wheel's zoom and the mouse's steering.
 void mouse_zoom() {
   for (int k = 0; k < kMouseAxes; ++k) {
     const char letter = config.MouseWAxesMap[k];
@@ -128,7 +128,7 @@ struct Asked {
   bool turn_turbo = false, pitch_turbo = false, strafe_turbo = false;
 };
 
-// 1-2: the keys.
+// The keys.
 void read_keys(const KeyFlags& k, Asked& a) {
   if (k.cmd_sturbo_hit) hero_damp.always_run = !hero_damp.always_run;
   C.jump = k.cmd_jump;
@@ -146,7 +146,7 @@ void read_keys(const KeyFlags& k, Asked& a) {
   a.turbo = k.cmd_turbo || hero_damp.always_run;
 }
 
-// 3: the button maps of the joystick and the mouse. The sniper view
+// The button maps of the joystick and the mouse. The sniper view
 // answers a button's press, not its hold.
 void read_buttons(Asked& a) {
   u32 sniper_button = 0;
@@ -176,7 +176,7 @@ void read_buttons(Asked& a) {
   controls_state.sniper_button = sniper_button;
 }
 
-// 4-6: turning, pitch (which moves the hero forward and back) and
+// Turning, pitch (which moves the hero forward and back) and
 // strafing; a key wins over the joystick, and a joystick axis of a
 // digital joystick always turns fast.
 void read_axes(const KeyFlags& k, Asked& a) {
@@ -212,7 +212,7 @@ void read_axes(const KeyFlags& k, Asked& a) {
   }
 }
 
-// 8: the values each mode reads, scaled from what was asked.
+// The values each mode reads, scaled from what was asked.
 void scale_values(const KeyFlags& k, const Asked& a) {
   const f32 turn = a.turn, pitch = a.pitch, strafe = a.strafe, advance = a.advance;
   const f32 steer = bigger(turn, strafe);
@@ -266,7 +266,7 @@ void scale_values(const KeyFlags& k, const Asked& a) {
   if (shell.debug_keys_m && k.tab_down) C.advance_a = C.advance_b = -advance * (20.0f / 3.0f);
 }
 
-// 10: zoom, counted back by the frame's steps.
+// Zoom, counted back by the frame's steps.
 void count_zoom() {
   if (C.zoom_steps > 0) {
     C.zoom_a = -0.01f;
@@ -289,9 +289,9 @@ void controls_read() {
   read_keys(k, a);
   read_buttons(a);
   read_axes(k, a);
-  if (config.MouseOn) mouse_zoom();  // 7: the mouse wheel
+  if (config.MouseOn) mouse_zoom();  // the mouse wheel
   scale_values(k, a);
-  mouse_steering(a.side, a.advance);  // 9: the mouse steers
+  mouse_steering(a.side, a.advance);  // the mouse steers
   count_zoom();
 }
 

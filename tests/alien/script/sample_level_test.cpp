@@ -60,7 +60,10 @@ class SampleLevelTest : public AlienTest {
 TEST_F(SampleLevelTest, TheLevelPlaysItsScripts) {
   std::string error;
   const auto files = mkdata::sample_command_files(error);
-  ASSERT_EQ(files.size(), 8u) << error;
+  // One for each level directory of TRAVERSE, and a copy in TRAVSMAL of
+  // each level the campaign plays (LEVEL3 to LEVEL8).
+  ASSERT_EQ(files.size(), 8u + 6u) << error;
+  ASSERT_EQ(files[0].first, "TRAVERSE/LEVEL1/LEVEL1.CMI");
   ASSERT_TRUE(data_.write(files[0].first, files[0].second));
   command_file_load(1);
   EXPECT_EQ(command_file.name, "TRAVERSE\\LEVEL1\\LEVEL1.CMI");

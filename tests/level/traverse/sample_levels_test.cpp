@@ -61,7 +61,8 @@ TEST_F(SampleLevels, ConnectionsPairAndEveryStartAndAlienStandsOnAFloor) {
         const HotSpot& h = arena_table.arenas[i].hot_spots[k];
         if (h.type != HOT_SPOT_GEN && h.type != HOT_SPOT_PICK) continue;
         ++placed;
-        if (mkdata::sample_alien_flies(h.name) || mkdata::sample_yard_flies(h.name) || mkdata::sample_scene_flies(h.name))
+        if (mkdata::sample_alien_flies(h.name) || mkdata::sample_yard_flies(h.name) || mkdata::sample_scene_flies(h.name) ||
+            mkdata::sample_levelplay_drops_from(h.box))
           continue;
         EXPECT_TRUE(floor_under(arena_table.arenas[i].block, h.box)) << arena_table.arenas[i].name << " " << k;
       }
