@@ -55,7 +55,9 @@ class FixturePlay : public SampleRun<::testing::TestWithParam<const char*>> {
     if (framed) env.push_back("ZUL_SHOTS=shots");
     PlayRun r = play(GetParam(), data_, script, frames, env);
     EXPECT_EQ(r.result.exit_code, 0) << pass_name(pass) << "\n" << r.result.err;
-    if (pass == COLD) EXPECT_FALSE(std::filesystem::is_empty(data_ / "SCRATCH")) << "the first play fills SCRATCH";
+    if (pass == COLD) {
+      EXPECT_FALSE(std::filesystem::is_empty(data_ / "SCRATCH")) << "the first play fills SCRATCH";
+    }
     return r;
   }
 };
