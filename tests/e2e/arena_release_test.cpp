@@ -2,11 +2,16 @@
 // comes in (here by a warp), while the game still holds pointers into it:
 // the tornado's faces waiting to be torn, the floors the aliens stand on.
 // Each run plays on a fresh copy of the sample data (an empty SCRATCH), as
-// a player's first game has it.
+// a player's first game has it. Then the same for what an overlay entry
+// let go holds, on fixture levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "fixture_level.h"
+#include "level/traverse/level_data.h"
+#include "mkdata/sample_materials.h"
 #include "frame_colour.h"
 #include "play_script.h"
 
@@ -81,3 +86,122 @@ TEST_P(ArenaRelease, TheHallsRobotsStandOnItsFloorAgainAfterAWarpAwayAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaRelease, ::testing::Values("swgame", "d3dgame"), program_name);
+
+// What an overlay entry holds is let go when another main arena's entry is
+// selected, while the shown arenas may still hold what was made of it: the
+// models of aliens whose types take their model from the entry, the chunks
+// made of those models, the entry's textures. The fixture levels hold what
+// a level of the original game may hold and the campaign never does.
+namespace {
+
+class OverlayRelease : public FixturePlay {
+ protected:
+  // The pixels of a captured frame of the play within 8 of the level
+  // palette's colour on each channel (d3dgame's 16-bit view rounds it).
+  int pixels_of_colour(int frame, int colour) {
+    const PngImage img = png_read_file(shot(data_, frame).string());
+    EXPECT_TRUE(img.ok) << frame << ": " << img.error;
+    const mkdata::Palette palette = mkdata::sample_level_palette();
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const std::array<u8, 3> c = rgb(img, x, y);
+        bool near = true;
+        for (int k = 0; k < 3; ++k)
+          near = near && std::abs(int(c[size_t(k)]) - palette[size_t(3 * colour + k)]) <= 8;
+        n += near;
+      }
+    return n;
+  }
+};
+
+// The first frame of the trace from `from` on whose key has that value, or -1.
+long long first_with(const Trace& trace, long long from, const std::string& key, const std::string& value) {
+  for (const TraceFrame& f : trace)
+    if (f.frame() >= from && f.text(key) == value) return f.frame();
+  return -1;
+}
+
+using mkdata::SampleLevelSources;
+
+i32 arena_of(const SampleLevelSources& s, const char* name) { return mkdata::level_arena_index(s.level, name); }
+
+// "OVLBOX" and its debris "OVLBOXD" have no model in the command file:
+// the model directories of both main arenas' entries hold them. One box
+// stands in the corridor beside the way from the courtyard to the hall,
+// in a flat colour. Killed, it loses its lid and blows up.
+constexpr const char* OVERLAY_BOX_SCRIPT = R"(
+ovlbox:
+    SetDeathScript ovlbox_dies
+    End
+ovlbox_dies:
+    BlowOff 0 1 "LID"
+    BlowUp 0 0 1
+)";
+constexpr int BOX_COLOUR = mkdata::RAMP_SLIME.base + 8;  // of the level palette; nothing else shows it there
+void overlay_box_in_corridor(SampleLevelSources& s) {
+  using namespace mkdata;
+  constexpr i16 FLAT = -BOX_COLOUR;
+  s.commands.enemy_types.push_back({"OVLBOX", {}});
+  s.commands.enemy_types.push_back({"OVLBOXD", {}});
+  s.commands.main_scripts.push_back({"c1$OVLBOX_0", "ovlbox"});
+  s.commands.script += OVERLAY_BOX_SCRIPT;
+  const Bytes box = model_data(box_model({"PANEL1"}, {box_part("BODY", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1.5f}, FLAT),
+                                                      box_part("LID", {-0.5f, -0.5f, 1.5f}, {0.5f, 0.5f, 2}, 0)}));
+  // The debris has only flat colours, and so no material table.
+  const Bytes debris = model_data(box_model({}, {box_part("BODY", {-0.5f, -0.5f, 0}, {0, 0.5f, 1}, FLAT),
+                                                 box_part("BODY", {0, -0.5f, 0}, {0.5f, 0.5f, 1}, FLAT)}));
+  for (const char* arena : {"ROOM1", "HALL1"}) {
+    s.named[arena].models.push_back({"OVLBOX", box});
+    s.named[arena].models.push_back({"OVLBOXD", debris});
+  }
+  std::vector<LevelHotSpot>& corridor = s.level.arenas[size_t(arena_of(s, "c1"))].hot_spots;
+  corridor.push_back({HOT_SPOT_GEN, 0, 0, {79, 22.2f, 0, 0, 0, 0}, "OVLBOX"});
+}
+
+}  // namespace
+
+// LEVEL3: the hero walks from the courtyard through the corridor, past the
+// box, into the hall. The hall's show trigger selects the hall's entry
+// while the box stands in the corridor, drawn from the courtyard's: it is
+// drawn on from the hall's.
+TEST_P(OverlayRelease, AnAlienWhoseModelIsTheEntrysKeepsItsModelAcrossTheChange) {
+  write_fixture(3, overlay_box_in_corridor);
+  PlayScript s = start_level('4');
+  s.hold(PLAY_FROM, "UP", 150);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 270, true);
+    EXPECT_EQ(runs_of(frames_between(r.level, PLAY_FROM, 270), "arena"),
+              (std::vector<std::string>{"ROOM1", "c1", "HALL1"}))
+        << pass_name(p);
+    const long long change = first_with(r.level, PLAY_FROM, "neighbour", "HALL1");
+    ASSERT_GT(change, 0) << pass_name(p);
+    EXPECT_TRUE(alien_in(trace_at(r.level, change + 1), "OVLBOX.0")) << pass_name(p);
+    EXPECT_EQ(pixels_of_colour(PLAY_FROM, BOX_COLOUR), 0) << pass_name(p) << ": the courtyard shows no box";
+    EXPECT_GT(pixels_of_colour(int(change) - 2, BOX_COLOUR), 500) << pass_name(p) << ": from the courtyard's entry";
+    EXPECT_GT(pixels_of_colour(int(change) + 2, BOX_COLOUR), 500) << pass_name(p) << ": drawn from the hall's";
+  }
+}
+
+// LEVEL3: the hero stops in the corridor and shoots the box: its lid flies
+// off and it blows up into its debris, made of its "D" variant's model,
+// both from the courtyard's entry. He walks on at once: the hall's entry is
+// selected while lid and debris fly, and they go with the courtyard's.
+TEST_P(OverlayRelease, DebrisAndABlownOffPartOfTheEntrysModelsGoWithIt) {
+  write_fixture(3, overlay_box_in_corridor);
+  PlayScript s = start_level('4');
+  s.hold(PLAY_FROM, "UP", 102).hold(214, "LCONTROL", 12).hold(227, "UP", 60);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 300);
+    const long long change = first_with(r.level, PLAY_FROM, "neighbour", "HALL1");
+    const long long blown = first_with(r.level, PLAY_FROM, "hits", "10");
+    ASSERT_GT(blown, 0) << pass_name(p);
+    ASSERT_GT(change, blown) << pass_name(p);
+    const TraceFrame before = trace_at(r.level, change - 1);
+    EXPECT_FALSE(alien_in(before, "OVLBOX.0")) << pass_name(p) << ": blown up";
+    EXPECT_TRUE(before.has("blowoff")) << pass_name(p) << ": the lid flies";
+    EXPECT_EQ(trace_at(r.level, 300).text("arena"), "HALL1") << pass_name(p);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, OverlayRelease, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -39,6 +39,15 @@ void rebuild_pose(Alien& a) {
 
 }  // namespace
 
+void alien_type_drop(Alien& a) {
+  if (a.type && !shared_type(a.type)) {
+    alien_type_free(a.type);
+    a.type = nullptr;
+  }
+  a.anim_frame = -1;
+  if (a.anim_stop == ANIM_PLAYED_OUT) a.anim_stop = -1;
+}
+
 void alien_unload(Alien* alien) {
   if (!alien) return;
   Alien& a = *alien;
@@ -46,12 +55,7 @@ void alien_unload(Alien* alien) {
   if (!(a.flags[1] & (AF1_BONES | AF1_KEEP_LAST_FRAME))) {
     if (a.sound) SndStop(a.sound);
     a.sound = nullptr;
-    if (a.type && !shared_type(a.type)) {
-      alien_type_free(a.type);
-      a.type = nullptr;
-    }
-    a.anim_frame = -1;
-    if (a.anim_stop == ANIM_PLAYED_OUT) a.anim_stop = -1;
+    alien_type_drop(a);
     return;
   }
   if (a.flags[1] & AF1_BONES) {

@@ -9,6 +9,7 @@
 #include "alien/actors/alien_frame.h"
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
+#include "alien/actors/overlay_types.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
@@ -174,8 +175,7 @@ void overlay_load_start() {
     old->own_colours = nullptr;
   }
   // Types without a model of their own took it from the old entry.
-  for (AlienType& t : enemy_table.entries)
-    if (t.no_model && t.parts) alien_type_release(t);
+  overlay_types_release();
   overlay_select(chosen->name);
   arena_stream.overlay_total = overlay_remaining();
   arena_stream.overlay_pending = 1;
