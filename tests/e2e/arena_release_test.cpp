@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "fixture_level.h"
 #include "level/traverse/level_data.h"
 #include "mkdata/sample_materials.h"
+#include "mkdata/textures.h"
 #include "frame_colour.h"
 #include "play_script.h"
 
@@ -113,6 +115,15 @@ class OverlayRelease : public FixturePlay {
       }
     return n;
   }
+  // The distinct colours of a box of a captured frame of the play.
+  int colours_in(int frame, int left, int top, int right, int bottom) {
+    const PngImage img = png_read_file(shot(data_, frame).string());
+    EXPECT_TRUE(img.ok) << frame << ": " << img.error;
+    std::set<std::array<u8, 3>> seen;
+    for (int y = top; y < bottom && y < img.height; ++y)
+      for (int x = left; x < right && x < img.width; ++x) seen.insert(rgb(img, x, y));
+    return int(seen.size());
+  }
 };
 
 // The first frame of the trace from `from` on whose key has that value, or -1.
@@ -159,6 +170,41 @@ void overlay_box_in_corridor(SampleLevelSources& s) {
   corridor.push_back({HOT_SPOT_GEN, 0, 0, {79, 22.2f, 0, 0, 0, 0}, "OVLBOX"});
 }
 
+// The corridor's floor is DOORMAT, a texture of both main arenas' entries
+// (not of the level's list), and its trigger for the hall preloads it: the
+// hall's entry streams in over frames while the corridor is drawn and its
+// aliens run. A
+// soldier at its far end starts its walk, an animation of the overlay
+// entries looked up by name, every frame.
+constexpr const char* CORRIDOR_WALKER_SCRIPT = R"(
+corridor_walker:
+    SetResume
+    LoopAnim @XGWALK
+    EndRun
+)";
+void corridor_floor_from_the_entries_and_a_preload(SampleLevelSources& s) {
+  using namespace mkdata;
+  s.commands.main_scripts.push_back({"c1$XG_7", "corridor_walker"});
+  s.commands.script += CORRIDOR_WALKER_SCRIPT;
+  // The hall's finer doormat makes its entry stream in over several frames.
+  for (SampleArena& a : s.arenas) {
+    if (a.name != "ROOM1" && a.name != "HALL1") continue;
+    const u16 side = a.name == "HALL1" ? 256 : 64;
+    a.own_materials.push_back(texture_material("DOORMAT", 2, side, side, texture_grate(side, side, RAMP_WARNING, 8)));
+  }
+  for (SampleArena& a : s.arenas) {
+    if (a.name != "c1") continue;
+    const i16 doormat = a.room.material("DOORMAT");
+    for (ArenaPolygon& p : a.room.polygons)
+      if (std::all_of(p.corners.begin(), p.corners.end(), [](const Point3& c) { return c.z == 0; }))
+        p.code = doormat;
+  }
+  std::vector<LevelHotSpot>& corridor = s.level.arenas[size_t(arena_of(s, "c1"))].hot_spots;
+  for (LevelHotSpot& h : corridor)
+    if (h.type == HOT_SPOT_SHOW && h.id == arena_of(s, "HALL1")) h.type = HOT_SPOT_PRELOAD;
+  corridor.push_back({HOT_SPOT_GEN, 7, 0, {81, 22.2f, 0, 0, 0, 0}, "XG"});
+}
+
 }  // namespace
 
 // LEVEL3: the hero walks from the courtyard through the corridor, past the
@@ -201,6 +247,30 @@ TEST_P(OverlayRelease, DebrisAndABlownOffPartOfTheEntrysModelsGoWithIt) {
     EXPECT_FALSE(alien_in(before, "OVLBOX.0")) << pass_name(p) << ": blown up";
     EXPECT_TRUE(before.has("blowoff")) << pass_name(p) << ": the lid flies";
     EXPECT_EQ(trace_at(r.level, 300).text("arena"), "HALL1") << pass_name(p);
+  }
+}
+
+// LEVEL4: from the corridor the hero walks into the hall. The corridor's
+// preload trigger starts the hall's entry, which streams in over frames
+// while the corridor is drawn and the soldier in it looks its walk up; the
+// floor's texture went with the courtyard's entry and comes back with the
+// hall's.
+TEST_P(OverlayRelease, APreloadedEntryStreamsInWhileTheArenaDrawnHoldsNoneOfTheOld) {
+  write_fixture(4, corridor_floor_from_the_entries_and_a_preload);
+  PlayScript s = start_level('5');
+  s.type(PLAY_FROM, "t2").hold(PLAY_FROM + 10, "DOWN", 10).hold(160, "UP", 60);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 230, true);
+    EXPECT_EQ(runs_of(frames_between(r.level, 140, 230), "arena"), (std::vector<std::string>{"c1", "HALL1"}))
+        << pass_name(p);
+    const auto at = std::find_if(r.level.begin(), r.level.end(),
+                                 [](const TraceFrame& f) { return f.frame() > 160 && f.num("x") >= 76.0; });
+    ASSERT_NE(at, r.level.end()) << pass_name(p);
+    // The floor before the hero's feet shows the doormat's grate from the
+    // courtyard's entry and, once the hall's has streamed in (four pieces;
+    // meanwhile it has no texture), from the hall's.
+    for (const long long f : {at->frame() - 2, at->frame() + 5})
+      EXPECT_GT(colours_in(int(f), 250, 400, 390, 418), 1) << pass_name(p) << " frame " << f;
   }
 }
 

@@ -14,7 +14,8 @@
 #include "shell/types.h"
 
 // The first animation entry of that name: the directory start plus its
-// offset; none when no overlay entry is selected or no name matches. A
+// offset; none when no overlay entry is selected, while the selected one
+// is still streaming in, or when no name matches. A
 // directory or offset that does not fit the payload stops the program with
 // "Error in data in <entry>".
 const u8* overlay_entry_find(const char* name);

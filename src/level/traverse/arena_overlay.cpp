@@ -125,6 +125,11 @@ void arena_resolve_materials(Arena& a) {
   }
 }
 
+void arenas_resolve_materials() {
+  for (i32 i = 0; i < arena_table.count; ++i)
+    if (arena_table.arenas[i].materials) arena_resolve_materials(arena_table.arenas[i]);
+}
+
 void arena_install_colours(const Arena& a) {
   const i32 n = level_data.arena_colour_count;
   if (!a.own_colours || n <= 0) return;

@@ -56,8 +56,12 @@ void arena_overlay_parse();
 // arena's script actor stands at their centre.
 void arena_compute_bounds(Arena& arena);
 // Looks the arena's material names up again (the level's list, then the
-// overlay list).
+// overlay list) into its table, in place. An arena without geometry has no
+// names to look up.
 void arena_resolve_materials(Arena& arena);
+// The same for every arena whose materials have been looked up: after the
+// overlay list is let go, no table points into it.
+void arenas_resolve_materials();
 // Installs the arena's own colours from palette entry 64, marks them to be
 // sent, and rebuilds the colour tree and the level's blend tables (and the
 // effect tables in the steady sniper view).

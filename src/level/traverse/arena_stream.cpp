@@ -168,6 +168,10 @@ void overlay_load_start() {
   }
   overlay_textures_release();
   overlay_materials_free();
+  // The arenas' material tables (and the chunks broken from their faces,
+  // which hold the tables) lose the entry's textures until the next list
+  // is built: the shown arenas are drawn meanwhile.
+  arenas_resolve_materials();
   arena_overlay_sounds_free();
   // The old overlay arena's geometry came from the entry that is replaced.
   if (Arena* old = arena_stream.overlay_arena; old && old != chosen) {
