@@ -2,8 +2,8 @@
 // comes in (here by a warp), while the game still holds pointers into it:
 // the tornado's faces waiting to be torn, the floors the aliens stand on.
 // Each run plays on a fresh copy of the sample data (an empty SCRATCH), as
-// a player's first game has it. Then the same for what an overlay entry
-// let go holds, on fixture levels.
+// a player's first game has it. Then the same for all that the overlay
+// entry let go with it holds, on fixture levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,14 +23,16 @@ class ArenaRelease : public ProgramPlay {};
 
 std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-// The share of the pixels of two captured frames whose colours differ.
-double differing(const std::filesystem::path& a, const std::filesystem::path& b) {
+// The share of the pixels of two captured frames (of rows top to bottom - 1,
+// by default all) whose colours differ.
+double differing(const std::filesystem::path& a, const std::filesystem::path& b, int top = 0, int bottom = -1) {
   const PngImage x = png_read_file(a.string()), y = png_read_file(b.string());
   if (!x.ok || !y.ok || x.width != y.width || x.height != y.height) return 1.0;
+  if (bottom < 0) bottom = x.height;
   long long n = 0;
-  for (int j = 0; j < x.height; ++j)
+  for (int j = top; j < bottom; ++j)
     for (int i = 0; i < x.width; ++i) n += rgb(x, i, j) != rgb(y, i, j);
-  return double(n) / double(x.width * x.height);
+  return double(n) / double(x.width * (bottom - top));
 }
 
 }  // namespace
@@ -205,6 +207,47 @@ void corridor_floor_from_the_entries_and_a_preload(SampleLevelSources& s) {
   corridor.push_back({HOT_SPOT_GEN, 7, 0, {81, 22.2f, 0, 0, 0, 0}, "XG"});
 }
 
+// The corridor made a main arena, "D1", whose geometry is an entry of the
+// overlay file: the courtyard, D1 and the hall are main arenas joined
+// directly.
+void main_arenas_joined_directly(SampleLevelSources& s) {
+  for (mkdata::SampleArena& a : s.arenas)
+    if (a.name == "c1") a.name = "D1", a.main = true;
+  s.level.arenas[size_t(arena_of(s, "c1"))].name = "D1";
+  for (mkdata::CmiRecord& r : s.commands.records)
+    if (r.key == "c1") r.key = "D1";
+}
+
+// The same, the courtyard's soldiers gone; on its east wall stand 17
+// screens animated by delta frames (textures of its entry), and its script
+// runs the last of them.
+constexpr int SCREENS = 17;
+constexpr const char* ROOM_SCREENS_SCRIPT = R"(
+room_screens:
+    SetResume
+    AdvanceDeltaAnim "RSCR16" 1 6
+    EndRun
+)";
+void main_arenas_joined_directly_and_screens(SampleLevelSources& s) {
+  using namespace mkdata;
+  main_arenas_joined_directly(s);
+  for (SampleArena& a : s.arenas) {
+    if (a.name != "ROOM1") continue;
+    for (int k = 0; k < SCREENS; ++k) {
+      const std::string name = "RSCR" + std::to_string(k);
+      a.own_materials.push_back(wave_material(name.c_str(), 32, RAMP_WARNING, 4));
+      const i16 code = a.room.material(name);
+      if (k + 1 < SCREENS) a.room.panel(63.8, 1.0 + k, 63.8, 1.8 + k, 1, 2, code);
+      else a.room.panel(63.8, 25, 63.8, 33, 2, 10, code);
+    }
+  }
+  std::vector<LevelHotSpot>& room = s.level.arenas[size_t(arena_of(s, "ROOM1"))].hot_spots;
+  std::erase_if(room, [](const LevelHotSpot& h) { return h.type == HOT_SPOT_GEN && h.name == "XG"; });
+  for (CmiRecord& r : s.commands.records)
+    if (r.key == "ROOM1") r.script = "room_screens";
+  s.commands.script += ROOM_SCREENS_SCRIPT;
+}
+
 }  // namespace
 
 // LEVEL3: the hero walks from the courtyard through the corridor, past the
@@ -271,6 +314,25 @@ TEST_P(OverlayRelease, APreloadedEntryStreamsInWhileTheArenaDrawnHoldsNoneOfTheO
     // meanwhile it has no texture), from the hall's.
     for (const long long f : {at->frame() - 2, at->frame() + 5})
       EXPECT_GT(colours_in(int(f), 250, 400, 390, 418), 1) << pass_name(p) << " frame " << f;
+  }
+}
+
+// LEVEL3 with main arenas joined directly: the hero stands in the
+// courtyard, whose script runs the seventeenth of its screens (the one he
+// faces, beside the doorway ahead), then walks east into D1, whose entry
+// replaces the courtyard's (with the screens' textures), and on into the
+// hall.
+TEST_P(OverlayRelease, TheSeventeenthScreenRunsAndGoesWithItsEntry) {
+  write_fixture(3, main_arenas_joined_directly_and_screens);
+  PlayScript s = start_level('4');
+  s.hold(180, "UP", 120);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 330, true);
+    EXPECT_EQ(runs_of(frames_between(r.level, PLAY_FROM, 330), "arena"),
+              (std::vector<std::string>{"ROOM1", "D1", "HALL1"}))
+        << pass_name(p);
+    // Only the screen moves above the hero's legs while he stands.
+    EXPECT_GT(differing(shot(data_, 150), shot(data_, 156), 150, 260), 0.002) << pass_name(p);
   }
 }
 

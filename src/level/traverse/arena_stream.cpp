@@ -57,8 +57,11 @@ bool lies_in(const void* p, const void* first, size_t bytes) {
 // at the level's end. What still points into it lets go first: the face
 // and plane the hero or an alien stands on (a step onto the neighbour's
 // floor, a passage between two main arenas, an alien swept through the
-// other shown arena; the next fall finds the floor under each again) and
-// the faces the tornado has still to tear (a warp while it runs).
+// other shown arena; the next fall finds the floor under each again), the
+// faces the tornado has still to tear (a warp while it runs), and the
+// arena's material table and delta animations, whose names go with the
+// block: a link arena given back while the overlay list it was looked up
+// in lives on (the MEAT lane) is not looked up again when that list goes.
 void block_give_back(Arena& a) {
   const ArenaBlock& b = a.block;
   const auto in_faces = [&b](const void* p) { return lies_in(p, b.faces, size_t(b.face_count) * sizeof(Face)); };
@@ -74,6 +77,7 @@ void block_give_back(Arena& a) {
       x.floor_normal = nullptr;
     }
   end_level_forget_arena(a);
+  arena_forget_materials(a);
   arena_block_free(a.block);
 }
 
@@ -313,7 +317,9 @@ void arena_stream_free() {
     Arena& a = arena_table.arenas[i];
     block_give_back(a);
     if (a.materials) MemFree(a.materials);
+    if (a.delta_anims) MemFree(a.delta_anims);
     a.materials = nullptr;
+    a.delta_anims = nullptr;
     a.own_colours = nullptr;
   }
   arena_overlay_sounds_free();
