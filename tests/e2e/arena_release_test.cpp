@@ -336,4 +336,22 @@ TEST_P(OverlayRelease, TheSeventeenthScreenRunsAndGoesWithItsEntry) {
   }
 }
 
+// LEVEL3 with main arenas joined directly: the hero walks east into D1,
+// stays a while, and walks back into the courtyard, where its soldiers
+// still patrol.
+TEST_P(OverlayRelease, TheSoldiersOfTheMainArenaLeftWait) {
+  write_fixture(3, main_arenas_joined_directly);
+  PlayScript s = start_level('4');
+  s.hold(PLAY_FROM, "UP", 100).hold(260, "DOWN", 40);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 400);
+    ASSERT_FALSE(r.level.empty()) << pass_name(p);
+    EXPECT_EQ(runs_of(frames_between(r.level, 150, 400), "arena"), (std::vector<std::string>{"ROOM1", "D1", "ROOM1"}))
+        << pass_name(p);
+    const TraceFrame last = r.level.back();
+    EXPECT_TRUE(alien_in(last, "XG.0") && alien_in(last, "XG.1"))
+        << pass_name(p) << "\n" << trace_near(r.level, 400, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, OverlayRelease, ::testing::Values("swgame", "d3dgame"), program_name);

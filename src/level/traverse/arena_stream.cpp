@@ -177,10 +177,13 @@ void overlay_load_start() {
   // is built: the shown arenas are drawn meanwhile.
   arenas_resolve_materials();
   arena_overlay_sounds_free();
-  // The old overlay arena's geometry came from the entry that is replaced.
+  // The old overlay arena's geometry came from the entry that is replaced;
+  // beside the hero (a main arena joined directly to his) it is no longer
+  // shown.
   if (Arena* old = arena_stream.overlay_arena; old && old != chosen) {
     block_give_back(*old);
     old->own_colours = nullptr;
+    if (old == hero_damp.neighbour_arena) hero_damp.neighbour_visible = 0;
   }
   // Types without a model of their own took it from the old entry.
   overlay_types_release();
@@ -278,8 +281,14 @@ void arena_switch(Arena* arena) {
     arena_load_data(arena);
   }
   arena_stream_flush();
-  hero_damp.neighbour_visible = 1;
-  if (!(arena->flags & ARENA_SPAWNED)) {
+  // Only one main arena's entry is in memory: a main arena joined directly
+  // to the main arena the hero is in has no geometry while he is there. It
+  // stays the neighbour, not shown, its aliens waiting (unspawned, or kept
+  // as they were) and its script still, until he goes into it.
+  const Arena* nb = hero_damp.neighbour_arena;
+  const bool shown = !nb || !is_main(*nb) || nb->block.vertices;
+  hero_damp.neighbour_visible = shown ? 1 : 0;
+  if (!(arena->flags & ARENA_SPAWNED) && (arena != nb || shown)) {
     arena_spawn_aliens(arena);
     arena->flags |= ARENA_SPAWNED;
   }
