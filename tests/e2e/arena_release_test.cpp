@@ -98,8 +98,11 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ArenaRelease, ::testing::Values("swgame",
 // a level of the original game may hold and the campaign never does.
 namespace {
 
+enum class TargetGoes { WITH_ITS_ARENA, AND_ITS_RECORD_IS_TAKEN };
+
 class OverlayRelease : public FixturePlay {
  protected:
+  void homing_missile_at_a_target_that_goes(TargetGoes goes);
   // The pixels of a captured frame of the play within 8 of the level
   // palette's colour on each channel (d3dgame's 16-bit view rounds it).
   int pixels_of_colour(int frame, int colour) {
@@ -248,7 +251,84 @@ void main_arenas_joined_directly_and_screens(SampleLevelSources& s) {
   s.commands.script += ROOM_SCREENS_SCRIPT;
 }
 
+// A homing missile's target: "HTARGET" (a body and a head, which the
+// missile aims at) standing in the hall before its first pillar, in line
+// with the corridor. When the hero's homing rounds fall to 7, the first
+// being fired, the corridor's script hides the hall: its aliens are
+// unloaded and the target's model goes. Or the target vanishes at once,
+// and the corridor's script then makes a soldier beside the way, which
+// takes the target's record. Past the corridor's open end the missile
+// meets nothing while it flies straight, and then looks for its target.
+constexpr const char* HOMING_TARGET_SCRIPT = R"(
+corridor_hides:
+    SetResume
+    IfHeroCounter 1 eq 7 goto corridor_hide
+    EndRun
+corridor_hide:
+    BSPShow "NONE"
+    End
+corridor_makes:
+    SetResume
+    IfHeroCounter 1 eq 7 goto corridor_make
+    EndRun
+corridor_make:
+    BSPShow "NONE"
+    CreateEnemy 81 22.2 0 "XG" 0
+    End
+htarget_vanishes:
+    SetResume
+    IfHeroCounter 1 eq 7 goto htarget_go
+    EndRun
+htarget_go:
+    Vanish
+)";
+void homing_target_in_the_hall(SampleLevelSources& s, TargetGoes goes) {
+  using namespace mkdata;
+  s.commands.enemy_types.push_back({"HTARGET", model_data(box_model({"PANEL1"}, {box_part("BODY", {-1, -1, 0}, {1, 1, 5}, 0),
+                                                                                  box_part("HEAD", {-0.6f, -0.6f, 5}, {0.6f, 0.6f, 6.2f}, 0)}))});
+  s.commands.script += HOMING_TARGET_SCRIPT;
+  const bool taken = goes == TargetGoes::AND_ITS_RECORD_IS_TAKEN;
+  for (CmiRecord& r : s.commands.records)
+    if (r.key == "c1") r.script = taken ? "corridor_makes" : "corridor_hides";
+  if (taken) s.commands.main_scripts.push_back({"HALL1$HTARGET_0", "htarget_vanishes"});
+  s.level.arenas[size_t(arena_of(s, "HALL1"))].hot_spots.push_back({HOT_SPOT_GEN, 0, 0, {95, 20, 0, 0, 0, 0}, "HTARGET"});
+}
+
 }  // namespace
+
+// LEVEL3: the hero warps into the corridor, steps on until the hall is
+// shown and back, takes homing missiles and fires one at the target in the
+// hall. While it flies straight, the target's model (its arena hidden and
+// unloaded) or the target itself (its record made the soldier's) goes.
+// The missile then steers for what is left of the target, or flies on: it
+// strikes nothing, the soldier least of all.
+void OverlayRelease::homing_missile_at_a_target_that_goes(TargetGoes goes) {
+  write_fixture(3, [goes](SampleLevelSources& s) { homing_target_in_the_hall(s, goes); });
+  PlayScript s = start_level('4');
+  s.type(PLAY_FROM, "t2").hold(PLAY_FROM + 10, "UP", 8).hold(135, "DOWN", 8).type(140, "givekeys").type(160, "homing");
+  s.tap(180, "SPACE").hold(225, "LCONTROL", 4);
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 300);
+    const long long fired = first_with(r.level, PLAY_FROM, "shots", "1");
+    ASSERT_GT(fired, 0) << pass_name(p);
+    EXPECT_EQ(trace_at(r.level, fired - 1).text("neighbour"), "HALL1") << pass_name(p) << ": aimed into the hall";
+    const TraceFrame last = trace_at(r.level, 300);
+    EXPECT_EQ(last.text("neighbour"), "-") << pass_name(p) << ": the hall is hidden";
+    EXPECT_EQ(last.integer("shots"), 1) << pass_name(p);
+    EXPECT_EQ(last.integer("hits"), 0) << pass_name(p) << "\n" << trace_near(r.level, 300, 0);
+    if (goes == TargetGoes::AND_ITS_RECORD_IS_TAKEN) {
+      EXPECT_TRUE(alien_in(last, "XG.0")) << pass_name(p);
+    }
+  }
+}
+
+TEST_P(OverlayRelease, AHomingMissileForgetsThePartsOfATargetWhoseArenaIsHidden) {
+  homing_missile_at_a_target_that_goes(TargetGoes::WITH_ITS_ARENA);
+}
+
+TEST_P(OverlayRelease, AHomingMissileForgetsATargetWhoseRecordIsTaken) {
+  homing_missile_at_a_target_that_goes(TargetGoes::AND_ITS_RECORD_IS_TAKEN);
+}
 
 // LEVEL3: the hero walks from the courtyard through the corridor, past the
 // box, into the hall. The hall's show trigger selects the hall's entry

@@ -3,6 +3,7 @@
 #include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/effects/chunk.h"
+#include "level/hero/bullet.h"
 #include "level/hero/hero.h"
 #include "platform/sound.h"
 #include "shell/run/error_log.h"
@@ -134,6 +135,7 @@ void alien_clear_refs(Alien* alien) {
   for (Alien** p : {&hero_damp.under_alien, &hero_damp.platform_alien, &hero_damp.aim_alien, &hero_damp.ride_alien,
                     &hero_damp.special_alien_1, &hero_damp.special_alien_2, &hero_damp.target_alien})
     clear_link(*p, alien);
+  bullets_forget_target(alien);
 }
 
 void arena_reap_aliens(Arena* arena) {

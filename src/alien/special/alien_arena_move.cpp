@@ -11,6 +11,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
 #include "alien/special/special_behaviours.h"
+#include "level/hero/bullet.h"
 #include "level/hero/hero.h"
 #include "platform/sound.h"
 
@@ -41,6 +42,7 @@ void rebuild_pose(Alien& a) {
 
 void alien_type_drop(Alien& a) {
   if (a.type && !shared_type(a.type)) {
+    bullets_forget_target_part(&a);
     alien_type_free(a.type);
     a.type = nullptr;
   }
