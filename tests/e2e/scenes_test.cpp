@@ -4,12 +4,16 @@
 // and rises behind it while only the ship, the flapper and the ship's bolts
 // move; warped before the robots, a camera at a fixed place of the world
 // watches the robot that raised the scene, and the marker with a pickup's
-// flags moves in the one scene (91) and stands in the other (93).
+// flags moves in the one scene (91) and stands in the other (93). On a
+// fixture level the ship vanishes while its scene goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "fixture_level.h"
 #include "frame_colour.h"
+#include "mkdata/sample_scenes.h"
 #include "play_script.h"
 
 namespace {
@@ -41,6 +45,23 @@ size_t heading_runs(const Trace& frames, const std::string& key) {
   for (const TraceFrame& f : frames)
     if (const std::optional<AlienSeen> a = alien_in(f, key); a && a->heading != last) ++runs, last = a->heading;
   return runs;
+}
+
+class SceneFixture : public FixturePlay {};
+
+// The ship raises its orbiting scene and, a while later, vanishes: no
+// script ends the scene.
+constexpr const char* SHIP_VANISHES_SCRIPT = R"(
+xbn_vanishes:
+    Wait 1
+    LevelEvent 52
+    Wait 2
+    Vanish
+)";
+void ship_vanishes_in_its_scene(mkdata::SampleLevelSources& s) {
+  for (mkdata::CmiEntry& e : s.commands.main_scripts)
+    if (e.label == "xbn_ship") e.label = "xbn_vanishes";
+  s.commands.script += SHIP_VANISHES_SCRIPT;
 }
 
 class Scenes : public SampleRun<::testing::TestWithParam<const char*>> {
@@ -125,6 +146,27 @@ TEST_P(Scenes, TheOrbitingCameraLooksUpAtTheShipFollowsItAndRisesBehindIt) {
   EXPECT_GT(red, blue) << "frame " << below;
 }
 
+// The watched ship's record is freed (and may be handed to another alien)
+// while its scene goes on: the camera stays where it was.
+TEST_P(SceneFixture, TheOrbitingCameraStaysWhenTheShipIsGone) {
+  write_fixture(mkdata::SCENES_LEVEL_DIR, ship_vanishes_in_its_scene);
+  PlayScript s = start_level('6');
+  s.type(WARP, "t7");
+  for (Pass p : PASSES) {
+    const PlayRun r = play_pass(p, s, 300);
+    const Trace pit = scene(r.level, 52);
+    ASSERT_GT(pit.size(), 100u) << pass_name(p) << "\n" << trace_near(r.level, WARP + 40);
+    const auto gone = std::find_if(pit.begin() + 1, pit.end(), [](const TraceFrame& f) { return !alien_in(f, "XBN.0"); });
+    ASSERT_NE(gone, pit.end()) << pass_name(p);
+    ASSERT_GT(gone - pit.begin(), 2) << pass_name(p);
+    const Eye was = eye_of(*(gone - 1));
+    for (auto f = gone; f != pit.end(); ++f) {
+      const Eye e = eye_of(*f);
+      ASSERT_LT(std::hypot(e.x - was.x, e.y - was.y, e.z - was.z), 0.01) << pass_name(p) << " frame " << f->frame();
+    }
+  }
+}
+
 TEST_P(Scenes, FixedCamerasWatchTheRobotThatRaisedTheirScene) {
   PlayScript s = start_level('6');
   s.type(WARP, "t8").type(WARP + 240, "t9");
@@ -162,5 +204,6 @@ TEST_P(Scenes, FixedCamerasWatchTheRobotThatRaisedTheirScene) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Scenes, ::testing::Values("swgame", "d3dgame"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+std::string program_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SceneFixture, ::testing::Values("swgame", "d3dgame"), program_name);
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Scenes, ::testing::Values("swgame", "d3dgame"), program_name);

@@ -3,6 +3,8 @@
 #include "alien/actors/alien_type.h"
 #include "level/traverse/arena.h"
 #include "level/effects/chunk.h"
+#include "level/events/event_view.h"
+#include "level/hero/bullet.h"
 #include "level/hero/hero.h"
 #include "platform/sound.h"
 #include "shell/run/error_log.h"
@@ -134,6 +136,9 @@ void alien_clear_refs(Alien* alien) {
   for (Alien** p : {&hero_damp.under_alien, &hero_damp.platform_alien, &hero_damp.aim_alien, &hero_damp.ride_alien,
                     &hero_damp.special_alien_1, &hero_damp.special_alien_2, &hero_damp.target_alien})
     clear_link(*p, alien);
+  bullets_forget_target(alien);
+  // A scene's camera that watched it stays where it is.
+  if (event_camera.ev_object == alien) event_camera.ev_object = nullptr;
 }
 
 void arena_reap_aliens(Arena* arena) {

@@ -18,10 +18,12 @@ struct Directory {
   u32 anims, models;
 };
 
-// The directory of the selected entry; false when none is selected.
+// The directory of the selected entry; false when none is selected, or
+// while the entry is still streaming in (its directory, at its end, is not
+// in yet).
 bool directory(Directory& d) {
   d.payload = overlay_payload();
-  if (d.payload.empty()) return false;
+  if (d.payload.empty() || overlay_remaining() != 0) return false;
   ByteReader r(d.payload);
   d.start = size_t(r.u32_()) + 4;
   r.seek(d.start);
@@ -47,7 +49,7 @@ size_t match(const Directory& d, u32 index, const char* name) {
 
 const u8* overlay_entry_find(const char* name) {
   Directory d;
-  if (overlay_remaining() > 0 || !directory(d)) return nullptr;
+  if (!directory(d)) return nullptr;
   for (u32 i = 0; i < d.anims; ++i)
     if (const size_t at = match(d, i, name)) return d.payload.data() + at;
   return nullptr;

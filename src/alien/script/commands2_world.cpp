@@ -50,7 +50,7 @@ bool slot_ok(u8 n, const char* what) {
 
 // The delta animation of that name in the arena's list, or none.
 Material* delta_anim_find(const Arena& arena, const char* name) {
-  for (i32 i = 0; i < arena.delta_anim_count && i < ARENA_DELTA_ANIMS; ++i)
+  for (i32 i = 0; i < arena.delta_anim_count; ++i)
     if (arena.delta_anims[i] && name_equal(arena.delta_anims[i]->name, name)) return arena.delta_anims[i];
   return nullptr;
 }

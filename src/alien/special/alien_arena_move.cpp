@@ -11,6 +11,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
 #include "alien/special/special_behaviours.h"
+#include "level/hero/bullet.h"
 #include "level/hero/hero.h"
 #include "platform/sound.h"
 
@@ -39,6 +40,16 @@ void rebuild_pose(Alien& a) {
 
 }  // namespace
 
+void alien_type_drop(Alien& a) {
+  if (a.type && !shared_type(a.type)) {
+    bullets_forget_target_part(&a);
+    alien_type_free(a.type);
+    a.type = nullptr;
+  }
+  a.anim_frame = -1;
+  if (a.anim_stop == ANIM_PLAYED_OUT) a.anim_stop = -1;
+}
+
 void alien_unload(Alien* alien) {
   if (!alien) return;
   Alien& a = *alien;
@@ -46,12 +57,7 @@ void alien_unload(Alien* alien) {
   if (!(a.flags[1] & (AF1_BONES | AF1_KEEP_LAST_FRAME))) {
     if (a.sound) SndStop(a.sound);
     a.sound = nullptr;
-    if (a.type && !shared_type(a.type)) {
-      alien_type_free(a.type);
-      a.type = nullptr;
-    }
-    a.anim_frame = -1;
-    if (a.anim_stop == ANIM_PLAYED_OUT) a.anim_stop = -1;
+    alien_type_drop(a);
     return;
   }
   if (a.flags[1] & AF1_BONES) {

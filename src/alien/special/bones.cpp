@@ -23,6 +23,7 @@
 #include "level/traverse/arena.h"
 #include "level/traverse/camera.h"
 #include "level/effects/chunk.h"
+#include "level/hero/bullet.h"
 #include "level/hero/hero.h"
 #include "level/level_samples.h"
 #include "platform/force_feedback.h"
@@ -328,7 +329,10 @@ void deploy(Alien& a, Alien* struck) {
       const i32 t = enemy_type_find("SW_NUKE");
       AlienType* nuke_type = t >= 0 ? alien_type_clone(enemy_table.entries[size_t(t)]) : nullptr;
       if (!nuke_type) return alien_free(&a);
-      if (a.type && a.type != &enemy_table.entries[0] && a.type != &enemy_table.entries[1]) alien_type_free(a.type);
+      if (a.type && a.type != &enemy_table.entries[0] && a.type != &enemy_table.entries[1]) {
+        bullets_forget_target_part(&a);
+        alien_type_free(a.type);
+      }
       a.type = nuke_type;
       a.type_index = u16(t);
       start_anim(a, anim_of("SW_NUKE"), 1.0f, false);

@@ -272,6 +272,16 @@ void bullets_clear() {
   current_bullet = nullptr;
 }
 
+void bullets_forget_target(const Alien* alien) {
+  for (Bullet& b : bullets)
+    if (b.target == alien) b.target = nullptr, b.target_part = nullptr;
+}
+
+void bullets_forget_target_part(const Alien* alien) {
+  for (Bullet& b : bullets)
+    if (b.target == alien) b.target_part = nullptr;
+}
+
 void bullet_fire() {
   HeroPlay& p = hero_play;
   const i32 kind = p.weapon_kind;

@@ -81,6 +81,12 @@ extern Bullet* current_bullet;
 void bullets_clear();
 // Fires the selected special weapon from the sniper scope.
 void bullet_fire();
+// A homing shot lets go of what goes from under it: of its target when the
+// alien's record is freed (it may be handed to another alien at once), of
+// the part it aims at when the alien gives its model up (it then aims at
+// the body).
+void bullets_forget_target(const Alien* alien);
+void bullets_forget_target_part(const Alien* alien);
 // The explosion of a grenade: the blast (aliens and scenery, then the hero
 // at half damage) and its effect.
 void bullet_explode(Bullet& bullet, i32 damage, f32 radius, Alien* struck);

@@ -19,9 +19,6 @@ enum : u8 {
   ARENA_SPAWNED = 1u << 2,  // its placed aliens have been spawned
 };
 
-// An arena lists at most this many textures animated by delta frames.
-constexpr i32 ARENA_DELTA_ANIMS = 16;
-
 // The chunks of an arena, in ascending order of (priority, life).
 struct ChunkList {
   Chunk* first;
@@ -56,8 +53,9 @@ struct Arena {
   f32 camera_value;
   // The arena's textures animated by delta frames, found by name by the
   // scripts: those of its resolved materials that carry frames, listed
-  // again whenever its materials are looked up.
-  Material* delta_anims[ARENA_DELTA_ANIMS];
+  // again whenever its materials are looked up (room for one per
+  // material, taken with the material table).
+  Material** delta_anims;
   i32 delta_anim_count;
 };
 

@@ -15,6 +15,7 @@
 #include "render/overlay.h"
 #include "render/palette_fx.h"
 #include "shell/bytes.h"
+#include "shell/memory/mem_heap.h"
 #include "shell/run/error_log.h"
 
 ArenaStreamState arena_stream{};
@@ -120,13 +121,27 @@ void arena_resolve_materials(Arena& a) {
   const i32 n = a.block.material_count;
   lookup_materials_quiet(n, {a.block.material_names, size_t(n) * ARENA_NAME_BYTES}, &a.materials);
   // The textures among them that carry frames are the arena's delta
-  // animations, which its scripts advance by name.
+  // animations, which its scripts advance by name (a list as long as the
+  // table, taken with it).
   a.delta_anim_count = 0;
-  for (i32 i = 0; a.materials && i < n && a.delta_anim_count < ARENA_DELTA_ANIMS; ++i) {
+  if (!a.materials) return;
+  if (!a.delta_anims) a.delta_anims = static_cast<Material**>(MemAlloc(size_t(n) * sizeof(Material*), "deltanim"));
+  for (i32 i = 0; i < n; ++i) {
     Material* m = a.materials[i];
     if (m && m->pixels && m->flags != MATERIAL_PLAIN && (m->flags >> 16) != 0)
       a.delta_anims[a.delta_anim_count++] = m;
   }
+}
+
+void arenas_resolve_materials() {
+  for (i32 i = 0; i < arena_table.count; ++i)
+    if (arena_table.arenas[i].materials) arena_resolve_materials(arena_table.arenas[i]);
+}
+
+void arena_forget_materials(Arena& a) {
+  if (a.materials)
+    for (i32 i = 0; i < a.block.material_count; ++i) a.materials[i] = nullptr;
+  a.delta_anim_count = 0;
 }
 
 void arena_install_colours(const Arena& a) {

@@ -56,8 +56,16 @@ void arena_overlay_parse();
 // arena's script actor stands at their centre.
 void arena_compute_bounds(Arena& arena);
 // Looks the arena's material names up again (the level's list, then the
-// overlay list).
+// overlay list) into its table, in place, and lists its delta animations
+// anew. An arena without geometry has no names to look up.
 void arena_resolve_materials(Arena& arena);
+// The same for every arena whose materials have been looked up: after the
+// overlay list is let go, no table or delta animation points into it.
+void arenas_resolve_materials();
+// Before an arena's geometry is given back: its table keeps its place (the
+// chunks broken from its faces hold it) but names no material, and it has
+// no delta animations, until its geometry comes again.
+void arena_forget_materials(Arena& arena);
 // Installs the arena's own colours from palette entry 64, marks them to be
 // sent, and rebuilds the colour tree and the level's blend tables (and the
 // effect tables in the steady sniper view).

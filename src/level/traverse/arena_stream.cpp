@@ -10,6 +10,7 @@
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/alien_type.h"
 #include "alien/actors/overlay_anims.h"
+#include "alien/actors/overlay_types.h"
 #include "level/traverse/arena.h"
 #include "level/traverse/arena_overlay.h"
 #include "level/traverse/arena_switch.h"
@@ -57,8 +58,11 @@ bool lies_in(const void* p, const void* first, size_t bytes) {
 // at the level's end. What still points into it lets go first: the face
 // and plane the hero or an alien stands on (a step onto the neighbour's
 // floor, a passage between two main arenas, an alien swept through the
-// other shown arena; the next fall finds the floor under each again) and
-// the faces the tornado has still to tear (a warp while it runs).
+// other shown arena; the next fall finds the floor under each again), the
+// faces the tornado has still to tear (a warp while it runs), and the
+// arena's material table and delta animations, whose names go with the
+// block: a link arena given back while the overlay list it was looked up
+// in lives on (the MEAT lane) is not looked up again when that list goes.
 void block_give_back(Arena& a) {
   const ArenaBlock& b = a.block;
   const auto in_faces = [&b](const void* p) { return lies_in(p, b.faces, size_t(b.face_count) * sizeof(Face)); };
@@ -74,6 +78,7 @@ void block_give_back(Arena& a) {
       x.floor_normal = nullptr;
     }
   end_level_forget_arena(a);
+  arena_forget_materials(a);
   arena_block_free(a.block);
 }
 
@@ -168,15 +173,21 @@ void overlay_load_start() {
   }
   overlay_textures_release();
   overlay_materials_free();
+  // The arenas' material tables (and the chunks broken from their faces,
+  // which hold the tables) lose the entry's textures until the next list
+  // is built: the shown arenas are drawn meanwhile.
+  arenas_resolve_materials();
   arena_overlay_sounds_free();
-  // The old overlay arena's geometry came from the entry that is replaced.
+  // The old overlay arena's geometry came from the entry that is replaced;
+  // beside the hero (a main arena joined directly to his) it is no longer
+  // shown.
   if (Arena* old = arena_stream.overlay_arena; old && old != chosen) {
     block_give_back(*old);
     old->own_colours = nullptr;
+    if (old == hero_damp.neighbour_arena) hero_damp.neighbour_visible = 0;
   }
   // Types without a model of their own took it from the old entry.
-  for (AlienType& t : enemy_table.entries)
-    if (t.no_model && t.parts) alien_type_release(t);
+  overlay_types_release();
   // The aliens' animations lay in it too: they wait, by name, for the next.
   alien_overlay_anims_drop();
   overlay_select(chosen->name);
@@ -273,8 +284,14 @@ void arena_switch(Arena* arena) {
     arena_load_data(arena);
   }
   arena_stream_flush();
-  hero_damp.neighbour_visible = 1;
-  if (!(arena->flags & ARENA_SPAWNED)) {
+  // Only one main arena's entry is in memory: a main arena joined directly
+  // to the main arena the hero is in has no geometry while he is there. It
+  // stays the neighbour, not shown, its aliens waiting (unspawned, or kept
+  // as they were) and its script still, until he goes into it.
+  const Arena* nb = hero_damp.neighbour_arena;
+  const bool shown = !nb || !is_main(*nb) || nb->block.vertices;
+  hero_damp.neighbour_visible = shown ? 1 : 0;
+  if (!(arena->flags & ARENA_SPAWNED) && (arena != nb || shown)) {
     arena_spawn_aliens(arena);
     arena->flags |= ARENA_SPAWNED;
   }
@@ -312,7 +329,9 @@ void arena_stream_free() {
     Arena& a = arena_table.arenas[i];
     block_give_back(a);
     if (a.materials) MemFree(a.materials);
+    if (a.delta_anims) MemFree(a.delta_anims);
     a.materials = nullptr;
+    a.delta_anims = nullptr;
     a.own_colours = nullptr;
   }
   arena_overlay_sounds_free();

@@ -503,8 +503,9 @@ struct TwoFrameTexture {
 
 TEST_F(SecondRangeWorld, DeltaAnimationsOfTheArena) {
   TwoFrameTexture water;
+  Material* list[1] = {&water.material};
   const auto with_water = [&](Alien&) {
-    arena(0).delta_anims[0] = &water.material;
+    arena(0).delta_anims = list;
     arena(0).delta_anim_count = 1;
   };
   check({
@@ -522,6 +523,7 @@ TEST_F(SecondRangeWorld, DeltaAnimationsOfTheArena) {
        }},
   });
   arena(0).delta_anim_count = 0;
+  arena(0).delta_anims = nullptr;
 }
 
 TEST_F(SecondRangeWorld, TeleportsOfTheHero) {

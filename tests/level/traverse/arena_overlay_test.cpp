@@ -151,6 +151,7 @@ class ArenaOverlayParse : public DataFixture {
   void TearDown() override {
     arena_block_free(room_.block);
     if (room_.materials) MemFree(room_.materials);
+    if (room_.delta_anims) MemFree(room_.delta_anims);
     overlay_materials_free();
     materials = MaterialState{};
     overlay_close();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "level/hero/hero_vertical.h"
+#include "level/traverse/arena_overlay.h"
 #include "mkdata/sample_level_sounds.h"
 #include "mkdata/sound_writer.h"
 #include "render/overlay.h"
@@ -256,11 +257,19 @@ TEST_F(ArenaStream, AMeatArenaLoadsOnlyTheLinkArenasItJoins) {
   arena_stream.block_pending = 1;
   EXPECT_LT(steps_to_idle(), 10);
   EXPECT_NE(corridor.block.vertices, nullptr);
-  // Past y 4000 the digit 3 is wanted: the corridor goes.
+  arena_resolve_materials(corridor);
+  const i32 names = corridor.block.material_count;
+  ASSERT_GT(names, 0);
+  ASSERT_NE(corridor.materials[0], nullptr);
+  // Past y 4000 the digit 3 is wanted: the corridor goes, and its material
+  // table (which the overlay list's next change would not look up again)
+  // names nothing.
   hero_damp.pos.y = 4001.0f;
   arena_stream.block_pending = 1;
   EXPECT_LT(steps_to_idle(), 10);
   EXPECT_EQ(corridor.block.vertices, nullptr);
+  for (i32 i = 0; i < names; ++i) EXPECT_EQ(corridor.materials[i], nullptr) << i;
+  EXPECT_EQ(corridor.delta_anim_count, 0);
 }
 
 // The corridor's block in the level's geometry bank with its first face in
