@@ -1,6 +1,7 @@
 // The chunk pool, the arenas' chunk lists and the per-frame update.
 #include <cstring>
 
+#include "alien/alien.h"
 #include "level/traverse/arena_switch.h"
 #include "level/effects/chunk.h"
 #include "level/traverse/collision.h"
@@ -102,6 +103,14 @@ Chunk* chunk_alloc(ChunkList* anchor, i32 priority) {
 void chunk_release(Chunk* c) {
   // A chunk already given back (its holder kept the pointer) stays free.
   if (!c || !c->live) return;
+  // A slime sprite sits in a slot of its Alien: the slot empties with it, so
+  // the Alien neither counts the slot as filled nor later releases the chunk
+  // that takes this record next (an arena that goes, or a more important
+  // chunk taking the slime's place, gives it back behind the Alien's back).
+  if (c->move == chunk_move_sl && c->sprite.alien && c->sprite.ref_a >= 0 && c->sprite.ref_a < ALIEN_CHUNKS) {
+    Chunk*& held = c->sprite.alien->chunks[c->sprite.ref_a];
+    if (held == c) held = nullptr;
+  }
   if (c->flags & CHUNK_OWNS_RIBBON) segment_give(c->segment.ribbon, nullptr);
   if ((c->flags & CHUNK_OWNS_MEMORY) && c->memory) MemFree(c->memory);
   c->flags = 0;

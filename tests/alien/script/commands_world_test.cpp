@@ -161,6 +161,28 @@ TEST_F(WorldTest, SlimeSpritesFillEmptySlotsAndOffReleasesThem) {
   EXPECT_TRUE(logged("bad command stream"));
 }
 
+// The arena gives the slime back behind the Alien's back (the arena goes,
+// or a more important chunk takes its place): the slot empties, so the next
+// SlSprite puts a slime back and an "OFF" leaves alone the chunk that took
+// the record.
+TEST_F(WorldTest, ASlimeGivenBackByItsArenaEmptiesItsSlot) {
+  Alien& a = script("main: SlSprite \"ON\" 2 3\n EndRun\noff: SlSprite \"OFF\" 2 2\n EndRun\n");
+  run();
+  Chunk* slime = a.chunks[2];
+  ASSERT_NE(slime, nullptr);
+  while (arena(0).chunks.first) chunk_release(arena(0).chunks.first);
+  EXPECT_EQ(a.chunks[2], nullptr);
+  Chunk* other = chunk_alloc(&arena(0).chunks, 1);
+  ASSERT_EQ(other, slime) << "the record is taken again";
+  a.resume = at("off");
+  run();
+  EXPECT_TRUE(other->live) << "the other use keeps its chunk";
+  chunk_release(other);
+  a.resume = at("main");
+  run();
+  EXPECT_NE(a.chunks[2], nullptr) << "a slime is put back";
+}
+
 class SoundCommandTest : public CommandTest {};
 
 // Channels of the sample still live (a stopped one waits for the reaper).
