@@ -311,14 +311,19 @@ TEST_F(SelfCommandTest, AnAnimationStartedWhileTheEntryStreamsInIsFoundInItByNam
   a.anim_frame = 5;
   run();
   EXPECT_EQ(a.anim_frame, 5) << "waiting, it plays on";
+  // An arena's own script actor waits the same way.
+  Alien& actor = arena(0).script_alien;
+  actor.anim_name = "RUN";
   overlay.remaining = 0;
   alien_overlay_anims_find();
   EXPECT_EQ(a.anim, overlay_entry_find("RUN"));
+  EXPECT_EQ(actor.anim, a.anim);
   EXPECT_EQ(a.anim_frame, 5);
 
   // The entry goes, and the next one has no RUN.
   alien_overlay_anims_drop();
   EXPECT_EQ(a.anim, nullptr);
+  EXPECT_EQ(actor.anim, nullptr);
   EXPECT_STREQ(a.anim_name, "RUN");
   mkdata::OverlayNamed named;
   named.anims = {{"WALK", {1, 2, 3, 4}}};
