@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <new>
 
 #include "d3d/texture.h"
+#include "shell/bytes.h"
 #include "shell/memory/mem_heap.h"
 
 ChunkAtlasState chunk_atlases{};
@@ -105,8 +105,7 @@ void free_chunk_atlas(ChunkAtlas& atlas) {
 void chunk_atlases_release(std::span<const Material> sets) {
   for (ChunkAtlas** link = &chunk_atlases.aliens; *link;) {
     ChunkAtlas* a = *link;
-    if (!std::less_equal<const Material*>()(sets.data(), a->set) ||
-        !std::less<const Material*>()(a->set, sets.data() + sets.size())) {
+    if (!points_into(a->set, sets.data(), sets.size())) {
       link = &a->next;
       continue;
     }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ inline void put_f32le(u8* p, f32 f) {
 // True when [offset, offset + length) lies inside a buffer of `total` bytes
 // (no overflow for any inputs).
 inline bool range_ok(u64 offset, u64 length, u64 total) { return offset <= total && length <= total - offset; }
+
+// True when p points at one of the n objects from base. The comparison is
+// the library's total order, well defined for pointers into other buffers.
+template <typename T>
+bool points_into(const T* p, const T* base, size_t n) {
+  return p && base && std::less_equal<const T*>()(base, p) && std::less<const T*>()(p, base + n);
+}
 
 // The text of a fixed-size, zero-padded name field: up to the first zero
 // byte or the whole field.

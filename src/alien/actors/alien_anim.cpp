@@ -36,9 +36,7 @@ constexpr f32 ANIM_SOUND_REACH = 50.0f;
 // animations); empty when it lies in none.
 std::span<const u8> buffer_from(const u8* p) {
   if (!p) return {};
-  const auto inside = [p](const u8* base, size_t size) {
-    return base && std::less_equal<const u8*>()(base, p) && std::less<const u8*>()(p, base + size);
-  };
+  const auto inside = [p](const u8* base, size_t size) { return points_into(p, base, size); };
   const std::span<u8> overlay_bytes = overlay_payload();
   if (inside(overlay_bytes.data(), overlay_bytes.size()))
     return {p, size_t(overlay_bytes.data() + overlay_bytes.size() - p)};

@@ -1,19 +1,18 @@
 #include "alien/actors/overlay_anims.h"
 
-#include <functional>
 #include <span>
 
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/overlay_directory.h"
 #include "level/traverse/arena.h"
 #include "render/overlay.h"
+#include "shell/bytes.h"
 
 namespace {
 
 bool in_overlay_area(const u8* p) {
   const std::span<u8> area = overlay_area();
-  return p && !area.empty() && std::less_equal<const u8*>()(area.data(), p) &&
-         std::less<const u8*>()(p, area.data() + area.size());
+  return points_into<u8>(p, area.data(), area.size());
 }
 
 // Calls f on every Alien that may hold an animation: the pool's living

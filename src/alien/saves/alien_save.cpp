@@ -1,7 +1,6 @@
 #include "alien/saves/alien_save.h"
 
 #include <cstring>
-#include <functional>
 
 #include "alien/actors/alien_pool.h"
 #include "alien/actors/overlay_directory.h"
@@ -177,9 +176,7 @@ static_assert(ALIEN_SAVE_SERIAL_AT == 124);
 constexpr size_t ANIM_AT = 276;
 
 bool in_image(const void* p, const SaveRefs& refs) {
-  const u8* at = static_cast<const u8*>(p);
-  return at && std::less_equal<const u8*>()(refs.image.data(), at) &&
-         std::less<const u8*>()(at, refs.image.data() + refs.image.size());
+  return points_into(static_cast<const u8*>(p), refs.image.data(), refs.image.size());
 }
 
 SaveTable behaviour_fields(const Alien& a) {
